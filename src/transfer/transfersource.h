@@ -1,0 +1,59 @@
+#pragma once
+
+#include "recordmapping.h"
+#include "sourcetable.h"
+
+#include <QVector>
+#include <functional>
+
+class QSqlDatabase;
+
+// The old edition's file loaded for the transfer: its records in the list's order, the
+// current one, and whether the list has been moved past its last record.
+class TransferSource {
+  public:
+    // Reads a file of the kind chosen: a packed base (unpacked into `unpackedCopy` first),
+    // a data packet or a Paradox table. Throws AppError; what was loaded before stays.
+    enum class File { Packed, Packet, Table };
+    void load(File file, const QString& path, const QString& unpackedCopy);
+    void close();
+
+    bool isOpen() const { return m_open; }
+    RecordMapping::SourceKind kind() const { return m_kind; }
+    RecordMapping::Layout layout() const;
+    const SourceTable& table() const { return m_table; }
+
+    // Rows in the list's order.
+    int count() const { return static_cast<int>(m_order.size()); }
+    int rowAt(int position) const { return m_order[position]; }
+    int position() const { return m_position; }
+    // Past the last record: nothing left to transfer.
+    bool atEnd() const { return !m_open || m_position >= count(); }
+    void moveTo(int position);
+    void next();
+
+    // "Ordem Numérica": by the old record number; a packet's list alternates between
+    // ascending and descending, a table's is always ascending. Moves to the first record.
+    // Throws AppError when the source has no AGE_COD column.
+    void orderByNumber();
+
+    RecordMapping::Mapped mapCurrent(RecordMapping::Mapped* partial = nullptr) const;
+    qint64 currentOldNumber() const;
+
+  private:
+    SourceTable m_table;
+    RecordMapping::SourceKind m_kind = RecordMapping::SourceKind::Table;
+    QVector<int> m_order;
+    int m_position = 0;
+    bool m_open = false;
+    bool m_ascending = false;
+};
+
+// "<<": stores every record from the current one on, through the record writer, a block
+// of records per transaction so that other machines wait only briefly. Stops at a record
+// that cannot be mapped or stored: the records before it stay stored and the error is
+// thrown, with the values mapped for it in `refused`. The source stays on that record,
+// except that a table's list has already moved past a record it could not store.
+// Gives the number of records stored.
+int transferAll(TransferSource& source, const QSqlDatabase& db, const std::function<void(int)>& progress,
+                RecordMapping::Mapped* refused);
