@@ -10,9 +10,10 @@ namespace NativeQuery {
 class Statement;
 }
 
-// Writes records, with the search and date keys every write keeps, inside one short
-// transaction: begun when the writer is made (waiting for another machine's lock up to the
-// connection's timeout), kept by commit(), rolled back when the writer goes without it.
+// Writes records, with the search and date keys every write keeps, and their history,
+// inside one short transaction: begun when the writer is made (waiting for another
+// machine's lock up to the connection's timeout), kept by commit(), rolled back when the
+// writer goes without it.
 class RecordWriter {
   public:
     explicit RecordWriter(Database db);
@@ -23,11 +24,15 @@ class RecordWriter {
     // Stores a new record and gives its Código. A record that carries a Código keeps it
     // (the transfer keeps old numbers); otherwise the base gives the next one.
     qint64 insert(const Schema::Record& record);
+    // A deleted record stored again with its number, written in the history as restored.
+    void restore(const Schema::Record& record);
     // The same for one of many records stored at once, whose numbers no one waits for: a
     // server gets them in large batches (COPY), in the order given. A failure may show only
     // at a later call or at flush() or commit(): a record of the batch the base refused
-    // throws BatchRefused, the records before it stored.
+    // throws BatchRefused, the records before it stored. The history holds them as one
+    // event, with what they came from.
     void insertMany(const Schema::Record& record);
+    void setManySource(const QString& source) { m_manySource = source; }
     // Sends the records insertMany holds.
     void flush();
     // Records insertMany holds that are not sent yet.
@@ -45,12 +50,13 @@ class RecordWriter {
     // editing began) and `changed`, provided no other machine changed those fields since.
     Outcome update(const Schema::Record& original, const Schema::Record& changed);
 
-    // Deletes a record; false when it was already gone.
+    // Deletes a record, its last fields kept in the history; false when it was already gone.
     bool remove(qint64 code);
 
     void commit();
 
   private:
+    qint64 store(const Schema::Record& record);
     void sendInRuns(const QVector<Schema::Record>& batch);
     void storeOneByOne(const QVector<Schema::Record>& batch);
     void followHighestNumber();
@@ -62,5 +68,7 @@ class RecordWriter {
     // Records written with numbers of their own since the server's numbering last went
     // past them.
     bool m_numberedSinceFollowed = false;
+    qint64 m_many = 0; // records stored by insertMany
+    QString m_manySource;
     bool m_open = false;
 };
