@@ -1,7 +1,7 @@
 #include "benchrecords.h"
 
+#include "courts/legalnumbers.h"
 #include "data/columns.h"
-#include "data/legalnumbers.h"
 
 #include "common/apperror.h"
 

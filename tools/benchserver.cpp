@@ -11,12 +11,12 @@
 #include "data/columns.h"
 #include "data/connection.h"
 #include "data/gridmodel.h"
-#include "data/nativequery.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
-#include "data/sendtoserver.h"
 #include "data/sharedtable.h"
+#include "network/sendtoserver.h"
 #include "register/searchrules.h"
+#include "storage/nativequery.h"
 #include "transfer/transfersource.h"
 
 #include <QDir>

@@ -18,9 +18,9 @@
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
 #include "data/schema.h"
-#include "data/sendtoserver.h"
-#include "data/server.h"
+#include "network/sendtoserver.h"
 #include "register/citylists.h"
+#include "storage/server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // damaged file that takes the library down takes only this reader with it.
 
 #include "data/columns.h"
-#include "data/jetstream.h"
+#include "transfer/jetstream.h"
 
 #include <QByteArray>
 #include <QFile>

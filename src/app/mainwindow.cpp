@@ -15,12 +15,11 @@
 #include "calendar/calendarwindow.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
-#include "data/networkwindow.h"
 #include "data/schema.h"
-#include "data/sendtoserver.h"
-#include "data/sendwindow.h"
 #include "data/sharedtable.h"
-#include "data/windowsbase.h"
+#include "network/networkwindow.h"
+#include "network/sendtoserver.h"
+#include "network/sendwindow.h"
 #include "prefs/prefswindows.h"
 #include "register/registerwindow.h"
 #include "reports/reportwindows.h"
@@ -28,6 +27,7 @@
 #include "titles/titlecatalogue.h"
 #include "titles/titleeditor.h"
 #include "transfer/transferwindow.h"
+#include "transfer/windowsbase.h"
 
 #include <QApplication>
 #include <QCloseEvent>

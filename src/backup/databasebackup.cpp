@@ -4,10 +4,10 @@
 #include "common/folders.h"
 #include "common/progress.h"
 #include "data/columns.h"
-#include "data/history.h"
-#include "data/nativequery.h"
+#include "data/historywriter.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
+#include "storage/nativequery.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database.h"
+#include "storage/database.h"
 
 #include <QDateTime>
 #include <QString>

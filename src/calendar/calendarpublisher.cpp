@@ -4,9 +4,9 @@
 #include "common/progress.h"
 #include "data/columns.h"
 #include "data/connection.h"
-#include "data/nativequery.h"
 #include "data/recordreader.h"
 #include "data/schema.h"
+#include "storage/nativequery.h"
 
 #include <QCoreApplication>
 

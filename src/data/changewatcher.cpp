@@ -2,8 +2,8 @@
 
 #include "common/apperror.h"
 #include "connection.h"
-#include "nativequery.h"
 #include "schema.h"
+#include "storage/nativequery.h"
 
 #include <QSignalBlocker>
 #include <libpq-fe.h>

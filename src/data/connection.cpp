@@ -1,9 +1,9 @@
 #include "connection.h"
 
 #include "common/apperror.h"
-#include "nativequery.h"
 #include "schema.h"
-#include "server.h"
+#include "storage/nativequery.h"
+#include "storage/server.h"
 
 #include <QFile>
 #include <QFileInfo>

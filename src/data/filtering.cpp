@@ -2,7 +2,7 @@
 
 #include "columns.h"
 #include "common/apperror.h"
-#include "legalnumbers.h"
+#include "courts/legalnumbers.h"
 #include "searchkey.h"
 
 #include <QRegularExpression>

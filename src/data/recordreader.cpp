@@ -1,7 +1,7 @@
 #include "recordreader.h"
 
 #include "columns.h"
-#include "nativequery.h"
+#include "storage/nativequery.h"
 
 #include <QHash>
 

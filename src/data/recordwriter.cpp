@@ -2,10 +2,10 @@
 
 #include "columns.h"
 #include "common/apperror.h"
-#include "history.h"
-#include "nativequery.h"
+#include "historywriter.h"
 #include "recordreader.h"
-#include "server.h"
+#include "storage/nativequery.h"
+#include "storage/server.h"
 
 #include <numeric>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database.h"
 #include "schema.h"
+#include "storage/database.h"
 
 #include <QVector>
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include "columns.h"
 #include "common/apperror.h"
-#include "history.h"
-#include "legalnumbers.h"
-#include "nativequery.h"
+#include "courts/legalnumbers.h"
+#include "historywriter.h"
 #include "searchkey.h"
+#include "storage/nativequery.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/apperror.h"
-#include "database.h"
+#include "storage/database.h"
 
 #include <QStringList>
 #include <QVariantList>

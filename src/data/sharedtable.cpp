@@ -3,16 +3,13 @@
 #include "columns.h"
 #include "common/apperror.h"
 #include "connection.h"
-#include "nativequery.h"
 #include "recordreader.h"
 #include "recordwriter.h"
+#include "storage/nativequery.h"
 
 #include <QTimer>
 
 namespace {
-
-constexpr int kBlockRows = 64;
-constexpr int kMaxBlocks = 48;
 
 const QString kDeletedMessage =
     QStringLiteral("O registro não existe mais na base de dados; ele pode ter sido "
@@ -114,7 +111,7 @@ void SharedTable::close() {
     emit aboutToReset();
     m_codes = VisibleCodes();
     m_pageReader->stop();
-    clearCache();
+    m_rows.clear();
     m_refreshPending = false;
     m_state = State::Inactive;
     setCurrent(-1);
@@ -165,18 +162,7 @@ void SharedTable::requery(std::optional<qint64> keepCode) {
     const auto expression = m_filtered ? FilterExpression::parse(m_filterText) : std::nullopt;
     const RecordRule rule = m_filtered ? m_rule : RecordRule::acceptAll();
     const auto order = SortOrder::parse(m_sort);
-    VisibleCodes codes;
-    if (const auto whole = VisibleSetQuery::wholeTable(expression, rule, order)) {
-        codes = VisibleCodes::paged(m_connection->database(), whole->keyColumn, whole->descending);
-    } else {
-        const auto query = VisibleSetQuery::codes(expression, rule, order);
-        QVector<qint64> read = NativeQuery::integers(m_connection->database(), query.sql, query.values);
-        if (query.codeOrder == VisibleSetQuery::CodeOrder::Ascending)
-            std::sort(read.begin(), read.end());
-        else if (query.codeOrder == VisibleSetQuery::CodeOrder::Descending)
-            std::sort(read.begin(), read.end(), std::greater<>());
-        codes = VisibleCodes(std::move(read));
-    }
+    VisibleCodes codes = VisibleCodes::select(m_connection->database(), expression, rule, order);
     // A page that no longer holds what was counted: the base changed meanwhile; read it again.
     codes.setOnStale([this] { QTimer::singleShot(0, this, &SharedTable::refreshFromBase); });
     m_unreadableDates = 0;
@@ -185,7 +171,7 @@ void SharedTable::requery(std::optional<qint64> keepCode) {
             NativeQuery::integers(m_connection->database(), count->sql, count->values).value(0));
 
     m_codes = std::move(codes);
-    clearCache();
+    m_rows.clear();
     int row = m_codes.isEmpty() ? -1 : 0;
     if (keepCode) {
         const auto found = m_codes.indexOf(*keepCode);
@@ -440,7 +426,7 @@ void SharedTable::edit() {
         throw AppError(kDeletedMessage);
     m_record = *current;
     m_readError.clear();
-    replaceCached(m_row, m_record);
+    m_rows.replace(m_row, m_record);
     m_original = m_record;
     m_buffer = m_record;
     setState(State::Edit);
@@ -496,8 +482,7 @@ void SharedTable::insertRecord() {
     m_buffer[0] = QString::number(code);
     m_codes.append(code);
     // The last block was read when the record was not there yet.
-    m_blocks.erase(m_row / kBlockRows);
-    m_blockUse.removeOne(m_row / kBlockRows);
+    m_rows.forgetBlockOf(m_row);
     m_record = m_buffer;
 }
 
@@ -522,7 +507,7 @@ void SharedTable::updateRecord() {
         // Saved all the same; the next move reads the record again.
     }
     m_record = stored ? *stored : m_buffer;
-    replaceCached(m_row, m_record);
+    m_rows.replace(m_row, m_record);
 }
 
 void SharedTable::cancel() {
@@ -565,7 +550,7 @@ void SharedTable::remove() {
     const int row = m_row;
     emit rowAboutToBeRemoved(row);
     m_codes.removeAt(row);
-    clearCache();
+    m_rows.clear();
     m_state = State::Browse;
     m_row = std::min(row, recordCount() - 1);
     loadCurrent();
@@ -614,40 +599,17 @@ std::optional<Schema::Record> SharedTable::readRecord(qint64 code) const {
     return found.texts(0);
 }
 
-void SharedTable::clearCache() const {
-    m_blocks.clear();
-    m_blockUse.clear();
-}
-
-void SharedTable::replaceCached(int row, const Schema::Record& record) {
-    const auto found = m_blocks.find(row / kBlockRows);
-    const int offset = row % kBlockRows;
-    if (found != m_blocks.end() && offset < found->second.size())
-        found->second[offset] = record;
-}
-
-// The block of rows holding `row`, read from the base when it is not cached. A read that
-// fails throws and caches nothing.
+// The record of a row of the visible set, read with its block when it is not cached. A read
+// that fails throws and caches nothing.
 const Schema::Record* SharedTable::cachedRecord(int row) const {
-    const int block = row / kBlockRows;
-    auto found = m_blocks.find(block);
-    if (found == m_blocks.end()) {
-        const int start = block * kBlockRows;
-        const int end = std::min(start + kBlockRows, recordCount());
-        const std::span<const qint64> codes = m_codes.range(start, end);
-        const StoredRows rows = readRecords(m_connection->database(), codes, allColumns());
+    return m_rows.record(row, recordCount(), [this](int start, int end) {
+        const StoredRows rows =
+            readRecords(m_connection->database(), m_codes.range(start, end), allColumns());
         m_readFailureSaid = false;
         QVector<Schema::Record> records;
         records.reserve(end - start);
         for (qsizetype row = 0; row < rows.rowCount(); ++row)
             records.append(rows.present(row) ? rows.texts(row) : Schema::emptyRecord());
-        if (static_cast<int>(m_blocks.size()) >= kMaxBlocks)
-            m_blocks.erase(m_blockUse.takeFirst());
-        found = m_blocks.emplace(block, std::move(records)).first;
-    }
-    m_blockUse.removeOne(block);
-    m_blockUse.append(block);
-    const auto& records = found->second;
-    const int offset = row - block * kBlockRows;
-    return offset < records.size() ? &records[offset] : nullptr;
+        return records;
+    });
 }

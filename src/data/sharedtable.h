@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filtering.h"
+#include "rowcache.h"
 #include "schema.h"
 #include "visiblecodes.h"
 
@@ -8,7 +9,6 @@
 #include <QObject>
 #include <QVector>
 #include <functional>
-#include <unordered_map>
 
 class Connection;
 class QTimer;
@@ -138,9 +138,7 @@ class SharedTable : public QObject {
     void setCurrent(int row);
     void loadCurrent();
     void raiseReadError();
-    void clearCache() const;
     const Schema::Record* cachedRecord(int row) const;
-    void replaceCached(int row, const Schema::Record& record);
     std::optional<Schema::Record> readRecord(qint64 code) const;
     void insertRecord();
     void updateRecord();
@@ -171,7 +169,6 @@ class SharedTable : public QObject {
     int m_unreadableDates = 0;
     QString m_sort;
 
-    mutable std::unordered_map<int, QVector<Schema::Record>> m_blocks;
-    mutable QList<int> m_blockUse;
+    mutable RowCache m_rows;
     mutable bool m_readFailureSaid = false;
 };

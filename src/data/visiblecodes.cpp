@@ -1,7 +1,7 @@
 #include "visiblecodes.h"
 
 #include "columns.h"
-#include "nativequery.h"
+#include "storage/nativequery.h"
 
 namespace {
 
@@ -14,6 +14,19 @@ qsizetype pageCount(qsizetype rows) {
 } // namespace
 
 VisibleCodes::VisibleCodes(QVector<qint64> codes) : m_codes(std::move(codes)) {}
+
+VisibleCodes VisibleCodes::select(const Database& db, const std::optional<FilterExpression>& expression,
+                                  const RecordRule& rule, const SortOrder& order) {
+    if (const auto whole = VisibleSetQuery::wholeTable(expression, rule, order))
+        return paged(db, whole->keyColumn, whole->descending);
+    const auto query = VisibleSetQuery::codes(expression, rule, order);
+    QVector<qint64> read = NativeQuery::integers(db, query.sql, query.values);
+    if (query.codeOrder == VisibleSetQuery::CodeOrder::Ascending)
+        std::sort(read.begin(), read.end());
+    else if (query.codeOrder == VisibleSetQuery::CodeOrder::Descending)
+        std::sort(read.begin(), read.end(), std::greater<>());
+    return VisibleCodes(std::move(read));
+}
 
 VisibleCodes VisibleCodes::paged(const Database& db, const QString& keyColumn, bool descending) {
     VisibleCodes codes;

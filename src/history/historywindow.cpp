@@ -4,7 +4,7 @@
 #include "common/dialogs.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
-#include "data/history.h"
+#include "history/historyreader.h"
 
 #include <QHash>
 #include <QHeaderView>

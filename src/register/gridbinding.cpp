@@ -2,7 +2,7 @@
 
 #include "common/apperror.h"
 #include "common/dialogs.h"
-#include "data/legalnumbers.h"
+#include "courts/legalnumbers.h"
 #include "data/sharedtable.h"
 
 #include <QHeaderView>

@@ -7,14 +7,13 @@
 #include "common/dialogs.h"
 #include "common/folders.h"
 #include "common/settingsfiles.h"
-#include "common/typinglimit.h"
 #include "data/binder.h"
 #include "data/columns.h"
 #include "data/datamodule.h"
-#include "data/legalnumbers.h"
 #include "data/sharedtable.h"
-#include "dates.h"
+#include "dateedits.h"
 #include "gridbinding.h"
+#include "numberedits.h"
 #include "searchrules.h"
 #include "titles/titlecatalogue.h"
 
@@ -108,6 +107,8 @@ void RegisterWindow::attachData(DataModule* dataModule) {
     connect(m_table, &SharedTable::readFailed, this, &RegisterWindow::showError, Qt::QueuedConnection);
     m_binder = new Binder(m_table, this);
     connect(m_binder, &Binder::errorOccurred, this, &RegisterWindow::showError);
+    m_dateEdits->setBinder(m_binder);
+    m_numberEdits->setData(m_table, m_binder);
     bindControls();
     // After the binding: what the user typed reaches the field first, then loses its accents.
     setUpAccentRemoval();
@@ -259,13 +260,6 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit && m_dateEntries.contains(edit) && dateEditEvent(edit, event))
-        return true;
-    if (edit && event->type() == QEvent::FocusOut && m_numberEdits.contains(edit)) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            numberEditExit(edit);
-    }
     if (edit && event->type() == QEvent::KeyPress && m_summaryTargets.contains(edit))
         return summaryEditKeyPress(edit, static_cast<QKeyEvent*>(event));
     return FormWindow::eventFilter(watched, event);
@@ -288,127 +282,25 @@ void RegisterWindow::setUpDateEdits() {
     const auto widthOf = [](const char* field) {
         return Columns::at(Columns::indexOf(QString::fromUtf8(field))).width;
     };
-    m_dateEntries = {
-        {ui.DBDAprin, {u'/', false, widthOf("AGE_DTAAUDIENCIA"), false}},
-        {ui.DBdataprocesso, {u'/', false, 10, false}},
-        {ui.DBdatapeticao, {u'/', false, 10, false}},
-        {ui.DBdataaudiencia, {u'/', false, 10, false}},
-        {ui.EDatainifiltro, {u'/', false, 10, true}},
-        {ui.EDatafimfiltro, {u'/', false, 10, true}},
-        {ui.Efiltrodata, {u'/', false, 10, false}},
-        {ui.DBHAprin, {u':', true, 5, false}},
-        {ui.DBhoraaudiencia, {u':', true, 5, false}},
-    };
-    for (auto entry = m_dateEntries.cbegin(); entry != m_dateEntries.cend(); ++entry) {
-        entry.key()->installEventFilter(this);
-        TypingLimit::set(entry.key(), entry->limit);
-    }
+    // Installed after the summary edits' filter, so a date edit of page 0 sees a key first.
+    m_dateEdits = new DateEdits(this);
+    connect(m_dateEdits, &DateEdits::errorOccurred, this, &RegisterWindow::showError);
+    m_dateEdits->add(ui.DBDAprin, {u'/', false, widthOf("AGE_DTAAUDIENCIA"), false});
+    for (QLineEdit* date : {ui.DBdataprocesso, ui.DBdatapeticao, ui.DBdataaudiencia, ui.Efiltrodata})
+        m_dateEdits->add(date, {u'/', false, 10, false});
+    for (QLineEdit* rangeEnd : {ui.EDatainifiltro, ui.EDatafimfiltro})
+        m_dateEdits->add(rangeEnd, {u'/', false, 10, true});
+    for (QLineEdit* time : {ui.DBHAprin, ui.DBhoraaudiencia})
+        m_dateEdits->add(time, {u':', true, 5, false});
 }
-
-// Typing, clicking and leaving a date or time edit. True when the event is used up.
-bool RegisterWindow::dateEditEvent(QLineEdit* edit, QEvent* event) {
-    const DateEntry& entry = m_dateEntries[edit];
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        const bool printable = !text.isEmpty() && text.at(0) >= u' ' && text.at(0) != QChar(0x7F);
-        const bool typed = printable || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
-                           key->key() == Qt::Key_Enter;
-        if (!typed)
-            return false;
-        insertSeparators(edit);
-        // The length limit holds back typing only; texts the program sets may be longer.
-        return printable && edit->text().size() - edit->selectedText().size() >= entry.limit;
-    }
-    case QEvent::MouseButtonRelease:
-        // A click selects a whole date, so that what is typed next replaces it.
-        if (!entry.isTime && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            edit->selectAll();
-        return false;
-    case QEvent::FocusOut: {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (!entry.isTime && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            dateEditExit(edit);
-        return false;
-    }
-    default:
-        return false;
-    }
-}
-
-// Before the key is applied: a separator goes at the end when the caret stands after the
-// day or the month (after the hours for a time). A key that replaces a selection gets none.
-void RegisterWindow::insertSeparators(QLineEdit* edit) {
-    if (edit->hasSelectedText())
-        return;
-    const DateEntry& entry = m_dateEntries[edit];
-    const int positions[] = {2, 5};
-    for (int position : positions) {
-        if (edit->cursorPosition() == position) {
-            TypingLimit::setText(edit, edit->text() + entry.separator);
-            edit->setCursorPosition(position + 1);
-        }
-        if (entry.isTime)
-            break;
-    }
-    if (m_binder)
-        m_binder->commit(edit);
-}
-
-void RegisterWindow::dateEditExit(QLineEdit* edit) {
-    const QString text = edit->text();
-    if (!m_dateEntries[edit].checkedAlways && !Folders::checkinteiro(text))
-        return;
-    QString checked;
-    try {
-        checked = Dates::validadataMA(text);
-    } catch (const AppError& error) {
-        showError(error.message());
-        return;
-    }
-    if (checked == text)
-        return;
-    TypingLimit::setText(edit, checked);
-    if (m_binder)
-        m_binder->commit(edit);
-}
-
-// ---- case numbers and CPFs ----
 
 void RegisterWindow::setUpNumberEdits() {
-    m_numberEdits = {{ui.DBNProcprin, QStringLiteral("AGE_PROC")},
-                     {ui.DBprocesso, QStringLiteral("AGE_PROC")},
-                     {ui.DBcic, QStringLiteral("AGE_CIC")},
-                     {ui.DBpccic, QStringLiteral("AGE_CICpc")}};
-    for (auto entry = m_numberEdits.cbegin(); entry != m_numberEdits.cend(); ++entry) {
-        QLineEdit* edit = entry.key();
-        edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] { markNumber(edit); });
-    }
-}
-
-// A number typed in full is written in its usual form, when its check digits match; one whose
-// digits do not match stays as typed, marked.
-void RegisterWindow::numberEditExit(QLineEdit* edit) {
-    if (!m_table || !m_table->editing())
-        return;
-    const LegalNumbers::Checked checked = LegalNumbers::checkField(m_numberEdits[edit], edit->text());
-    if (!checked.valid || checked.written == edit->text())
-        return;
-    TypingLimit::setText(edit, checked.written);
-    if (m_binder)
-        m_binder->commit(edit);
-}
-
-void RegisterWindow::markNumber(QLineEdit* edit) {
-    const QString mismatch =
-        LegalNumbers::mismatch(LegalNumbers::checkField(m_numberEdits[edit], edit->text()));
-    edit->setStyleSheet(mismatch.isEmpty() ? QString()
-                                           : QStringLiteral("QLineEdit { border: 2px solid #c00000; }"));
-    edit->setToolTip(mismatch);
-    if (edit == ui.DBprocesso)
-        ui.LabelTribunal->setText(LegalNumbers::court(edit->text()));
+    m_numberEdits = new NumberEdits(this);
+    m_numberEdits->add(ui.DBNProcprin, QStringLiteral("AGE_PROC"));
+    m_numberEdits->add(ui.DBprocesso, QStringLiteral("AGE_PROC"));
+    m_numberEdits->add(ui.DBcic, QStringLiteral("AGE_CIC"));
+    m_numberEdits->add(ui.DBpccic, QStringLiteral("AGE_CICpc"));
+    m_numberEdits->showCourt(ui.DBprocesso, ui.LabelTribunal);
 }
 
 // ---- accents removed while typing ----

@@ -11,7 +11,9 @@
 #include <QHash>
 
 class Binder;
+class DateEdits;
 class GridBinding;
+class NumberEdits;
 class QLabel;
 class QLineEdit;
 class SharedTable;
@@ -109,12 +111,7 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     void setUpDateEdits();
     void setUpAccentRemoval();
     void removeAccents(QLineEdit* edit, bool typed);
-    bool dateEditEvent(QLineEdit* edit, QEvent* event);
-    void insertSeparators(QLineEdit* edit);
-    void dateEditExit(QLineEdit* edit);
     void setUpNumberEdits();
-    void numberEditExit(QLineEdit* edit);
-    void markNumber(QLineEdit* edit);
     void openTitleEditor(QLabel* label);
     void setUpListPages();
     void titleClicked(GridBinding* grid, int column, bool flipsCaption);
@@ -134,16 +131,6 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     GridBinding* m_hearingGrid = nullptr;
     QHash<QString, QLabel*> m_titleLabels;
     QHash<QLineEdit*, QPair<int, QWidget*>> m_summaryTargets;
-
-    // The date and time edits: what they insert while typing, how much can be typed,
-    // and whether leaving checks the date always or only when it holds a digit.
-    struct DateEntry {
-        QChar separator;
-        bool isTime;
-        int limit;
-        bool checkedAlways;
-    };
-    QHash<QLineEdit*, DateEntry> m_dateEntries;
-    // The edits of case numbers and CPFs, by the field they show.
-    QHash<QLineEdit*, QString> m_numberEdits;
+    DateEdits* m_dateEdits = nullptr;
+    NumberEdits* m_numberEdits = nullptr;
 };

@@ -4,8 +4,8 @@
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
 #include "common/windows1252.h"
+#include "courts/legalnumbers.h"
 #include "data/columns.h"
-#include "data/legalnumbers.h"
 #include "data/recordreader.h"
 #include "data/sharedtable.h"
 

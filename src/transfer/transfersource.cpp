@@ -1,11 +1,11 @@
 #include "transfersource.h"
 
 #include "common/apperror.h"
-#include "data/nativequery.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
 #include "packetreader.h"
 #include "paradoxreader.h"
+#include "storage/nativequery.h"
 #include "unpacker.h"
 
 #include <QFile>

@@ -4,11 +4,11 @@
 #include "backup/databasebackup.h"
 #include "common/apperror.h"
 #include "data/connection.h"
-#include "data/history.h"
-#include "data/nativequery.h"
+#include "data/historywriter.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
 #include "files.h"
+#include "storage/nativequery.h"
 #include "testenvironment.h"
 
 #include <QDir>

@@ -5,10 +5,10 @@
 
 #include "calendar/hearingevents.h"
 #include "data/columns.h"
-#include "data/nativequery.h"
 #include "data/recordreader.h"
 #include "data/schema.h"
 #include "files.h"
+#include "storage/nativequery.h"
 #include "testcaldav.h"
 #include "testenvironment.h"
 

@@ -3,10 +3,10 @@
 // the installer, and the failures a server can give, in Portuguese.
 
 #include "data/connection.h"
-#include "data/nativequery.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
 #include "data/sharedtable.h"
+#include "storage/nativequery.h"
 #include "testenvironment.h"
 #include "testserver.h"
 

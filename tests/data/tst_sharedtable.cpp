@@ -6,11 +6,11 @@
 #include "data/columns.h"
 #include "data/connection.h"
 #include "data/gridmodel.h"
-#include "data/nativequery.h"
 #include "data/recordreader.h"
 #include "data/recordwriter.h"
 #include "data/sharedtable.h"
 #include "files.h"
+#include "storage/nativequery.h"
 #include "testenvironment.h"
 
 #include <QAbstractItemModelTester>

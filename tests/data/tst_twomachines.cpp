@@ -12,12 +12,12 @@
 #include "controls.h"
 #include "data/columns.h"
 #include "data/datamodule.h"
-#include "data/nativequery.h"
 #include "data/schema.h"
 #include "data/sharedtable.h"
 #include "files.h"
 #include "register/registerwindow.h"
 #include "scripteddialogs.h"
+#include "storage/nativequery.h"
 #include "testenvironment.h"
 #include "windowsupport.h"
 

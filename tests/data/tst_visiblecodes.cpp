@@ -5,9 +5,9 @@
 
 #include "data/connection.h"
 #include "data/filtering.h"
-#include "data/nativequery.h"
 #include "data/sharedtable.h"
 #include "data/visiblecodes.h"
+#include "storage/nativequery.h"
 #include "testenvironment.h"
 
 #include <QTest>

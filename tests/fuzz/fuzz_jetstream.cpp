@@ -2,7 +2,7 @@
 // libmdb, which we do not own, so its output is as hostile as the file it read. The input
 // is fed in pieces of the sizes its first byte chooses.
 
-#include "data/jetstream.h"
+#include "transfer/jetstream.h"
 
 #include <cstdint>
 

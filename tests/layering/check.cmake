@@ -1,11 +1,27 @@
 # How the source folders may include one another, checked over every file of src/:
-#  - only the shell (src/app) includes the shell's headers (app/...);
-#  - src/common includes nothing from any other folder;
-#  - no subsystem folder includes another subsystem's window header (a header declaring
-#    a window class).
+#  - the folders form layers: src/common at the bottom, src/courts above it, the storage seam
+#    (src/storage) and the records (src/data) above those, the subsystems above the records,
+#    the shell (src/app) on top; no folder includes a folder above it, so src/common includes
+#    nothing from any other folder and only the shell includes the shell;
+#  - a logic file (one a folder adds to velmora_logic) never includes a window header (a
+#    header declaring a window class, or a form generated from a .ui file);
+#  - no subsystem folder includes another subsystem's window header.
 # Run as: cmake -DSRC=<src folder> -P check.cmake
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.cpp ${SRC}/*.h)
+
+# A folder's layer; every folder not named here is a subsystem.
+function(layer_of folder result)
+    set(layers common 0 courts 1 storage 2 data 3 app 5)
+    list(FIND layers ${folder} index)
+    if(index EQUAL -1)
+        set(${result} 4 PARENT_SCOPE)
+    else()
+        math(EXPR index "${index} + 1")
+        list(GET layers ${index} layer)
+        set(${result} ${layer} PARENT_SCOPE)
+    endif()
+endfunction()
 
 set(window_headers "")
 foreach(file ${files})
@@ -17,20 +33,44 @@ foreach(file ${files})
     endif()
 endforeach()
 
+# The files each folder builds into the logic library.
+set(logic_files "")
+file(GLOB folder_lists ${SRC}/*/CMakeLists.txt)
+foreach(list_file ${folder_lists})
+    get_filename_component(folder_path ${list_file} DIRECTORY)
+    get_filename_component(folder ${folder_path} NAME)
+    file(READ ${list_file} text)
+    string(REGEX MATCHALL "target_sources\\(velmora_logic PRIVATE[^)]*\\)" blocks "${text}")
+    foreach(block ${blocks})
+        string(REGEX REPLACE "target_sources\\(velmora_logic PRIVATE|\\)" "" names "${block}")
+        string(REGEX MATCHALL "[A-Za-z0-9_]+\\.(cpp|h)" names "${names}")
+        foreach(name ${names})
+            list(APPEND logic_files ${folder}/${name})
+        endforeach()
+    endforeach()
+endforeach()
+
 set(faults "")
 foreach(file ${files})
     string(REGEX MATCH "^[^/]+" folder ${file})
+    layer_of(${folder} layer)
     file(STRINGS ${SRC}/${file} includes REGEX "^#include \"")
     foreach(line ${includes})
         string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
         string(REGEX MATCH "^[^/]+/" prefix "${included}")
         string(REGEX REPLACE "/$" "" other "${prefix}")
-        if(folder STREQUAL "common" AND NOT other STREQUAL "")
-            list(APPEND faults "${file} includes ${included}: the shared helpers include nothing else")
-        elseif(other STREQUAL "app" AND NOT folder STREQUAL "app")
-            list(APPEND faults "${file} includes ${included}: only the shell includes the shell")
-        elseif(NOT other STREQUAL "" AND NOT other STREQUAL folder AND NOT folder STREQUAL "app"
-               AND included IN_LIST window_headers)
+        if(other STREQUAL "")
+            set(other ${folder})
+            set(included ${folder}/${included})
+        endif()
+        layer_of(${other} other_layer)
+        if(other_layer GREATER layer)
+            list(APPEND faults "${file} includes ${included}: a folder above its own")
+        endif()
+        if(file IN_LIST logic_files AND (included IN_LIST window_headers OR included MATCHES "/ui_[^/]+\\.h$"))
+            list(APPEND faults "${file} includes ${included}: a logic file includes a window")
+        endif()
+        if(NOT other STREQUAL folder AND NOT folder STREQUAL "app" AND included IN_LIST window_headers)
             list(APPEND faults "${file} includes ${included}: another subsystem's window")
         endif()
     endforeach()
@@ -42,4 +82,5 @@ if(faults)
 endif()
 list(LENGTH files count)
 list(LENGTH window_headers windows)
-message(STATUS "${count} files checked, ${windows} window headers")
+list(LENGTH logic_files logic)
+message(STATUS "${count} files checked, ${windows} window headers, ${logic} logic files")

@@ -6,8 +6,8 @@
 #include "common/textfile.h"
 #include "data/columns.h"
 #include "data/connection.h"
-#include "data/nativequery.h"
 #include "data/recordwriter.h"
+#include "storage/nativequery.h"
 #include "testserver.h"
 
 #include <QDir>

@@ -8,11 +8,11 @@
 
 #include "common/apperror.h"
 #include "data/connection.h"
-#include "data/nativequery.h"
-#include "data/windowsbase.h"
 #include "files.h"
+#include "storage/nativequery.h"
 #include "testenvironment.h"
 #include "transfer/transfersource.h"
+#include "transfer/windowsbase.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -4,10 +4,10 @@
 #include "common/dialogs.h"
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
-#include "connection.h"
-#include "datamodule.h"
+#include "data/connection.h"
+#include "data/datamodule.h"
+#include "data/sharedtable.h"
 #include "sendtoserver.h"
-#include "sharedtable.h"
 
 #include <QFileInfo>
 

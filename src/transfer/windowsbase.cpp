@@ -1,11 +1,11 @@
 #include "windowsbase.h"
 
-#include "columns.h"
 #include "common/apperror.h"
 #include "common/folders.h"
+#include "data/columns.h"
+#include "data/recordwriter.h"
 #include "jetstream.h"
-#include "nativequery.h"
-#include "recordwriter.h"
+#include "storage/nativequery.h"
 
 #include <QCoreApplication>
 #include <QFile>

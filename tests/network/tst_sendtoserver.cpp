@@ -6,14 +6,14 @@
 
 #include "common/apperror.h"
 #include "data/columns.h"
-#include "data/history.h"
-#include "data/nativequery.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
-#include "data/sendtoserver.h"
-#include "data/server.h"
 #include "files.h"
+#include "history/historyreader.h"
+#include "network/sendtoserver.h"
 #include "scriptedprogress.h"
+#include "storage/nativequery.h"
+#include "storage/server.h"
 #include "testenvironment.h"
 #include "testserver.h"
 

@@ -1,18 +1,18 @@
 #include "sendtoserver.h"
 
-#include "columns.h"
 #include "common/apperror.h"
 #include "common/folders.h"
 #include "common/progress.h"
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
-#include "history.h"
-#include "nativequery.h"
-#include "recordreader.h"
-#include "recordwriter.h"
-#include "schema.h"
-#include "server.h"
-#include "windowsbase.h"
+#include "data/columns.h"
+#include "data/historywriter.h"
+#include "data/recordreader.h"
+#include "data/recordwriter.h"
+#include "data/schema.h"
+#include "storage/nativequery.h"
+#include "storage/server.h"
+#include "transfer/windowsbase.h"
 
 #include <QFile>
 #include <QFileInfo>

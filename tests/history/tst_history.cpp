@@ -5,10 +5,10 @@
 #include "common/apperror.h"
 #include "data/columns.h"
 #include "data/connection.h"
-#include "data/history.h"
-#include "data/nativequery.h"
 #include "data/recordwriter.h"
 #include "data/sharedtable.h"
+#include "history/historyreader.h"
+#include "storage/nativequery.h"
 #include "testenvironment.h"
 
 #include <QTest>

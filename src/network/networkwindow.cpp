@@ -5,10 +5,10 @@
 #include "common/folders.h"
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
-#include "connection.h"
-#include "datamodule.h"
-#include "nativequery.h"
-#include "sharedtable.h"
+#include "data/connection.h"
+#include "data/datamodule.h"
+#include "data/sharedtable.h"
+#include "storage/nativequery.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,10 +5,10 @@
 #include "app/mainwindow.h"
 #include "data/datamodule.h"
 #include "data/sharedtable.h"
-#include "data/windowsbase.h"
 #include "files.h"
 #include "scripteddialogs.h"
 #include "testenvironment.h"
+#include "transfer/windowsbase.h"
 #include "windowsupport.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // (ISO 7064 MOD 97-10) and its court, the CPF's and CNPJ's check digits, all-equal numbers
 // that pass the arithmetic but are not numbers, and texts of other forms left alone.
 
-#include "data/legalnumbers.h"
+#include "courts/legalnumbers.h"
 
 #include <QTest>
 
