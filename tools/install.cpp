@@ -3,6 +3,7 @@
 //   <program folder>/Dados/base.mdb   an empty case database (table clientes)
 //   <settings folder>/Dados/comarcas/ the per-user settings folder with its lists folder,
 //                                     the list of states holding the 27 federative units
+//   <settings folder>/prazos.txt      the usual deadlines offered for a new deadline
 //   <settings folder>/ajuda.pdf       the help document, replaced when this version's differs
 //
 //   velmora-install             both parts
@@ -17,6 +18,7 @@
 #include "common/folders.h"
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
+#include "courts/usualdeadlines.h"
 #include "data/schema.h"
 #include "network/sendtoserver.h"
 #include "register/citylists.h"
@@ -92,6 +94,11 @@ void installUserSettings(const QString& programFolder) {
     if (!QFileInfo::exists(states)) {
         TextFile::writeLines(states, CityLists::brazilianStates());
         out << "Lista de estados criada: " << states << Qt::endl;
+    }
+    const QString usualDeadlines = settingsFolder + SettingsFiles::kUsualDeadlines;
+    if (!QFileInfo::exists(usualDeadlines)) {
+        UsualDeadlines::write(usualDeadlines, UsualDeadlines::defaults());
+        out << "Lista de prazos usuais criada: " << usualDeadlines << Qt::endl;
     }
     installHelp(programFolder, settingsFolder);
     out << "Pasta de configurações: " << settingsFolder << Qt::endl;

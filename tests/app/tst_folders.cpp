@@ -78,7 +78,7 @@ class TestFolders : public QObject {
     }
 
     // The installer makes Dados/base.mdb beside itself and the settings folder with its
-    // lists folder; a second run changes nothing.
+    // lists folder and the usual deadlines; a second run changes nothing.
     void installerCreatesTheFoldersOnce() {
         TestEnvironment env;
         const QString installer = env.programFolder() + QStringLiteral("velmora-install");
@@ -95,17 +95,23 @@ class TestFolders : public QObject {
         const QString dataHome = env.root() + QStringLiteral("data/");
         QCOMPARE(treeOf(dataHome), (QStringList{"Belvoran", "Belvoran/velmora7", "Belvoran/velmora7/Dados",
                                                 "Belvoran/velmora7/Dados/comarcas",
-                                                "Belvoran/velmora7/Dados/comarcas/estados.txt"}));
+                                                "Belvoran/velmora7/Dados/comarcas/estados.txt",
+                                                "Belvoran/velmora7/prazos.txt"}));
         // The states of Brazil, in the list editor's order and the settings files' form.
         const QString states = dataHome + QStringLiteral("Belvoran/velmora7/Dados/comarcas/estados.txt");
         QVERIFY(bytesOf(states).startsWith("AC\r\nAL\r\nAM\r\nAP\r\nBA\r\n"));
         QCOMPARE(bytesOf(states).count("\r\n"), 27);
         writeFile(states, "SP\r\n");
+        // The usual deadlines, in Windows-1252 as the office's other lists.
+        const QString deadlines = dataHome + QStringLiteral("Belvoran/velmora7/prazos.txt");
+        QVERIFY(bytesOf(deadlines).contains("\r\nContesta\xE7\xE3o; 15; \xFAteis\r\n"));
+        writeFile(deadlines, "Contestação; 15\r\n");
 
         env.addRecords({{{QStringLiteral("AGE_NOME"), QStringLiteral("Ana")}}});
         const QDateTime modified = QFileInfo(env.basePath()).lastModified();
         run();
         QCOMPARE(bytesOf(states), QByteArray("SP\r\n")); // never overwritten
+        QCOMPARE(bytesOf(deadlines), QByteArray("Contestação; 15\r\n"));
         QCOMPARE(treeOf(env.programFolder()), program);
         QCOMPARE(env.recordCount(), 1);
         QCOMPARE(QFileInfo(env.basePath()).lastModified(), modified);
