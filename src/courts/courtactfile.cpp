@@ -121,7 +121,7 @@ void Reader::readYear(const QString& value) {
 }
 
 QString Reader::checkedField(const QString& field, const QString& what) const {
-    const QString value = field.trimmed();
+    const QString value = field.simplified();
     if (value.isEmpty())
         fail(QStringLiteral("falta %1.").arg(what));
     if (value.size() > kMaxFieldLength)
@@ -160,7 +160,7 @@ void Reader::readDay(const QString& line) {
         day.comarca = checkedField(fields.at(3), QStringLiteral("a comarca"));
     day.source = m_currentAct;
     day.origin = CourtDay::Origin::Act;
-    const QPair key(day.date, foldedForComparison(day.comarca));
+    const QPair<QDate, QString> key(day.date, foldedForComparison(day.comarca));
     if (const auto given = m_given.constFind(key); given != m_given.cend())
         fail(QStringLiteral("o dia %1 já foi dado na linha %2.")
                  .arg(day.date.toString(u"dd/MM/yyyy"))
@@ -206,7 +206,7 @@ CourtAct read(const QString& path) {
 }
 
 QByteArray encode(const CourtAct& act) {
-    auto field = [](QString text) { return text.replace(u';', u',').simplified(); };
+    auto field = [](QString text) { return text.replace(u';', u',').simplified().left(kMaxFieldLength); };
     QStringList lines = {QStringLiteral("Tribunal: %1").arg(act.court),
                          QStringLiteral("Ano: %1").arg(act.year)};
     QString currentAct;

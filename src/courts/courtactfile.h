@@ -36,11 +36,12 @@ struct CourtAct {
 // for the court and once for each comarca.
 //
 // A file is read as hostile input: sizes, counts and every field are checked, and a fault
-// is an AppError in Portuguese naming the file and the line.
+// is an AppError in Portuguese naming the file and the line. Blanks inside a field count
+// as one.
 namespace CourtActFile {
 
 inline constexpr qint64 kMaxBytes = 1024 * 1024;
-inline constexpr qsizetype kMaxLineLength = 400;
+inline constexpr qsizetype kMaxLineLength = 500;
 inline constexpr qsizetype kMaxFieldLength = 200;
 inline constexpr qsizetype kMaxDays = 5000;
 inline constexpr int kFirstYear = 1900;

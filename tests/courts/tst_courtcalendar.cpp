@@ -281,7 +281,7 @@ class TestCourtCalendar : public QObject {
                           "18/02/2026; In\xED"
                           "cio tardio; Quarta-feira de Cinzas; S\xE3o Paulo\r\n");
         QTest::newRow("kind without accents, blanks")
-            << kHeader + "  18/02/2026 ;inicio TARDIO;  Quarta-feira de Cinzas ;São Paulo  \n";
+            << kHeader + "  18/02/2026 ;inicio TARDIO;  Quarta-feira \t de  Cinzas ;São Paulo  \n";
     }
     void encodings() {
         QFETCH(QByteArray, bytes);
@@ -311,7 +311,7 @@ class TestCourtCalendar : public QObject {
                                           "Calendário \"TJSP-2026.txt\": o arquivo é grande demais "
                                           "(o limite é 1024 KB).");
         QTest::newRow("long line") << kHeader + "# " + QByteArray(500, 'x') + "\n"
-                                   << at.arg(4).arg("linha longa demais (mais de 400 caracteres).");
+                                   << at.arg(4).arg("linha longa demais (mais de 500 caracteres).");
         QTest::newRow("control character")
             << kHeader + "16/02/2026; Sem expediente; Carna\x1b[2Jval\n"
             << at.arg(4).arg("a linha tem caracteres de controle: o arquivo não é um calendário em texto.");
