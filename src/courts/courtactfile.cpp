@@ -47,7 +47,7 @@ class Reader {
   private:
     [[noreturn]] void fail(const QString& message) const {
         throw AppError(
-            QStringLiteral("Calendário \"%1\", linha %2: %3").arg(m_name).arg(m_line).arg(message));
+            QStringLiteral("Calendário \"%1\", linha %2: %3").arg(m_name, QString::number(m_line), message));
     }
     void readHeader(const QString& key, const QString& value);
     void readCourt(const QString& value);
@@ -114,9 +114,7 @@ void Reader::readYear(const QString& value) {
     const int year = value.toInt(&isNumber);
     if (!isNumber || value.size() != 4 || year < kFirstYear || year > kLastYear)
         fail(QStringLiteral("ano \"%1\" inválido (de %2 a %3).")
-                 .arg(value.left(40))
-                 .arg(kFirstYear)
-                 .arg(kLastYear));
+                 .arg(value.left(40), QString::number(kFirstYear), QString::number(kLastYear)));
     m_act.year = year;
 }
 
@@ -125,7 +123,7 @@ QString Reader::checkedField(const QString& field, const QString& what) const {
     if (value.isEmpty())
         fail(QStringLiteral("falta %1.").arg(what));
     if (value.size() > kMaxFieldLength)
-        fail(QStringLiteral("%1 tem mais de %2 caracteres.").arg(what).arg(kMaxFieldLength));
+        fail(QStringLiteral("%1 tem mais de %2 caracteres.").arg(what, QString::number(kMaxFieldLength)));
     return value;
 }
 
@@ -135,7 +133,7 @@ QDate Reader::dateOf(const QString& field) const {
     if (!date.isValid())
         fail(QStringLiteral("data inválida \"%1\" (use dd/mm/aaaa).").arg(text.left(40)));
     if (date.year() != m_act.year)
-        fail(QStringLiteral("a data %1 não é do ano %2.").arg(text).arg(m_act.year));
+        fail(QStringLiteral("a data %1 não é do ano %2.").arg(text, QString::number(m_act.year)));
     return date;
 }
 
@@ -178,14 +176,13 @@ CourtAct Reader::finish() {
 } // namespace
 
 QString fileName(const QString& court, int year) {
-    return QStringLiteral("%1-%2.txt").arg(court).arg(year);
+    return QStringLiteral("%1-%2.txt").arg(court, QString::number(year));
 }
 
 CourtAct parse(const QByteArray& bytes, const QString& name) {
     if (bytes.size() > kMaxBytes)
         throw AppError(QStringLiteral("Calendário \"%1\": o arquivo é grande demais (o limite é %2 KB).")
-                           .arg(name)
-                           .arg(kMaxBytes / 1024));
+                           .arg(name, QString::number(kMaxBytes / 1024)));
     if (bytes.contains('\0'))
         throw AppError(QStringLiteral("Calendário \"%1\": o arquivo não é de texto.").arg(name));
     const QStringList lines = TextFile::splitLines(decoded(bytes));

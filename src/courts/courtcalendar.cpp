@@ -57,11 +57,14 @@ struct CourtCalendar::Shared {
 };
 
 std::unique_ptr<const CourtCalendar::Year> CourtCalendar::Shared::build(int year) const {
-    QList<CourtDay> all = CourtHolidays::computedDays(year, ofTheUnion);
+    QList<CourtDay> all;
+    for (const CourtDay& day : CourtHolidays::computedDays(year, ofTheUnion))
+        if (day.date.isValid()) // QDate has no year 0
+            all.append(day);
     const auto act = acts.constFind(year);
     const QList<CourtDay> given = (act == acts.cend() ? QList<CourtDay>{} : act->days) + officeDays;
     for (const CourtDay& day : given)
-        if (day.date.year() == year && day.appliesTo(comarca))
+        if (day.date.isValid() && day.date.year() == year && day.appliesTo(comarca))
             all.append(day);
     std::stable_sort(all.begin(), all.end(), [](const CourtDay& a, const CourtDay& b) {
         return a.date != b.date ? a.date < b.date : stronger(a, b);
@@ -127,18 +130,21 @@ QList<CourtDay> CourtCalendar::days(int year) const {
 }
 
 DayStatus CourtCalendar::status(QDate date) const {
+    if (!date.isValid())
+        return {};
     const Year& table = yearTable(date.year());
     const int index = date.dayOfYear() - 1;
     return {date, date.dayOfWeek() >= Qt::Saturday, table.closure[index], table.entries.value(index)};
 }
 
 bool CourtCalendar::hasService(QDate date) const {
-    return date.dayOfWeek() < Qt::Saturday &&
+    return date.isValid() && date.dayOfWeek() < Qt::Saturday &&
            yearTable(date.year()).closure[date.dayOfYear() - 1] != CourtDay::Kind::NoService;
 }
 
 bool CourtCalendar::hasFullService(QDate date) const {
-    return date.dayOfWeek() < Qt::Saturday && !yearTable(date.year()).closure[date.dayOfYear() - 1];
+    return date.isValid() && date.dayOfWeek() < Qt::Saturday &&
+           !yearTable(date.year()).closure[date.dayOfYear() - 1];
 }
 
 QString DayStatus::why() const {

@@ -51,6 +51,7 @@ class CourtCalendar {
     // Every entry of a year, in date order, the strongest of a date first: what the court's
     // calendar lists. A date may come more than once, from the law and from an act.
     QList<CourtDay> days(int year) const;
+    // An invalid date has no service.
     DayStatus status(QDate date) const;
     bool hasService(QDate date) const;
     bool hasFullService(QDate date) const;

@@ -296,6 +296,8 @@ QList<qsizetype> crossing(const QList<Span>& spans, QDate changedDay) {
 }
 
 QDate warningDate(const CourtCalendar& calendar, QDate due, int serviceDays) {
+    if (!due.isValid())
+        return {};
     QDate date = due;
     for (int found = 0; found < serviceDays && date.daysTo(due) < kMaxWalk;) {
         date = date.addDays(-1);

@@ -102,7 +102,7 @@ inline Span spanOf(const Request& request, QDate due) {
 QList<qsizetype> crossing(const QList<Span>& spans, QDate changedDay);
 
 // The day from which a deadline shows as near: `serviceDays` days with service before
-// its due date (the due date itself for 0).
+// its due date (the due date itself for 0); an invalid date for an invalid due date.
 QDate warningDate(const CourtCalendar& calendar, QDate due, int serviceDays = kDefaultWarningDays);
 
 // 20 December to 20 January, both included.

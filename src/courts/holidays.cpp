@@ -81,10 +81,10 @@ QList<CourtDay> recessDays(int year, bool unionCourt) {
     const QString source =
         unionCourt ? kLei5010 + QStringLiteral(", I") : QStringLiteral("Resolução CNJ nº 244/2016");
     QList<CourtDay> days;
-    for (QDate date(year, 1, 1); date <= QDate(year, 1, 6); date = date.addDays(1))
-        days.append(lawDay(date, QStringLiteral("Recesso forense"), source));
-    for (QDate date(year, 12, 20); date <= QDate(year, 12, 31); date = date.addDays(1))
-        days.append(lawDay(date, QStringLiteral("Recesso forense"), source));
+    for (int day = 1; day <= 6; ++day)
+        days.append(lawDay(QDate(year, 1, day), QStringLiteral("Recesso forense"), source));
+    for (int day = 20; day <= 31; ++day)
+        days.append(lawDay(QDate(year, 12, day), QStringLiteral("Recesso forense"), source));
     return days;
 }
 

@@ -79,13 +79,13 @@ List parse(const QString& text, const QString& name) {
             continue;
         if (list.entries.size() >= kMaxEntries) {
             list.problems.append(QStringLiteral("%1: mais de %2 prazos; os seguintes foram deixados de lado.")
-                                     .arg(name)
-                                     .arg(kMaxEntries));
+                                     .arg(name, QString::number(kMaxEntries)));
             break;
         }
         const auto entry = entryOf(line);
         if (const auto* problem = std::get_if<QString>(&entry))
-            list.problems.append(QStringLiteral("%1, linha %2: %3.").arg(name).arg(i + 1).arg(*problem));
+            list.problems.append(
+                QStringLiteral("%1, linha %2: %3.").arg(name, QString::number(i + 1), *problem));
         else
             list.entries.append(std::get<Entry>(entry));
     }
@@ -98,8 +98,7 @@ List read(const QString& path) {
         return {defaults(), {}};
     if (info.size() > kMaxBytes)
         throw AppError(QStringLiteral("A lista de prazos \"%1\" é grande demais (o limite é %2 KB).")
-                           .arg(path)
-                           .arg(kMaxBytes / 1024));
+                           .arg(path, QString::number(kMaxBytes / 1024)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Não foi possível ler a lista de prazos \"%1\": %2")
@@ -109,9 +108,8 @@ List read(const QString& path) {
 
 QString lineOf(const Entry& entry) {
     return QStringLiteral("%1; %2; %3")
-        .arg(QString(entry.description).replace(u';', u','))
-        .arg(entry.days)
-        .arg(entry.counting == Counting::BusinessDays ? QStringLiteral("úteis") : QStringLiteral("corridos"));
+        .arg(QString(entry.description).replace(u';', u','), QString::number(entry.days),
+             entry.counting == Counting::BusinessDays ? QStringLiteral("úteis") : QStringLiteral("corridos"));
 }
 
 void write(const QString& path, const QList<Entry>& entries) {

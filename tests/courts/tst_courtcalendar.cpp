@@ -185,6 +185,15 @@ class TestCourtCalendar : public QObject {
                                [](const CourtDay& a, const CourtDay& b) { return a.date < b.date; }));
     }
 
+    // A date that is not one has no service, and no year 0 is made up.
+    void invalidDates() {
+        const CourtCalendar tjsp = CourtCalendar::forCourt(QStringLiteral("TJSP"), CourtActs::shipped());
+        QVERIFY(!tjsp.hasService(QDate()));
+        QVERIFY(!tjsp.hasFullService(QDate()));
+        QCOMPARE(tjsp.status(QDate()).entries.size(), 0);
+        QVERIFY(tjsp.days(0).isEmpty());
+    }
+
     // 20 November is a national holiday from 2024 (Lei 14.759/2023).
     void consciousnessDayFrom2024() {
         const CourtCalendar tjrj = CourtCalendar::forCourt(QStringLiteral("TJRJ"), CourtActs());
@@ -329,6 +338,8 @@ class TestCourtCalendar : public QObject {
                                      << at.arg(2).arg("o tribunal já foi dado.");
         QTest::newRow("year of two digits") << QByteArray("Tribunal: TJSP\nAno: 26\n")
                                             << at.arg(2).arg("ano \"26\" inválido (de 1900 a 2199).");
+        QTest::newRow("year with a placeholder") << QByteArray("Tribunal: TJSP\nAno: %2\n")
+                                                 << at.arg(2).arg("ano \"%2\" inválido (de 1900 a 2199).");
         QTest::newRow("year out of range") << QByteArray("Tribunal: TJSP\nAno: 9999\n")
                                            << at.arg(2).arg("ano \"9999\" inválido (de 1900 a 2199).");
         QTest::newRow("year twice") << QByteArray("Tribunal: TJSP\nAno: 2026\nAno: 2027\n")

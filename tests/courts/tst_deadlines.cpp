@@ -483,6 +483,7 @@ class TestDeadlines : public QObject {
         QFETCH(QString, warning);
         QCOMPARE(warningDate(calendarOf(QStringLiteral("TJSP")), day(qPrintable(due)), serviceDays),
                  day(qPrintable(warning)));
+        QVERIFY(!warningDate(calendarOf(QStringLiteral("TJSP")), QDate(), serviceDays).isValid());
     }
 
     // A day added to a court's calendar: the deadlines whose span holds it are recounted,
@@ -622,6 +623,9 @@ class TestDeadlines : public QObject {
         writeFile(path, QByteArray(UsualDeadlines::kMaxBytes + 1, 'x'));
         QVERIFY_THROWS_EXCEPTION(AppError, UsualDeadlines::read(path));
 
+        QCOMPARE(
+            UsualDeadlines::lineOf({QStringLiteral("Multa de 10%2; art. 523"), 15, Counting::BusinessDays}),
+            QStringLiteral("Multa de 10%2, art. 523; 15; úteis"));
         QCOMPARE(UsualDeadlines::find(defaults, QStringLiteral("  apelacao CRIMINAL "))->counting,
                  Counting::CalendarDays);
         QCOMPARE(UsualDeadlines::find(defaults, QStringLiteral("contestacao"))->days, 15);
