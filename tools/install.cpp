@@ -178,9 +178,9 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("Mostra as opções e termina."));
     parser.addOption(help);
     parser.addVersionOption();
-    const QCommandLineOption databaseOnly(
-        QStringLiteral("dados"),
-        QStringLiteral("Só a base de dados vazia em %1, quando não há uma.").arg(Folders::dataFolder(programFolder)));
+    const QCommandLineOption databaseOnly(QStringLiteral("dados"),
+                                          QStringLiteral("Só a base de dados vazia em %1, quando não há uma.")
+                                              .arg(Folders::dataFolder(programFolder)));
     const QCommandLineOption userOnly(QStringLiteral("usuario"),
                                       QStringLiteral("Só a pasta de configurações de quem executa."));
     const QCommandLineOption server(

@@ -42,7 +42,8 @@ bool asksTheTerminal(int argc, char* argv[]) {
                        "do Qt, como -platform e -style; o manual velmora(1) diz quais."));
     // Qt's own help option would also offer --help-all, whose list of Qt's options a
     // program without windows cannot give.
-    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra as opções e termina.")});
+    parser.addOption(
+        {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra as opções e termina.")});
     const QCommandLineOption version = parser.addVersionOption();
     parser.parse(QCoreApplication::arguments()); // Qt's options among them are no error
     if (parser.isSet(version))
