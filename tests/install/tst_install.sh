@@ -34,6 +34,11 @@ done
 [ "$(readlink "$prefix/bin/velmora-install")" = ../libexec/velmora/velmora-install ] ||
     fail "bin/velmora-install não leva ao instalador"
 
+# Whatever the programs make for a user goes into the test's own folders.
+export XDG_DATA_HOME="$work/usuario" XDG_RUNTIME_DIR="$work/execucao"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+settings="$XDG_DATA_HOME/Belvoran/velmora7"
+
 # Each manual page names every option its program's --help prints, and no other; both
 # programs answer --version without a display.
 long_options() { grep -o -- '--[a-z][a-z-]*' | sort -u; }
@@ -76,9 +81,6 @@ base="$prefix/libexec/velmora/Dados/base.mdb"
 
 # The launcher completes the user's settings folder, help included, and starts the
 # program, which is still running when stopped.
-export XDG_DATA_HOME="$work/usuario" XDG_RUNTIME_DIR="$work/execucao"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-settings="$XDG_DATA_HOME/Belvoran/velmora7"
 status=0
 QT_QPA_PLATFORM=offscreen timeout 10 "$prefix/bin/velmora" >/dev/null 2>&1 || status=$?
 [ "$status" = 124 ] || fail "o programa terminou ao iniciar (código $status)"

@@ -31,8 +31,20 @@ def showing(node):
         return False
 
 
+def described(node):
+    """Its role and name; nothing for a control that went away."""
+    try:
+        return node.getRoleName(), node.name
+    except Exception:
+        return "", ""
+
+
 def descendants(node):
-    for child in node:
+    try:
+        children = list(node)
+    except Exception:  # went away
+        return
+    for child in children:
         if child is None or not showing(child):
             continue
         yield child
@@ -56,8 +68,9 @@ def texts_shown():
     shown = []
     for window in windows():
         for node in descendants(window):
-            if node.getRoleName() in ("label", "text") and node.name:
-                shown.append(node.name)
+            role, name = described(node)
+            if role in ("label", "text") and name:
+                shown.append(name)
     return shown
 
 
@@ -69,7 +82,7 @@ def wait_for(what, find):
             return found
         time.sleep(0.3)
     raise Failure("%s não apareceu; janelas: %s; na tela: %s" %
-                  (what, [(window.getRoleName(), window.name) for window in windows()], texts_shown()))
+                  (what, [described(window) for window in windows()], texts_shown()))
 
 
 def window(title):
@@ -85,7 +98,7 @@ def window(title):
 def control(parent, role, name):
     def find():
         for node in descendants(parent):
-            if node.getRoleName() == role and node.name == name:
+            if described(node) == (role, name):
                 return node
         return None
     return wait_for("\"%s\" (%s)" % (name, role), find)
@@ -96,7 +109,7 @@ def message(text):
     def find():
         for candidate in windows():
             for node in descendants(candidate):
-                if node.getRoleName() == "label" and node.name == text:
+                if described(node) == ("label", text):
                     return candidate
         return None
     return wait_for("a mensagem \"%s\"" % text, find)
@@ -135,7 +148,7 @@ def type_text(text):
 def focused_text(parent):
     def find():
         for node in descendants(parent):
-            if node.getRoleName() == "text" and node.getState().contains(pyatspi.STATE_FOCUSED):
+            if described(node)[0] == "text" and node.getState().contains(pyatspi.STATE_FOCUSED):
                 return node
         return None
     return wait_for("o campo com o cursor", find)
@@ -146,14 +159,15 @@ def text_of(node):
     return text.getText(0, text.characterCount)
 
 
-started = []
+programs = []  # every program started, stopped when the test fails
 
 
 def start():
+    """The launcher, as the Office menu starts it; the program's main window."""
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     pyatspi.Registry.getDesktop(0)  # the accessibility bus is up before the program asks for it
-    started.append(subprocess.Popen(["velmora"], env=environment))
-    return started[-1], window("Velmora 7")
+    programs.append(subprocess.Popen(["velmora"], env=environment))
+    return programs[-1], window("Velmora 7")
 
 
 def quit(started, main, backup):
@@ -206,7 +220,7 @@ def check(name):
     press(main, "Cadastro")
     register = window("Cadastro")
     wait_for("o registro de %s" % name,
-             lambda: register if any(node.getRoleName() == "text" and text_of(node) == name
+             lambda: register if any(described(node)[0] == "text" and text_of(node) == name
                                      for node in descendants(register)) else None)
     press(register, "Sair")
     quit(started, main, backup=False)
@@ -223,8 +237,8 @@ def main():
             return 2
     except Failure as failure:
         print("FALHOU: %s" % failure, file=sys.stderr)
-        for program_started in started:
-            program_started.kill()
+        for started in programs:
+            started.kill()
         return 1
     return 0
 
