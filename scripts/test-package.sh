@@ -39,7 +39,7 @@ cleanup() {
     if [ "$(package_status)" != not-installed ] && [ -n "$(package_status)" ]; then
         DEBIAN_FRONTEND=noninteractive apt-get purge -y -q velmora >/dev/null || true
     fi
-    if id "$user" >/dev/null 2>&1; then deluser --quiet --remove-home "$user" >/dev/null || true; fi
+    if id "$user" >/dev/null 2>&1; then deluser --quiet --remove-home "$user" >/dev/null 2>&1 || true; fi
     if getent group velmora >/dev/null; then delgroup --quiet velmora >/dev/null || true; fi
     rm -rf /var/lib/velmora "$work"
     exit "$status"
