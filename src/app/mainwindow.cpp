@@ -196,7 +196,7 @@ bool MainWindow::openDatabase() {
         if (shared)
             network->setFolderText(TextFile::readLines(rede).join(u'\n'));
         else
-            network->setFolderText(m_folders.meuexe + SettingsFiles::kDataFolder);
+            network->setFolderText(Folders::dataFolder(m_folders.meuexe));
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
     }

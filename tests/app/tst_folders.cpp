@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -75,6 +76,45 @@ class TestFolders : public QObject {
         QCOMPARE(Folders::getdesktopdirectory(), QDir::homePath() + QStringLiteral("/.local/share"));
         qputenv("XDG_DATA_HOME", saved);
         QCOMPARE(Folders::GetVersion(), QStringLiteral("7.0.0.2"));
+    }
+
+    // The program run from the folder it was installed into finds its base in the folder the
+    // installation names; run from anywhere else (a build), in its own Dados.
+    void dataFolder_data() {
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<QString>("installedDataFolder");
+        QTest::addColumn<QString>("dataFolder");
+        QTest::newRow("no folder named") << "usr/libexec/velmora/"
+                                         << ""
+                                         << "usr/libexec/velmora/Dados";
+        QTest::newRow("installed") << "usr/libexec/velmora/"
+                                   << "/var/lib/velmora/Dados/"
+                                   << "/var/lib/velmora/Dados";
+        QTest::newRow("installed, reached by a link") << "atalho/"
+                                                      << "/var/lib/velmora/Dados"
+                                                      << "/var/lib/velmora/Dados";
+        QTest::newRow("a build") << "build/bin/"
+                                 << "/var/lib/velmora/Dados"
+                                 << "build/bin/Dados";
+        QTest::newRow("inside the installed folder") << "usr/libexec/velmora/outra/"
+                                                     << "/var/lib/velmora/Dados"
+                                                     << "usr/libexec/velmora/outra/Dados";
+    }
+    void dataFolder() {
+        QFETCH(QString, programFolder);
+        QFETCH(QString, installedDataFolder);
+        QFETCH(QString, dataFolder);
+        QTemporaryDir root;
+        const QString installed = root.filePath(QStringLiteral("usr/libexec/velmora"));
+        QVERIFY(QDir().mkpath(installed + QStringLiteral("/outra")));
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("build/bin"))));
+        QVERIFY(QFile::link(installed, root.filePath(QStringLiteral("atalho"))));
+        const QString expected = dataFolder.startsWith(u'/') ? dataFolder : root.filePath(dataFolder);
+        QCOMPARE(Folders::dataFolder(root.filePath(programFolder), installed, installedDataFolder), expected);
+        // Not installed: the installation's folder does not exist.
+        QCOMPARE(Folders::dataFolder(root.filePath(QStringLiteral("build/bin/")),
+                                     root.filePath(QStringLiteral("nada")), installedDataFolder),
+                 root.filePath(QStringLiteral("build/bin/Dados")));
     }
 
     // The installer makes Dados/base.mdb beside itself and the settings folder with its
