@@ -199,6 +199,40 @@ class RowWriter {
     QVector<QVariantList> m_rows;
 };
 
+// The highest id a table ever gave, its rows deleted since included.
+qint64 lastNumber(const Database& db, const QString& table) {
+    if (!db.isServer())
+        return NativeQuery::integers(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table})
+            .value(0);
+    NativeQuery::Statement sequence(db, QStringLiteral("SELECT pg_get_serial_sequence('%1', 'id')").arg(table));
+    if (!sequence.step() || sequence.text(0).isEmpty())
+        return 0;
+    return NativeQuery::integers(
+               db, QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %1").arg(sequence.text(0)),
+               {})
+        .value(0);
+}
+
+// The next id a table gives follows `last`, as it would have in the base the rows came from:
+// no number is given twice.
+void numberAfter(const Database& db, const QString& table, qint64 last) {
+    if (last <= 0)
+        return;
+    if (db.isServer()) {
+        NativeQuery::integers(
+            db, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), ?::bigint)").arg(table), {last});
+        return;
+    }
+    NativeQuery::Statement update(db, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"));
+    update.bindAll({last, table});
+    update.step();
+    if (update.changes() > 0)
+        return;
+    NativeQuery::Statement insert(db, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
+    insert.bindAll({table, last});
+    insert.step();
+}
+
 QString selectAll(const QString& table) {
     return QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id")
         .arg(columnsOf(table).join(QStringLiteral(", ")), table);
@@ -288,12 +322,7 @@ qint64 copy(const Database& from, const Database& to) {
             ++copied;
         }
         writer.flush();
-        // A server numbers the rows added afterwards past the ones copied into its empty
-        // table (SQLite does so by itself).
-        if (to.isServer() && highest > 0)
-            NativeQuery::integers(
-                to, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), ?::bigint)").arg(table),
-                {highest});
+        numberAfter(to, table, std::max(highest, lastNumber(from, table)));
     }
     return copied;
 }

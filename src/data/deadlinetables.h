@@ -49,8 +49,9 @@ void grant(const Database& db, const QString& role);
 qint64 rowCount(const Database& db);
 
 // Copies every row of the three tables of `from` (which may not have them) into the empty
-// tables of `to`, each with its id, so that a deadline is the same one in both bases.
-// Gives the rows copied. Throws AppError.
+// tables of `to`, each with its id, so that a deadline is the same one in both bases, and
+// `to` goes on numbering after the highest number `from` ever gave. Gives the rows copied.
+// Throws AppError.
 qint64 copy(const Database& from, const Database& to);
 // Throws AppError naming the table, the row and the column where `to` differs from `from`.
 void compare(const Database& from, const Database& to);

@@ -475,9 +475,9 @@ class TestDeadlineStore : public QObject {
         env.createBase();
         addNamedRecords(env, 2);
         DeadlineStore store(env.openBase(), kToday);
-        const Deadline removed = store.add(draft(1, QStringLiteral("Contestação"), "05/03/2026", 15), CourtCalendars());
         store.add(draft(2, QStringLiteral("Réplica"), "05/03/2026", 15), CourtCalendars());
-        store.remove(removed); // a gap in the numbers
+        const Deadline removed = store.add(draft(1, QStringLiteral("Contestação"), "05/03/2026", 15), CourtCalendars());
+        store.remove(removed); // the highest number given, gone
         CourtCalendars::addOfficeDay(store.database(), kToday, QStringLiteral("TRF3"),
                                      closedDay("25/03/2026", QStringLiteral("Falha do PJe")));
         CourtAct act = CourtActs::shipped().ofCourt(QStringLiteral("TRF3")).value(0);
@@ -493,9 +493,9 @@ class TestDeadlineStore : public QObject {
         const CourtCalendars copied = CourtCalendars::read(copy);
         QCOMPARE(copied.officeDays(QStringLiteral("TRF3")).size(), 1);
         QCOMPARE(copied.acts().find(QStringLiteral("TRF3"), 2026)->days.size(), act.days.size());
-        // The copy goes on numbering after the deadlines it holds.
+        // The copy goes on numbering after the highest number the base gave.
         DeadlineStore inCopy(copy, kToday);
-        QVERIFY(inCopy.add(draft(1, QStringLiteral("Nova"), "05/03/2026", 5), CourtCalendars()).id > removed.id + 1);
+        QCOMPARE(inCopy.add(draft(1, QStringLiteral("Nova"), "05/03/2026", 5), CourtCalendars()).id, removed.id + 1);
     }
 };
 
