@@ -93,6 +93,11 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
     ui.ComboComarca->setInsertPolicy(QComboBox::NoInsert);
     for (QLabel* label : findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
+    // Room for two lines of the texts that wrap, which a layout does not make for them.
+    for (QLabel* label : {ui.LabelVencimento, ui.LabelResumo, ui.LabelCalendario}) {
+        label->setMinimumHeight(2 * QFontMetrics(label->font()).lineSpacing() + 2);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
 
     // Dates typed as the register's are: "/" put in while typing, completed when left.
     m_dates = new DateEdits(this);
