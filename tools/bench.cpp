@@ -2,9 +2,10 @@
 // classes the windows use, the register's interactions at that size. Beside each figure
 // stands the sqlite3 shell's time for the equivalent query on the same file.
 //
-//   velmora-bench [--records N] [--folder DIR] [--steps register,deadlines,listing,pdf,ics,backup,transfer,windows]
-//   velmora-bench --windows-base FILE     times the conversion of a Windows edition's base
-//   velmora-bench --servidor URI [--records N] [--steps register,listing,transfer,backup,send]
+//   velmora-bench [--records N] [--folder DIR] [--steps
+//   register,deadlines,listing,pdf,ics,backup,transfer,windows] velmora-bench --windows-base FILE     times
+//   the conversion of a Windows edition's base velmora-bench --servidor URI [--records N] [--steps
+//   register,listing,transfer,backup,send]
 //                                         the same on a server's base, beside psql
 //
 // The "pdf" step prints the hearing agenda of every record to a PDF, as " Imprimir" does,
@@ -260,7 +261,8 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("steps"),
          QStringLiteral("The steps to run: register, deadlines, listing, pdf, ics, backup, transfer, windows "
                         "(and send, on a server)."),
-         QStringLiteral("LIST"), QStringLiteral("register,deadlines,listing,pdf,ics,backup,transfer,windows,send")});
+         QStringLiteral("LIST"),
+         QStringLiteral("register,deadlines,listing,pdf,ics,backup,transfer,windows,send")});
     parser.process(*application);
     const int count = parser.value(QStringLiteral("records")).toInt();
     const QStringList chosen = parser.value(QStringLiteral("steps")).split(u',');
@@ -285,7 +287,8 @@ int main(int argc, char* argv[]) {
         if (parser.isSet(QStringLiteral("servidor")))
             return Bench::runOnServer(parser.value(QStringLiteral("servidor")), count, chosen, folder);
         const auto deadlinesStored = [&] {
-            return QFileInfo::exists(path) && deadlineCount(Database::openFile(path)) == kDeadlinesPerRecord * qint64(count);
+            return QFileInfo::exists(path) &&
+                   deadlineCount(Database::openFile(path)) == kDeadlinesPerRecord * qint64(count);
         };
         if (storedCount(path) != count || !deadlinesStored()) {
             out() << "Generating " << count << " records and " << kDeadlinesPerRecord * qint64(count)

@@ -33,8 +33,9 @@ QString court(QRandomGenerator& random) {
 
 Deadlines::Event event(QRandomGenerator& random) {
     const int pick = random.bounded(10);
-    return pick < 6 ? Deadlines::Event::Notice
-                    : pick < 9 ? Deadlines::Event::GazetteAvailability : Deadlines::Event::ElectronicDomicile;
+    return pick < 6   ? Deadlines::Event::Notice
+           : pick < 9 ? Deadlines::Event::GazetteAvailability
+                      : Deadlines::Event::ElectronicDomicile;
 }
 
 QString stamp(QDate day) {
@@ -59,10 +60,11 @@ void generateDeadlines(const Database& db, int records) {
         NativeQuery::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(index));
     db.beginWrite();
     NativeQuery::Statement insert(
-        db, QStringLiteral("INSERT INTO prazos (\"Código\", descricao, evento, data, aberta_em, dias, contagem, dobro, "
-                           "sem_suspensao, tribunal, comarca, vencimento, aviso, resumo, concluido_em, lancado_por, "
-                           "lancado_em, lancado_estacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, '', ?, ?, ?, ?, "
-                           "'bench', ?, 'bench')"));
+        db, QStringLiteral(
+                "INSERT INTO prazos (\"Código\", descricao, evento, data, aberta_em, dias, contagem, dobro, "
+                "sem_suspensao, tribunal, comarca, vencimento, aviso, resumo, concluido_em, lancado_por, "
+                "lancado_em, lancado_estacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, '', ?, ?, ?, ?, "
+                "'bench', ?, 'bench')"));
     for (int code = 1; code <= records; ++code) {
         for (int n = 0; n < kDeadlinesPerRecord; ++n) {
             const UsualDeadlines::Entry& kind = usual[random.bounded(static_cast<int>(usual.size()))];
@@ -89,15 +91,17 @@ void generateDeadlines(const Database& db, int records) {
                 deadline.warning = deadline.due.addDays(-2);
                 done = deadline.due.addDays(-random.bounded(4));
             }
-            insert.bindAll({qint64(code), deadline.description, DeadlineTables::eventCode(deadline.request.event),
-                            DeadlineTables::dateText(deadline.request.date),
-                            deadline.request.openedOn.isValid() ? QVariant(DeadlineTables::dateText(deadline.request.openedOn))
-                                                                : QVariant(),
-                            qint64(deadline.request.days), DeadlineTables::countingCode(deadline.request.counting),
-                            qint64(deadline.request.doubled ? 1 : 0), deadline.court,
-                            DeadlineTables::dateText(deadline.due), DeadlineTables::dateText(deadline.warning),
-                            deadline.summary, done.isValid() ? QVariant(DeadlineTables::dateText(done)) : QVariant(),
-                            stamp(deadline.request.date.addDays(1))});
+            insert.bindAll(
+                {qint64(code), deadline.description, DeadlineTables::eventCode(deadline.request.event),
+                 DeadlineTables::dateText(deadline.request.date),
+                 deadline.request.openedOn.isValid()
+                     ? QVariant(DeadlineTables::dateText(deadline.request.openedOn))
+                     : QVariant(),
+                 qint64(deadline.request.days), DeadlineTables::countingCode(deadline.request.counting),
+                 qint64(deadline.request.doubled ? 1 : 0), deadline.court,
+                 DeadlineTables::dateText(deadline.due), DeadlineTables::dateText(deadline.warning),
+                 deadline.summary, done.isValid() ? QVariant(DeadlineTables::dateText(done)) : QVariant(),
+                 stamp(deadline.request.date.addDays(1))});
             insert.step();
             insert.reset();
         }
@@ -119,14 +123,17 @@ QList<Step> deadlineSteps(const Database& db, int records) {
         codes << 1 + random.bounded(records);
     int shown = 0;
     int run = 0;
-    steps.append({QStringLiteral("open a record's deadlines"), medianOfRuns(kRuns, [&] {
-                      const CourtCalendars calendars = CourtCalendars::read(db);
-                      shown += static_cast<int>(store.ofRecord(codes[run++]).size());
-                  }),
-                  QStringLiteral("SELECT * FROM prazos WHERE \"Código\" = %1 ORDER BY concluido_em IS NOT NULL, "
-                                 "vencimento, id;")
-                      .arg(codes.first()),
-                  QStringLiteral("%1 deadlines a record, median of %2").arg(shown / kRuns).arg(kRuns), kRuns});
+    steps.append(
+        {QStringLiteral("open a record's deadlines"),
+         medianOfRuns(kRuns,
+                      [&] {
+                          const CourtCalendars calendars = CourtCalendars::read(db);
+                          shown += static_cast<int>(store.ofRecord(codes[run++]).size());
+                      }),
+         QStringLiteral("SELECT * FROM prazos WHERE \"Código\" = %1 ORDER BY concluido_em IS NOT NULL, "
+                        "vencimento, id;")
+             .arg(codes.first()),
+         QStringLiteral("%1 deadlines a record, median of %2").arg(shown / kRuns).arg(kRuns), kRuns});
 
     // A new deadline counted as it is typed, then kept with its history.
     const CourtCalendars calendars = CourtCalendars::read(db);
@@ -145,13 +152,17 @@ QList<Step> deadlineSteps(const Database& db, int records) {
     }
     run = 0;
     steps.append({QStringLiteral("count a new deadline"),
-                  medianOfRuns(kRuns, [&] { store.count(typed[run++], calendars); }), {},
-                  QStringLiteral("due date and memory, median of %1").arg(kRuns), kRuns});
+                  medianOfRuns(kRuns, [&] { store.count(typed[run++], calendars); }),
+                  {},
+                  QStringLiteral("due date and memory, median of %1").arg(kRuns),
+                  kRuns});
     run = 0;
     QList<qint64> added;
     steps.append({QStringLiteral("store a new deadline"),
-                  medianOfRuns(kRuns, [&] { added << store.add(typed[run++], calendars).id; }), {},
-                  QStringLiteral("counted, with its history, one transaction, median of %1").arg(kRuns), kRuns});
+                  medianOfRuns(kRuns, [&] { added << store.add(typed[run++], calendars).id; }),
+                  {},
+                  QStringLiteral("counted, with its history, one transaction, median of %1").arg(kRuns),
+                  kRuns});
     for (const qint64 id : added)
         store.remove(*store.find(id));
 
@@ -163,26 +174,31 @@ QList<Step> deadlineSteps(const Database& db, int records) {
     DeadlineRecount::Recount recount;
     const double recountMs = timed([&] {
         CourtCalendars::addOfficeDay(db, clock, QStringLiteral("TJSP"), closed);
-        recount = DeadlineRecount::plan(store, CourtCalendars::read(db), QStringLiteral("TJSP"), {}, {kDayAdded},
-                                        QStringLiteral("dia incluído"));
+        recount = DeadlineRecount::plan(store, CourtCalendars::read(db), QStringLiteral("TJSP"), {},
+                                        {kDayAdded}, QStringLiteral("dia incluído"));
         DeadlineRecount::apply(store, recount.warningMoved, recount.reason);
     });
-    const QString crossing = QStringLiteral("SELECT p.*, c.AGE_NOME FROM prazos p JOIN clientes c ON c.\"Código\" = "
-                                            "p.\"Código\" WHERE tribunal = 'TJSP' AND concluido_em IS NULL AND "
-                                            "vencimento >= '%1' AND data <= '%1';")
-                                 .arg(DeadlineTables::dateText(kDayAdded));
+    const QString crossing =
+        QStringLiteral("SELECT p.*, c.AGE_NOME FROM prazos p JOIN clientes c ON c.\"Código\" = "
+                       "p.\"Código\" WHERE tribunal = 'TJSP' AND concluido_em IS NULL AND "
+                       "vencimento >= '%1' AND data <= '%1';")
+            .arg(DeadlineTables::dateText(kDayAdded));
     steps.append({QStringLiteral("recount after a day is added"), recountMs, crossing,
-                  QStringLiteral("%L1 open deadlines cross it, %L2 move").arg(recount.checked).arg(recount.moved.size())});
+                  QStringLiteral("%L1 open deadlines cross it, %L2 move")
+                      .arg(recount.checked)
+                      .arg(recount.moved.size())});
     DeadlineRecount::Applied applied;
     steps.append({QStringLiteral("keep the recounted dates"),
-                  timed([&] { applied = DeadlineRecount::apply(store, recount.moved, recount.reason); }), {},
+                  timed([&] { applied = DeadlineRecount::apply(store, recount.moved, recount.reason); }),
+                  {},
                   QStringLiteral("%L1 deadlines written with their history").arg(applied.kept)});
 
     // The day removed and the deadlines counted back, so the next run finds the base as it was.
     for (const OfficeDay& day : CourtCalendars::read(db).officeDays(QStringLiteral("TJSP")))
         CourtCalendars::removeOfficeDay(db, day.id);
-    const DeadlineRecount::Recount back = DeadlineRecount::plan(store, CourtCalendars::read(db), QStringLiteral("TJSP"),
-                                                                {}, {kDayAdded}, QStringLiteral("dia excluído"));
+    const DeadlineRecount::Recount back =
+        DeadlineRecount::plan(store, CourtCalendars::read(db), QStringLiteral("TJSP"), {}, {kDayAdded},
+                              QStringLiteral("dia excluído"));
     DeadlineRecount::apply(store, back.moved, back.reason);
     DeadlineRecount::apply(store, back.warningMoved, back.reason);
     return steps;

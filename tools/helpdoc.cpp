@@ -43,8 +43,8 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QTableView>
 #include <QSqlDatabase>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -205,7 +205,8 @@ template <typename T> T* child(QWidget* window, const char* name) {
 void takeDeadlinePictures(Application& app, const QString& folder) {
     DeadlineStore store(app.dataModule()->ADOConnection1->database(), app.clock());
     const CourtCalendars calendars = CourtCalendars::read(store.database());
-    const auto add = [&](const char* description, QDate date, int days, Deadlines::Event event, bool doubled) {
+    const auto add = [&](const char* description, QDate date, int days, Deadlines::Event event,
+                         bool doubled) {
         Deadline deadline;
         deadline.code = 1;
         deadline.description = QString::fromUtf8(description);

@@ -111,7 +111,8 @@ void Application::connectWindows() {
     QObject::connect(m_cadastro, &RegisterWindow::deadlinesRequested, m_prazos, &DeadlinesWindow::showFor);
     QObject::connect(m_calendarioForense, &CourtCalendarWindow::recountProposed, m_recontados,
                      &RecountWindow::showRecount);
-    QObject::connect(m_calendarioForense, &CourtCalendarWindow::calendarChanged, m_prazos, &DeadlinesWindow::refresh);
+    QObject::connect(m_calendarioForense, &CourtCalendarWindow::calendarChanged, m_prazos,
+                     &DeadlinesWindow::refresh);
     QObject::connect(m_recontados, &RecountWindow::recountKept, m_prazos, &DeadlinesWindow::refresh);
     // Other stations' changes show without "Atualizar".
     QObject::connect(m_changes.get(), &ChangeWatcher::changedElsewhere, m_dataModule->ADOTable1,

@@ -479,9 +479,9 @@ namespace {
 
 // The tables of ours a server's database may hold.
 const QStringList& ourTables() {
-    static const QStringList tables = QStringList{QStringLiteral("clientes"), kVersionTable, History::kTable,
-                                                  kIdentityTable} +
-                                      DeadlineTables::tables();
+    static const QStringList tables =
+        QStringList{QStringLiteral("clientes"), kVersionTable, History::kTable, kIdentityTable} +
+        DeadlineTables::tables();
     return tables;
 }
 

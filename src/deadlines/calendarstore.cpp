@@ -44,9 +44,10 @@ CourtCalendars CourtCalendars::read(const Database& db) {
     CourtCalendars calendars;
     if (!DeadlineTables::present(db))
         return calendars;
-    NativeQuery::Statement days(db, QStringLiteral("SELECT id, tribunal, comarca, dia, tipo, motivo, lancado_por, "
-                                                   "lancado_em, lancado_estacao FROM dias_forenses ORDER BY "
-                                                   "tribunal, dia, comarca"));
+    NativeQuery::Statement days(
+        db, QStringLiteral("SELECT id, tribunal, comarca, dia, tipo, motivo, lancado_por, "
+                           "lancado_em, lancado_estacao FROM dias_forenses ORDER BY "
+                           "tribunal, dia, comarca"));
     while (days.step()) {
         OfficeDay office;
         office.id = days.integer(0);
@@ -61,11 +62,12 @@ CourtCalendars CourtCalendars::read(const Database& db) {
         if (office.day.date.isValid())
             calendars.m_officeDays.append(office);
     }
-    NativeQuery::Statement acts(db, QStringLiteral("SELECT tribunal, ano, arquivo, texto, lancado_por, lancado_em, "
-                                                   "lancado_estacao FROM atos_forenses ORDER BY tribunal, ano"));
+    NativeQuery::Statement acts(
+        db, QStringLiteral("SELECT tribunal, ano, arquivo, texto, lancado_por, lancado_em, "
+                           "lancado_estacao FROM atos_forenses ORDER BY tribunal, ano"));
     while (acts.step()) {
-        const QString name = acts.text(2).isEmpty() ? QStringLiteral("%1 %2").arg(acts.text(0), acts.text(1))
-                                                    : acts.text(2);
+        const QString name =
+            acts.text(2).isEmpty() ? QStringLiteral("%1 %2").arg(acts.text(0), acts.text(1)) : acts.text(2);
         CourtAct act;
         try {
             act = CourtActFile::parse(acts.text(3).toUtf8(), name);
@@ -150,21 +152,24 @@ OfficeDay CourtCalendars::addOfficeDay(const Database& db, const Clock& clock, c
         throw AppError(QStringLiteral("Informe o motivo do dia (o ato do tribunal, o feriado, a falha do "
                                       "sistema...)."));
     if (office.day.reason.size() > CourtActFile::kMaxFieldLength)
-        throw AppError(QStringLiteral("O motivo pode ter até %1 caracteres.").arg(CourtActFile::kMaxFieldLength));
+        throw AppError(
+            QStringLiteral("O motivo pode ter até %1 caracteres.").arg(CourtActFile::kMaxFieldLength));
     if (office.day.comarca.size() > kMaxComarcaLength)
-        throw AppError(QStringLiteral("O nome da comarca pode ter até %1 caracteres.").arg(kMaxComarcaLength));
+        throw AppError(
+            QStringLiteral("O nome da comarca pode ter até %1 caracteres.").arg(kMaxComarcaLength));
 
     WriteTransaction transaction(db);
-    NativeQuery::Statement same(db, QStringLiteral("SELECT comarca FROM dias_forenses WHERE tribunal = ? AND dia = ?"));
+    NativeQuery::Statement same(
+        db, QStringLiteral("SELECT comarca FROM dias_forenses WHERE tribunal = ? AND dia = ?"));
     same.bindAll({office.court, DeadlineTables::dateText(day.date)});
     while (same.step()) {
         if (foldedForComparison(same.text(0)) != foldedForComparison(office.day.comarca))
             continue;
         throw AppError(QStringLiteral("O dia %1 já está no calendário do %2%3.")
                            .arg(shortDate(day.date), office.court,
-                                office.day.comarca.isEmpty() ? QString()
-                                                             : QStringLiteral(" para a comarca de ") +
-                                                                   office.day.comarca));
+                                office.day.comarca.isEmpty()
+                                    ? QString()
+                                    : QStringLiteral(" para a comarca de ") + office.day.comarca));
     }
     office.entered = Stamp::now(db, clock);
     NativeQuery::Statement insert(
@@ -198,12 +203,14 @@ void CourtCalendars::importAct(const Database& db, const Clock& clock, const Cou
         text.remove(0, 3);
     WriteTransaction transaction(db);
     const Stamp entered = Stamp::now(db, clock);
-    NativeQuery::Statement remove(db, QStringLiteral("DELETE FROM atos_forenses WHERE tribunal = ? AND ano = ?"));
+    NativeQuery::Statement remove(db,
+                                  QStringLiteral("DELETE FROM atos_forenses WHERE tribunal = ? AND ano = ?"));
     remove.bindAll({court, act.year});
     remove.step();
     NativeQuery::Statement insert(
-        db, QStringLiteral("INSERT INTO atos_forenses (tribunal, ano, arquivo, texto, lancado_por, lancado_em, "
-                           "lancado_estacao) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        db,
+        QStringLiteral("INSERT INTO atos_forenses (tribunal, ano, arquivo, texto, lancado_por, lancado_em, "
+                       "lancado_estacao) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     insert.bindAll({court, act.year, act.name, QString::fromUtf8(text), entered.user,
                     DeadlineTables::timestamp(entered.when), entered.station});
     insert.step();
@@ -212,7 +219,8 @@ void CourtCalendars::importAct(const Database& db, const Clock& clock, const Cou
 
 bool CourtCalendars::removeImportedAct(const Database& db, const QString& court, int year) {
     WriteTransaction transaction(db);
-    NativeQuery::Statement remove(db, QStringLiteral("DELETE FROM atos_forenses WHERE tribunal = ? AND ano = ?"));
+    NativeQuery::Statement remove(db,
+                                  QStringLiteral("DELETE FROM atos_forenses WHERE tribunal = ? AND ano = ?"));
     remove.bindAll({knownCourt(court), year});
     remove.step();
     const bool removed = remove.changes() > 0;

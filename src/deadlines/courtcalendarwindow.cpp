@@ -32,8 +32,9 @@ struct Entry {
 
 CourtCalendarWindow::CourtCalendarWindow(const Clock& clock, QWidget* parent)
     : FormWindow(parent, Qt::Window), m_clock(clock) {
-    m_days.setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Tipo"), QStringLiteral("Motivo"),
-                                      QStringLiteral("Comarca"), QStringLiteral("Origem")});
+    m_days.setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Tipo"),
+                                      QStringLiteral("Motivo"), QStringLiteral("Comarca"),
+                                      QStringLiteral("Origem")});
     ui.GridDias->setModel(&m_days);
     ui.GridDias->verticalHeader()->hide();
     ui.GridDias->verticalHeader()->setDefaultSectionSize(ui.GridDias->fontMetrics().height() + 6);
@@ -52,7 +53,8 @@ CourtCalendarWindow::CourtCalendarWindow(const Clock& clock, QWidget* parent)
         label->setTextFormat(Qt::PlainText);
     m_dates = new DateEdits(this);
     m_dates->add(ui.EditDia, {u'/', false, 10, false});
-    connect(m_dates, &DateEdits::errorOccurred, this, [this](const QString& message) { Dialogs::error(this, message); });
+    connect(m_dates, &DateEdits::errorOccurred, this,
+            [this](const QString& message) { Dialogs::error(this, message); });
 
     connect(ui.ComboTribunalCal, &QComboBox::currentIndexChanged, this, [this] {
         fillDays();
@@ -108,7 +110,8 @@ void CourtCalendarWindow::fillDays() {
             entries.append({day, day.source + (imported ? QStringLiteral(" (importado)") : QString())});
     for (const OfficeDay& office : m_calendars.officeDays(known->acronym))
         if (office.day.date.year() == year)
-            entries.append({office.day, QStringLiteral("Escritório: ") + office.entered.described(), office.id});
+            entries.append(
+                {office.day, QStringLiteral("Escritório: ") + office.entered.described(), office.id});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.day.date < b.day.date; });
     // A day the law and the act both name is one line, with both sources; the office's days
@@ -118,7 +121,8 @@ void CourtCalendarWindow::fillDays() {
         Entry* same = nullptr;
         for (Entry& line : lines)
             if (line.officeId == 0 && entry.officeId == 0 && line.day.date == entry.day.date &&
-                line.day.kind == entry.day.kind && foldedForComparison(line.day.comarca) == foldedForComparison(entry.day.comarca))
+                line.day.kind == entry.day.kind &&
+                foldedForComparison(line.day.comarca) == foldedForComparison(entry.day.comarca))
                 same = &line;
         if (!same) {
             lines.append(entry);
@@ -143,19 +147,24 @@ void CourtCalendarWindow::fillDays() {
 
     QString note;
     if (!act) {
-        note = QStringLiteral("O %1 não tem ato de %2 no programa: o calendário traz só os dias da lei (feriados "
-                              "nacionais%3 e recesso de 20/12 a 06/01) e os que o escritório incluiu. Inclua os dias "
-                              "do ato do tribunal abaixo, ou importe o arquivo do ato.")
+        note = QStringLiteral(
+                   "O %1 não tem ato de %2 no programa: o calendário traz só os dias da lei (feriados "
+                   "nacionais%3 e recesso de 20/12 a 06/01) e os que o escritório incluiu. Inclua os dias "
+                   "do ato do tribunal abaixo, ou importe o arquivo do ato.")
                    .arg(known->acronym)
                    .arg(year)
-                   .arg(known->ofTheUnion() ? QStringLiteral(", dias da Justiça Federal da Lei 5.010/1966") : QString());
+                   .arg(known->ofTheUnion() ? QStringLiteral(", dias da Justiça Federal da Lei 5.010/1966")
+                                            : QString());
     } else if (imported) {
-        note = QStringLiteral("Ato de %1: %2, importado pelo escritório do arquivo %3 (%4), no lugar do ato do "
-                              "programa.")
-                   .arg(year)
-                   .arg(act->acts.join(QStringLiteral("; ")), imported->fileName, imported->entered.described());
+        note =
+            QStringLiteral("Ato de %1: %2, importado pelo escritório do arquivo %3 (%4), no lugar do ato do "
+                           "programa.")
+                .arg(year)
+                .arg(act->acts.join(QStringLiteral("; ")), imported->fileName, imported->entered.described());
     } else {
-        note = QStringLiteral("Ato de %1: %2, enviado com o programa.").arg(year).arg(act->acts.join(QStringLiteral("; ")));
+        note = QStringLiteral("Ato de %1: %2, enviado com o programa.")
+                   .arg(year)
+                   .arg(act->acts.join(QStringLiteral("; ")));
     }
     ui.LabelAto->setText(note);
     ui.BtnRemoverAto->setEnabled(imported.has_value());
@@ -174,8 +183,8 @@ void CourtCalendarWindow::showChosen(const QString& chosenCourt, int year) {
     fillComarcas();
 }
 
-void CourtCalendarWindow::recountAfter(const QString& changedCourt, const QString& comarca, const QList<QDate>& days,
-                                       const QString& reason) {
+void CourtCalendarWindow::recountAfter(const QString& changedCourt, const QString& comarca,
+                                       const QList<QDate>& days, const QString& reason) {
     emit calendarChanged();
     DeadlineStore store(m_data->ADOConnection1->database(), m_clock);
     DeadlineRecount::Recount recount;
@@ -184,9 +193,10 @@ void CourtCalendarWindow::recountAfter(const QString& changedCourt, const QStrin
         // A warning date is the program's own: it follows the calendar without asking.
         DeadlineRecount::apply(store, recount.warningMoved, reason);
     } catch (const AppError& error) {
-        Dialogs::error(this, QStringLiteral("O calendário foi alterado, mas os prazos em aberto não puderam ser "
-                                            "contados de novo: ") +
-                                 error.message());
+        Dialogs::error(this,
+                       QStringLiteral("O calendário foi alterado, mas os prazos em aberto não puderam ser "
+                                      "contados de novo: ") +
+                           error.message());
         return;
     }
     ui.LabelSituacao->setText(
@@ -222,11 +232,13 @@ void CourtCalendarWindow::BtnIncluirDiaClick() {
     ui.EditDia->clear();
     ui.EditMotivo->clear();
     showChosen(added.court, added.day.date.year());
-    const QString where = added.day.comarca.isEmpty() ? added.court
-                                                      : QStringLiteral("%1, comarca de %2").arg(added.court, added.day.comarca);
-    recountAfter(added.court, added.day.comarca, {added.day.date},
-                 QStringLiteral("dia %1 (%2: %3) incluído no calendário do %4")
-                     .arg(shortDate(added.day.date), CourtDay::kindText(added.day.kind), added.day.reason, where));
+    const QString where = added.day.comarca.isEmpty()
+                              ? added.court
+                              : QStringLiteral("%1, comarca de %2").arg(added.court, added.day.comarca);
+    recountAfter(
+        added.court, added.day.comarca, {added.day.date},
+        QStringLiteral("dia %1 (%2: %3) incluído no calendário do %4")
+            .arg(shortDate(added.day.date), CourtDay::kindText(added.day.kind), added.day.reason, where));
 }
 
 void CourtCalendarWindow::BtnExcluirDiaClick() {
@@ -237,11 +249,13 @@ void CourtCalendarWindow::BtnExcluirDiaClick() {
     }
     const qint64 id = m_days.item(chosen.row(), 0)->data(kOfficeDayRole).toLongLong();
     const QList<OfficeDay> days = m_calendars.officeDays(court());
-    const auto found = std::find_if(days.begin(), days.end(), [id](const OfficeDay& day) { return day.id == id; });
+    const auto found =
+        std::find_if(days.begin(), days.end(), [id](const OfficeDay& day) { return day.id == id; });
     if (id <= 0 || found == days.end()) {
-        Dialogs::message(this, QStringLiteral("Só os dias incluídos pelo escritório são excluídos aqui. Os dias da lei "
-                                              "e os do ato do tribunal vêm do programa; para corrigir um ato, importe "
-                                              "o arquivo do ato corrigido."));
+        Dialogs::message(
+            this, QStringLiteral("Só os dias incluídos pelo escritório são excluídos aqui. Os dias da lei "
+                                 "e os do ato do tribunal vêm do programa; para corrigir um ato, importe "
+                                 "o arquivo do ato corrigido."));
         return;
     }
     const OfficeDay removed = *found;
@@ -286,13 +300,15 @@ void CourtCalendarWindow::BtnImportarAtoClick() {
     const std::optional<CourtAct> before = current ? std::optional(*current) : std::nullopt;
     const auto answer = Dialogs::ask(
         this,
-        QStringLiteral("O arquivo %1 traz o ato de %2 do %3 (%4), com %L5 dia(s). Ele passa a valer no lugar %6. "
-                       "Importar?")
+        QStringLiteral(
+            "O arquivo %1 traz o ato de %2 do %3 (%4), com %L5 dia(s). Ele passa a valer no lugar %6. "
+            "Importar?")
             .arg(act.name)
             .arg(act.year)
             .arg(act.court, act.acts.join(QStringLiteral("; ")))
             .arg(act.days.size())
-            .arg(before ? QStringLiteral("do ato que o programa usa hoje (%1)").arg(before->acts.join(QStringLiteral("; ")))
+            .arg(before ? QStringLiteral("do ato que o programa usa hoje (%1)")
+                              .arg(before->acts.join(QStringLiteral("; ")))
                         : QStringLiteral("dos dias calculados pela lei")),
         QStringLiteral("Importar ato"), Dialogs::Icon::Question, {Dialogs::Button::Yes, Dialogs::Button::No},
         Dialogs::Button::No);
@@ -323,10 +339,12 @@ void CourtCalendarWindow::BtnRemoverAtoClick() {
         this,
         QStringLiteral("O ato de %1 do %2 importado pelo escritório deixa de valer, e volta %3. Continuar?")
             .arg(year)
-            .arg(chosenCourt, shipped ? QStringLiteral("o ato do programa (%1)").arg(shipped->acts.join(QStringLiteral("; ")))
-                                      : QStringLiteral("o calendário calculado pela lei")),
-        QStringLiteral("Confirme Operação"), Dialogs::Icon::Question, {Dialogs::Button::Yes, Dialogs::Button::No},
-        Dialogs::Button::No);
+            .arg(chosenCourt,
+                 shipped
+                     ? QStringLiteral("o ato do programa (%1)").arg(shipped->acts.join(QStringLiteral("; ")))
+                     : QStringLiteral("o calendário calculado pela lei")),
+        QStringLiteral("Confirme Operação"), Dialogs::Icon::Question,
+        {Dialogs::Button::Yes, Dialogs::Button::No}, Dialogs::Button::No);
     if (answer != Dialogs::Button::Yes)
         return;
     const CourtAct before = *m_calendars.acts().find(chosenCourt, year);
@@ -338,6 +356,7 @@ void CourtCalendarWindow::BtnRemoverAtoClick() {
         return;
     }
     fillDays();
-    recountAfter(chosenCourt, {}, DeadlineRecount::changedDays(&before, shipped),
-                 QStringLiteral("ato de %1 do %2 importado pelo escritório retirado").arg(year).arg(chosenCourt));
+    recountAfter(
+        chosenCourt, {}, DeadlineRecount::changedDays(&before, shipped),
+        QStringLiteral("ato de %1 do %2 importado pelo escritório retirado").arg(year).arg(chosenCourt));
 }

@@ -43,7 +43,8 @@ class CourtCalendarWindow : public FormWindow<Ui::TFRM_CalendarioForense> {
     QString court() const;
     // Counts again the open deadlines of `court` crossing `days` after a change, keeps the
     // warning dates that moved alone, and offers the due dates that move.
-    void recountAfter(const QString& court, const QString& comarca, const QList<QDate>& days, const QString& reason);
+    void recountAfter(const QString& court, const QString& comarca, const QList<QDate>& days,
+                      const QString& reason);
     void showChosen(const QString& court, int year);
 
     Clock m_clock;

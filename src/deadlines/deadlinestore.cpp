@@ -51,9 +51,9 @@ QVariant nullWhenEmpty(const QString& text) {
 }
 
 // The request's columns and what it was counted to, in the order of kRequestColumns.
-const QString kRequestColumns =
-    QStringLiteral("descricao, evento, data, aberta_em, dias, contagem, dobro, sem_suspensao, tribunal, comarca, "
-                   "vencimento, aviso, aviso_dias, resumo");
+const QString kRequestColumns = QStringLiteral(
+    "descricao, evento, data, aberta_em, dias, contagem, dobro, sem_suspensao, tribunal, comarca, "
+    "vencimento, aviso, aviso_dias, resumo");
 
 QVariantList requestValues(const Deadline& deadline) {
     const Deadlines::Request& request = deadline.request;
@@ -108,7 +108,8 @@ void checkText(const Deadline& deadline) {
     if (deadline.description.size() > kMaxDescriptionLength)
         throw AppError(QStringLiteral("A descrição pode ter até %1 caracteres.").arg(kMaxDescriptionLength));
     if (deadline.comarca.size() > kMaxComarcaLength)
-        throw AppError(QStringLiteral("O nome da comarca pode ter até %1 caracteres.").arg(kMaxComarcaLength));
+        throw AppError(
+            QStringLiteral("O nome da comarca pode ter até %1 caracteres.").arg(kMaxComarcaLength));
     if (deadline.warningDays && (*deadline.warningDays < 0 || *deadline.warningDays > 60))
         throw AppError(QStringLiteral("O aviso deve vir de 0 a 60 dias com expediente antes do vencimento."));
 }
@@ -121,8 +122,8 @@ QList<Deadline> DeadlineStore::select(const QString& condition, const QVariantLi
                                       const QString& order) const {
     if (!DeadlineTables::present(m_db))
         return {};
-    NativeQuery::Statement rows(m_db, QStringLiteral("SELECT %1 FROM prazos WHERE %2 ORDER BY %3")
-                                          .arg(kColumns, condition, order));
+    NativeQuery::Statement rows(
+        m_db, QStringLiteral("SELECT %1 FROM prazos WHERE %2 ORDER BY %3").arg(kColumns, condition, order));
     rows.bindAll(values);
     QList<Deadline> found;
     while (rows.step())
@@ -162,7 +163,8 @@ Deadline DeadlineStore::add(const Deadline& draft, const CourtCalendars& calenda
     Deadline deadline = count(draft, calendars).deadline;
     checkText(deadline);
     WriteTransaction transaction(m_db);
-    if (NativeQuery::integers(m_db, QStringLiteral("SELECT 1 FROM clientes WHERE \"Código\" = ?"), {draft.code})
+    if (NativeQuery::integers(m_db, QStringLiteral("SELECT 1 FROM clientes WHERE \"Código\" = ?"),
+                              {draft.code})
             .isEmpty())
         throw AppError(
             QStringLiteral("O registro %1 não está mais na base: o prazo não foi gravado.").arg(draft.code));
@@ -184,7 +186,8 @@ Deadline DeadlineStore::add(const Deadline& draft, const CourtCalendars& calenda
     return deadline;
 }
 
-Deadline DeadlineStore::change(const Deadline& original, const Deadline& changed, const CourtCalendars& calendars) {
+Deadline DeadlineStore::change(const Deadline& original, const Deadline& changed,
+                               const CourtCalendars& calendars) {
     Deadline deadline = count(changed, calendars).deadline;
     checkText(deadline);
     deadline.id = original.id;
@@ -195,10 +198,12 @@ Deadline DeadlineStore::change(const Deadline& original, const Deadline& changed
     const History::Fields before = DeadlineTables::storedFields(m_db, original.id);
     deadline.changed = Stamp::now(m_db, m_clock);
     NativeQuery::Statement update(
-        m_db, QStringLiteral("UPDATE prazos SET (%1, alterado_por, alterado_em, alterado_estacao) = (%2, ?, ?, ?), "
-                             "versao = versao + 1 WHERE id = ? AND versao = ?")
-                  .arg(kRequestColumns, QStringList(14, QStringLiteral("?")).join(QStringLiteral(", "))));
-    update.bindAll(requestValues(deadline) + stampValues(deadline.changed) + QVariantList{original.id, original.version});
+        m_db,
+        QStringLiteral("UPDATE prazos SET (%1, alterado_por, alterado_em, alterado_estacao) = (%2, ?, ?, ?), "
+                       "versao = versao + 1 WHERE id = ? AND versao = ?")
+            .arg(kRequestColumns, QStringList(14, QStringLiteral("?")).join(QStringLiteral(", "))));
+    update.bindAll(requestValues(deadline) + stampValues(deadline.changed) +
+                   QVariantList{original.id, original.version});
     update.step();
     if (update.changes() == 0)
         changedElsewhere();
@@ -206,7 +211,8 @@ Deadline DeadlineStore::change(const Deadline& original, const Deadline& changed
     if (before == after)
         return original; // nothing differs: the transaction goes without a trace
     const auto [old, now] = changedFields(before, after);
-    History::deadlineEvent(m_db, deadline.code, History::Action::DeadlineChanged, old, now, deadline.changed.when);
+    History::deadlineEvent(m_db, deadline.code, History::Action::DeadlineChanged, old, now,
+                           deadline.changed.when);
     transaction.commit();
     deadline.version = original.version + 1;
     return deadline;
@@ -226,8 +232,7 @@ Deadline DeadlineStore::write(const Deadline& original, const Deadline& changed,
     if (update.changes() == 0)
         changedElsewhere();
     const auto [old, now] = changedFields(before, DeadlineTables::storedFields(m_db, original.id));
-    History::deadlineEvent(m_db, deadline.code, action, old, now,
-                           deadline.changed.when);
+    History::deadlineEvent(m_db, deadline.code, action, old, now, deadline.changed.when);
     transaction.commit();
     deadline.version = original.version + 1;
     return deadline;
@@ -255,7 +260,6 @@ void DeadlineStore::remove(const Deadline& deadline) {
     remove.step();
     if (remove.changes() == 0)
         changedElsewhere();
-    History::deadlineEvent(m_db, deadline.code, History::Action::DeadlineDeleted, before, {},
-                           m_clock.now());
+    History::deadlineEvent(m_db, deadline.code, History::Action::DeadlineDeleted, before, {}, m_clock.now());
     transaction.commit();
 }

@@ -87,7 +87,8 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
         ui.ComboContagem->addItem(Deadlines::countingText(counting), static_cast<int>(counting));
     for (const CourtList::Court& court : CourtList::all())
         ui.ComboTribunal->addItem(court.acronym);
-    ui.EditDias->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this));
+    ui.EditDias->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this));
     ui.EditDescricao->setMaxLength(200);
     ui.ComboComarca->lineEdit()->setMaxLength(100);
     ui.ComboComarca->setInsertPolicy(QComboBox::NoInsert);
@@ -103,7 +104,8 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
     m_dates = new DateEdits(this);
     m_dates->add(ui.EditInicio, {u'/', false, 10, false});
     m_dates->add(ui.EditAberta, {u'/', false, 10, false});
-    connect(m_dates, &DateEdits::errorOccurred, this, [this](const QString& message) { Dialogs::error(this, message); });
+    connect(m_dates, &DateEdits::errorOccurred, this,
+            [this](const QString& message) { Dialogs::error(this, message); });
 
     auto* completer = new QCompleter(new QStringListModel(this), this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -112,7 +114,8 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
     connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this] { usualChosen(); });
 
     // Everything typed counts the deadline again at once.
-    for (QLineEdit* edit : {ui.EditDescricao, ui.EditInicio, ui.EditAberta, ui.EditDias, ui.ComboComarca->lineEdit()}) {
+    for (QLineEdit* edit :
+         {ui.EditDescricao, ui.EditInicio, ui.EditAberta, ui.EditDias, ui.ComboComarca->lineEdit()}) {
         connect(edit, &QLineEdit::textEdited, this, &DeadlinesWindow::edited);
         connect(edit, &QLineEdit::textChanged, this, &DeadlinesWindow::recount);
     }
@@ -121,8 +124,9 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
         connect(combo, &QComboBox::activated, this, &DeadlinesWindow::edited);
         connect(combo, &QComboBox::currentIndexChanged, this, &DeadlinesWindow::recount);
     }
-    connect(ui.ComboEvento, &QComboBox::currentIndexChanged, this,
-            [this] { showEventFields(static_cast<Deadlines::Event>(ui.ComboEvento->currentData().toInt())); });
+    connect(ui.ComboEvento, &QComboBox::currentIndexChanged, this, [this] {
+        showEventFields(static_cast<Deadlines::Event>(ui.ComboEvento->currentData().toInt()));
+    });
     connect(ui.ComboTribunal, &QComboBox::currentIndexChanged, this, &DeadlinesWindow::fillComarcas);
     for (QCheckBox* check : {ui.CheckDobro, ui.CheckSemSuspensao}) {
         connect(check, &QCheckBox::clicked, this, &DeadlinesWindow::edited);
@@ -179,7 +183,8 @@ void DeadlinesWindow::showFor(qint64 code) {
 }
 
 void DeadlinesWindow::readRecord() {
-    const QList<int> columns = {Columns::indexOf(QStringLiteral("AGE_NOME")), Columns::indexOf(QStringLiteral("AGE_PROC")),
+    const QList<int> columns = {Columns::indexOf(QStringLiteral("AGE_NOME")),
+                                Columns::indexOf(QStringLiteral("AGE_PROC")),
                                 Columns::indexOf(QStringLiteral("AGE_VARA"))};
     const StoredRows rows = readRecords(m_data->ADOConnection1->database(), {&m_code, 1}, columns);
     if (!rows.present(0))
@@ -231,10 +236,9 @@ void DeadlinesWindow::fillList() {
     const QDate today = m_clock.today();
     for (const Deadline& deadline : m_deadlines) {
         QList<QStandardItem*> items;
-        for (const QString& text :
-             {deadline.description, eventColumn(deadline), daysColumn(deadline),
-              Deadlines::countingText(deadline.request.counting), dateWithWeekday(deadline.due),
-              shortDate(deadline.doneOn)}) {
+        for (const QString& text : {deadline.description, eventColumn(deadline), daysColumn(deadline),
+                                    Deadlines::countingText(deadline.request.counting),
+                                    dateWithWeekday(deadline.due), shortDate(deadline.doneOn)}) {
             auto* item = new QStandardItem(text);
             item->setToolTip(text);
             if (deadline.done()) {
@@ -327,10 +331,12 @@ void DeadlinesWindow::loadEditor(const std::optional<Deadline>& deadline) {
     showEventFields(shown.request.event);
     m_dirty = false;
     m_loading = false;
-    ui.BtnConcluirPrazo->setText(deadline && deadline->done() ? QStringLiteral("Reabrir") : QStringLiteral("Concluir"));
+    ui.BtnConcluirPrazo->setText(deadline && deadline->done() ? QStringLiteral("Reabrir")
+                                                              : QStringLiteral("Concluir"));
     ui.BtnConcluirPrazo->setEnabled(deadline.has_value());
     ui.BtnExcluirPrazo->setEnabled(deadline.has_value());
-    ui.GrupoPrazo->setTitle(deadline ? QStringLiteral("Prazo nº %1").arg(deadline->id) : QStringLiteral("Novo prazo"));
+    ui.GrupoPrazo->setTitle(deadline ? QStringLiteral("Prazo nº %1").arg(deadline->id)
+                                     : QStringLiteral("Novo prazo"));
     recount();
 }
 
@@ -399,9 +405,11 @@ std::optional<Deadline> DeadlinesWindow::typedDeadline(QString& missing) const {
     deadline.request.days = ui.EditDias->text().toInt(&daysRead);
     if (!deadline.request.date.isValid())
         missing = QStringLiteral("informe a data (dd/mm/aaaa).");
-    else if (deadline.request.event == Deadlines::Event::ElectronicDomicile && !ui.EditAberta->text().trimmed().isEmpty() &&
+    else if (deadline.request.event == Deadlines::Event::ElectronicDomicile &&
+             !ui.EditAberta->text().trimmed().isEmpty() &&
              !(deadline.request.openedOn = typedDate(ui.EditAberta)).isValid())
-        missing = QStringLiteral("informe o dia em que a intimação foi aberta (dd/mm/aaaa), ou deixe-o em branco.");
+        missing =
+            QStringLiteral("informe o dia em que a intimação foi aberta (dd/mm/aaaa), ou deixe-o em branco.");
     else if (!daysRead)
         missing = QStringLiteral("informe os dias do prazo.");
     else if (deadline.court.isEmpty())
@@ -484,14 +492,16 @@ void DeadlinesWindow::showCalendarNote(const Deadline& deadline, const Deadlines
                                     "Calendário Forense).")
                          .arg(calendar.court())
                          .arg(year)
-                         .arg(calendar.ofTheUnion() ? QStringLiteral(", dias da Justiça Federal") : QString());
+                         .arg(calendar.ofTheUnion() ? QStringLiteral(", dias da Justiça Federal")
+                                                    : QString());
             continue;
         }
         const bool imported = m_calendars.importedAct(calendar.court(), year).has_value();
         notes << QStringLiteral("Calendário de %1 do %2: %3 (%4).")
                      .arg(year)
                      .arg(calendar.court(), act->acts.join(QStringLiteral("; ")),
-                          imported ? QStringLiteral("importado pelo escritório") : QStringLiteral("do programa"));
+                          imported ? QStringLiteral("importado pelo escritório")
+                                   : QStringLiteral("do programa"));
     }
     ui.LabelCalendario->setText(notes.join(u' '));
 }
@@ -567,10 +577,11 @@ void DeadlinesWindow::BtnConcluirPrazoClick() {
         return;
     const Deadline deadline = *chosen;
     if (deadline.done()) {
-        const auto answer = Dialogs::ask(
-            this, QStringLiteral("O prazo «%1» foi concluído em %2. Reabri-lo?").arg(deadline.description, shortDate(deadline.doneOn)),
-            QStringLiteral("Prazos"), Dialogs::Icon::Question, {Dialogs::Button::Yes, Dialogs::Button::No},
-            Dialogs::Button::No);
+        const auto answer = Dialogs::ask(this,
+                                         QStringLiteral("O prazo «%1» foi concluído em %2. Reabri-lo?")
+                                             .arg(deadline.description, shortDate(deadline.doneOn)),
+                                         QStringLiteral("Prazos"), Dialogs::Icon::Question,
+                                         {Dialogs::Button::Yes, Dialogs::Button::No}, Dialogs::Button::No);
         if (answer != Dialogs::Button::Yes)
             return;
     }
@@ -620,16 +631,17 @@ void DeadlinesWindow::BtnExcluirPrazoClick() {
 
 QString DeadlinesWindow::heading() const {
     const Deadline& deadline = m_counted->deadline;
-    QStringList lines{QStringLiteral("Memória de cálculo do prazo: %1").arg(deadline.description.isEmpty()
-                                                                              ? QStringLiteral("(sem descrição)")
-                                                                              : deadline.description)};
+    QStringList lines{
+        QStringLiteral("Memória de cálculo do prazo: %1")
+            .arg(deadline.description.isEmpty() ? QStringLiteral("(sem descrição)") : deadline.description)};
     QString record = QStringLiteral("Registro %1 — %2").arg(m_code).arg(m_name);
     if (!m_caseNumber.isEmpty())
         record += QStringLiteral(" — Processo %1").arg(m_caseNumber);
     lines << record;
     lines << QStringLiteral("Tribunal: %1%2")
-                 .arg(deadline.court, deadline.comarca.isEmpty() ? QString()
-                                                                 : QStringLiteral(" — comarca de ") + deadline.comarca);
+                 .arg(deadline.court, deadline.comarca.isEmpty()
+                                          ? QString()
+                                          : QStringLiteral(" — comarca de ") + deadline.comarca);
     lines << m_counted->result.summary;
     if (!ui.LabelCalendario->text().isEmpty())
         lines << ui.LabelCalendario->text();
@@ -639,8 +651,9 @@ QString DeadlinesWindow::heading() const {
 
 void DeadlinesWindow::BtnImprimirMemoriaClick() {
     if (!m_counted) {
-        Dialogs::message(this, QStringLiteral("Não há memória de cálculo a imprimir: complete o prazo (data, dias "
-                                              "e tribunal)."));
+        Dialogs::message(this,
+                         QStringLiteral("Não há memória de cálculo a imprimir: complete o prazo (data, dias "
+                                        "e tribunal)."));
         return;
     }
     QPrinter printer(QPrinter::HighResolution);

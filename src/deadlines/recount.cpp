@@ -106,14 +106,15 @@ Applied apply(DeadlineStore& store, const QList<Item>& items, const QString& rea
     WriteTransaction transaction(db);
     const Stamp changed = Stamp::now(db, store.clock());
     NativeQuery::Statement update(
-        db, QStringLiteral("UPDATE prazos SET vencimento = ?, aviso = ?, resumo = ?, alterado_por = ?, alterado_em = "
-                           "?, alterado_estacao = ?, versao = versao + 1 WHERE id = ? AND versao = ? AND "
-                           "concluido_em IS NULL"));
+        db, QStringLiteral(
+                "UPDATE prazos SET vencimento = ?, aviso = ?, resumo = ?, alterado_por = ?, alterado_em = "
+                "?, alterado_estacao = ?, versao = versao + 1 WHERE id = ? AND versao = ? AND "
+                "concluido_em IS NULL"));
     for (const Item& item : items) {
         const Deadline& deadline = item.deadline;
         update.bindAll({DeadlineTables::dateText(item.newDue), DeadlineTables::dateText(item.newWarning),
-                        item.newSummary, changed.user, DeadlineTables::timestamp(changed.when), changed.station,
-                        deadline.id, deadline.version});
+                        item.newSummary, changed.user, DeadlineTables::timestamp(changed.when),
+                        changed.station, deadline.id, deadline.version});
         update.step();
         const bool written = update.changes() > 0;
         update.reset();
@@ -133,7 +134,8 @@ Applied apply(DeadlineStore& store, const QList<Item>& items, const QString& rea
         record("vencimento", deadline.due, item.newDue);
         record("aviso", deadline.warning, item.newWarning);
         after.insert(QStringLiteral("motivo"), QStringLiteral("Recontado: ") + reason);
-        History::deadlineEvent(db, deadline.code, History::Action::DeadlineChanged, before, after, changed.when);
+        History::deadlineEvent(db, deadline.code, History::Action::DeadlineChanged, before, after,
+                               changed.when);
         ++applied.kept;
     }
     transaction.commit();

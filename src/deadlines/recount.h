@@ -22,7 +22,7 @@ struct Item {
 
 struct Recount {
     QString court;
-    QString reason; // "dia 25/03/2026 incluído no calendário do TJSP (Sem expediente: ...)"
+    QString reason;           // "dia 25/03/2026 incluído no calendário do TJSP (Sem expediente: ...)"
     int checked = 0;          // open deadlines whose count crosses a changed day
     QList<Item> moved;        // their due date moves
     QList<Item> warningMoved; // only their warning date moves

@@ -11,7 +11,8 @@ RecountWindow::RecountWindow(const Clock& clock, QWidget* parent)
     : FormWindow(parent, Qt::Window), m_clock(clock) {
     // Nothing else is done until the user says whether the new dates stay.
     setWindowModality(Qt::ApplicationModal);
-    m_rows.setHorizontalHeaderLabels({QStringLiteral("Registro"), QStringLiteral("Prazo"), QStringLiteral("Vencimento")});
+    m_rows.setHorizontalHeaderLabels(
+        {QStringLiteral("Registro"), QStringLiteral("Prazo"), QStringLiteral("Vencimento")});
     ui.GridRecontados->setModel(&m_rows);
     ui.GridRecontados->verticalHeader()->hide();
     ui.GridRecontados->verticalHeader()->setDefaultSectionSize(ui.GridRecontados->fontMetrics().height() + 6);
@@ -26,7 +27,8 @@ void RecountWindow::showRecount(const DeadlineRecount::Recount& recount) {
     m_rows.removeRows(0, m_rows.rowCount());
     for (const DeadlineRecount::Item& item : recount.moved) {
         const QString record = QStringLiteral("%1 — %2").arg(item.deadline.code).arg(item.recordName);
-        const QString due = QStringLiteral("%1 → %2").arg(dateWithWeekday(item.deadline.due), dateWithWeekday(item.newDue));
+        const QString due =
+            QStringLiteral("%1 → %2").arg(dateWithWeekday(item.deadline.due), dateWithWeekday(item.newDue));
         QList<QStandardItem*> row;
         for (const QString& text : {record, item.deadline.description, due}) {
             auto* cell = new QStandardItem(text);
@@ -59,10 +61,11 @@ void RecountWindow::BtnConfirmarClick() {
     hide();
     m_recount = {};
     if (!applied.changedElsewhere.isEmpty())
-        Dialogs::message(this, QStringLiteral("%L1 prazo(s) recontado(s). Estes foram alterados em outra estação "
-                                              "depois da recontagem e ficaram como estavam:\n\n%2")
-                                   .arg(applied.kept)
-                                   .arg(applied.changedElsewhere.join(u'\n')));
+        Dialogs::message(this,
+                         QStringLiteral("%L1 prazo(s) recontado(s). Estes foram alterados em outra estação "
+                                        "depois da recontagem e ficaram como estavam:\n\n%2")
+                             .arg(applied.kept)
+                             .arg(applied.changedElsewhere.join(u'\n')));
     emit recountKept();
 }
 

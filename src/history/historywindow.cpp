@@ -3,8 +3,8 @@
 #include "common/apperror.h"
 #include "common/dialogs.h"
 #include "data/connection.h"
-#include "data/deadlinetables.h"
 #include "data/datamodule.h"
+#include "data/deadlinetables.h"
 #include "history/historyreader.h"
 
 #include <QHash>
@@ -81,7 +81,8 @@ void HistoryWindow::showFor(qint64 code, const QString& name) {
 // after: an added or deleted deadline in one line, a change field by field under the
 // deadline's name.
 QList<QStringList> HistoryWindow::deadlineLines(const History::Event& event) {
-    const QString name = event.after.value(QStringLiteral("descricao"), event.before.value(QStringLiteral("descricao")));
+    const QString name =
+        event.after.value(QStringLiteral("descricao"), event.before.value(QStringLiteral("descricao")));
     const QString deadline = QStringLiteral("Prazo «%1»").arg(name);
     switch (event.action) {
     case History::Action::DeadlineAdded:
@@ -120,9 +121,9 @@ void HistoryWindow::fillRecordHistory(qint64 code) {
     for (const History::Event& event : History::ofRecord(m_data->ADOConnection1->database(), code)) {
         if (History::isDeadlineAction(event.action)) {
             for (const QStringList& line : deadlineLines(event))
-                m_events.appendRow(row({shownTime(event.when), event.station, event.user,
-                                        History::actionName(event.action), line[0], oneLine(line[1]),
-                                        oneLine(line[2])}));
+                m_events.appendRow(
+                    row({shownTime(event.when), event.station, event.user, History::actionName(event.action),
+                         line[0], oneLine(line[1]), oneLine(line[2])}));
             continue;
         }
         QStringList fields = event.after.keys() + event.before.keys();

@@ -55,16 +55,17 @@ QStringList writtenTables(const Database& base) {
 void refuseWrites(const Database& base) {
     for (const QString& table : writtenTables(base))
         for (const char* write : kWrites)
-            NativeQuery::exec(base, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT "
-                                                   "RAISE(ABORT, '%4'); END")
-                                        .arg(triggerName(write, table), QString::fromLatin1(write), table,
-                                             kRefusal));
+            NativeQuery::exec(
+                base, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT "
+                                     "RAISE(ABORT, '%4'); END")
+                          .arg(triggerName(write, table), QString::fromLatin1(write), table, kRefusal));
 }
 
 void acceptWrites(const Database& base) {
     for (const QString& table : writtenTables(base))
         for (const char* write : kWrites)
-            NativeQuery::exec(base, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(triggerName(write, table)));
+            NativeQuery::exec(base,
+                              QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(triggerName(write, table)));
 }
 
 qint64 count(const Database& db, const QString& table) {

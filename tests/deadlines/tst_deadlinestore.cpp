@@ -161,9 +161,9 @@ class TestDeadlineStore : public QObject {
 
         const QVector<History::Event> events = History::ofRecord(store.database(), 1);
         QCOMPARE(actionsOf(events),
-                 (QList{History::Action::Added, History::Action::DeadlineAdded, History::Action::DeadlineChanged,
-                        History::Action::DeadlineDone, History::Action::DeadlineChanged,
-                        History::Action::DeadlineDeleted}));
+                 (QList{History::Action::Added, History::Action::DeadlineAdded,
+                        History::Action::DeadlineChanged, History::Action::DeadlineDone,
+                        History::Action::DeadlineChanged, History::Action::DeadlineDeleted}));
         QCOMPARE(events[0].after, (History::Fields{{"AGE_NOME", "Cliente 1"}}));
         QCOMPARE(events[1].after.value("descricao"), QStringLiteral("Réplica"));
         QCOMPARE(events[1].after.value("vencimento"), QStringLiteral("2026-03-26"));
@@ -213,13 +213,20 @@ class TestDeadlineStore : public QObject {
     void aBadRequestStoresNothing_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no description") << "description" << "Informe a descrição";
-        QTest::newRow("no court") << "court" << "Escolha o tribunal";
-        QTest::newRow("unknown court") << "unknown" << "Tribunal \"TJXX\" desconhecido";
-        QTest::newRow("no days") << "days" << "O prazo deve ter de 1 a 730 dias";
-        QTest::newRow("no date") << "date" << "Informe a data do evento";
-        QTest::newRow("record gone") << "record" << "O registro 9 não está mais na base";
-        QTest::newRow("opened before sent") << "opened" << "anterior à do envio";
+        QTest::newRow("no description") << "description"
+                                        << "Informe a descrição";
+        QTest::newRow("no court") << "court"
+                                  << "Escolha o tribunal";
+        QTest::newRow("unknown court") << "unknown"
+                                       << "Tribunal \"TJXX\" desconhecido";
+        QTest::newRow("no days") << "days"
+                                 << "O prazo deve ter de 1 a 730 dias";
+        QTest::newRow("no date") << "date"
+                                 << "Informe a data do evento";
+        QTest::newRow("record gone") << "record"
+                                     << "O registro 9 não está mais na base";
+        QTest::newRow("opened before sent") << "opened"
+                                            << "anterior à do envio";
     }
     void aBadRequestStoresNothing() {
         QFETCH(QString, fault);
@@ -260,7 +267,8 @@ class TestDeadlineStore : public QObject {
         TestEnvironment env;
         env.createBase();
         addNamedRecords(env, 3);
-        const QString drop = QStringLiteral("DROP TABLE prazos; DROP TABLE dias_forenses; DROP TABLE atos_forenses;");
+        const QString drop =
+            QStringLiteral("DROP TABLE prazos; DROP TABLE dias_forenses; DROP TABLE atos_forenses;");
         if (TestEnvironment::onServer()) {
             env.serverSql(drop + QStringLiteral("UPDATE velmora_versao SET versao = 5;"));
             QVERIFY(!DeadlineTables::present(env.openBase()));
@@ -336,7 +344,8 @@ class TestDeadlineStore : public QObject {
         QVERIFY(!CourtCalendars::removeOfficeDay(here, campinas.id));
         QVERIFY(CourtCalendars::removeImportedAct(here, QStringLiteral("TJSP"), 2026));
         const CourtCalendars after = CourtCalendars::read(env.openBase());
-        QVERIFY(after.calendar(QStringLiteral("TJSP"), QStringLiteral("Campinas")).hasService(day("24/03/2026")));
+        QVERIFY(
+            after.calendar(QStringLiteral("TJSP"), QStringLiteral("Campinas")).hasService(day("24/03/2026")));
         QVERIFY(after.calendar(QStringLiteral("TJSP")).hasService(day("23/03/2026")));
         QCOMPARE(after.calendar(QStringLiteral("TJSP")).act(2026)->acts.value(0),
                  QStringLiteral("Provimento CSM nº 2.813/2025"));
@@ -353,36 +362,37 @@ class TestDeadlineStore : public QObject {
         const CourtCalendars before = CourtCalendars::read(store.database());
         const auto add = [&](Deadline deadline) { return store.add(deadline, before); };
         using Counting = Deadlines::Counting;
-        const Deadline crossing = add(draft(1, QStringLiteral("Contestação"), "05/03/2026", 15));    // 26/03
-        const Deadline lastDay = add(draft(2, QStringLiteral("Embargos"), "20/03/2026", 3));         // 25/03
-        const Deadline santos = add(draft(3, QStringLiteral("Réplica"), "05/03/2026", 15, Counting::BusinessDays,
-                                          QStringLiteral("TJSP"), QStringLiteral("Santos")));          // 26/03
-        const Deadline calendarDays =
-            add(draft(1, QStringLiteral("Apelação criminal"), "16/03/2026", 10, Counting::CalendarDays)); // 26/03
-        const Deadline before25 = add(draft(1, QStringLiteral("Manifestação"), "02/03/2026", 5));    // 09/03
-        const Deadline federal = add(draft(2, QStringLiteral("Contestação"), "05/03/2026", 15, Counting::BusinessDays,
-                                           QStringLiteral("TRF3")));
-        const Deadline done = store.markDone(add(draft(3, QStringLiteral("Apelação"), "05/03/2026", 15)),
-                                             day("10/03/2026"));
+        const Deadline crossing = add(draft(1, QStringLiteral("Contestação"), "05/03/2026", 15)); // 26/03
+        const Deadline lastDay = add(draft(2, QStringLiteral("Embargos"), "20/03/2026", 3));      // 25/03
+        const Deadline santos =
+            add(draft(3, QStringLiteral("Réplica"), "05/03/2026", 15, Counting::BusinessDays,
+                      QStringLiteral("TJSP"), QStringLiteral("Santos"))); // 26/03
+        const Deadline calendarDays = add(
+            draft(1, QStringLiteral("Apelação criminal"), "16/03/2026", 10, Counting::CalendarDays)); // 26/03
+        const Deadline before25 = add(draft(1, QStringLiteral("Manifestação"), "02/03/2026", 5));     // 09/03
+        const Deadline federal = add(draft(2, QStringLiteral("Contestação"), "05/03/2026", 15,
+                                           Counting::BusinessDays, QStringLiteral("TRF3")));
+        const Deadline done =
+            store.markDone(add(draft(3, QStringLiteral("Apelação"), "05/03/2026", 15)), day("10/03/2026"));
         QCOMPARE(crossing.due, day("26/03/2026"));
         QCOMPARE(lastDay.due, day("25/03/2026"));
         QCOMPARE(calendarDays.due, day("26/03/2026"));
         QCOMPARE(calendarDays.warning, day("24/03/2026"));
 
         // A day of another comarca touches none of them.
-        CourtCalendars::addOfficeDay(store.database(), kToday, QStringLiteral("TJSP"),
-                                     closedDay("25/03/2026", QStringLiteral("Feriado municipal"),
-                                               QStringLiteral("Campinas")));
-        DeadlineRecount::Recount recount =
-            DeadlineRecount::plan(store, CourtCalendars::read(store.database()), QStringLiteral("TJSP"),
-                                  QStringLiteral("Campinas"), {day("25/03/2026")}, QStringLiteral("dia incluído"));
+        CourtCalendars::addOfficeDay(
+            store.database(), kToday, QStringLiteral("TJSP"),
+            closedDay("25/03/2026", QStringLiteral("Feriado municipal"), QStringLiteral("Campinas")));
+        DeadlineRecount::Recount recount = DeadlineRecount::plan(
+            store, CourtCalendars::read(store.database()), QStringLiteral("TJSP"), QStringLiteral("Campinas"),
+            {day("25/03/2026")}, QStringLiteral("dia incluído"));
         QCOMPARE(recount.checked, 0);
         QVERIFY(recount.isEmpty());
 
         CourtCalendars::addOfficeDay(store.database(), kToday, QStringLiteral("TJSP"),
                                      closedDay("25/03/2026", QStringLiteral("Falha do sistema")));
-        recount = DeadlineRecount::plan(store, CourtCalendars::read(store.database()), QStringLiteral("TJSP"), {},
-                                        {day("25/03/2026")}, QStringLiteral("dia 25/03/2026 incluído"));
+        recount = DeadlineRecount::plan(store, CourtCalendars::read(store.database()), QStringLiteral("TJSP"),
+                                        {}, {day("25/03/2026")}, QStringLiteral("dia 25/03/2026 incluído"));
         QCOMPARE(recount.checked, 4);
         QCOMPARE(recount.moved.size(), 3);
         QCOMPARE(recount.moved[0].deadline.id, lastDay.id);
@@ -446,7 +456,8 @@ class TestDeadlineStore : public QObject {
                            day("04/03/2026"));
         }
         QCOMPARE(DeadlineTables::openOfRecord(store.database(), 1).size(), 2);
-        QVERIFY(DeadlineTables::openOfRecord(store.database(), 1)[0].startsWith(QStringLiteral("Réplica — ")));
+        QVERIFY(
+            DeadlineTables::openOfRecord(store.database(), 1)[0].startsWith(QStringLiteral("Réplica — ")));
 
         Connection connection;
         connection.setConnectionString(env.connectionText());
@@ -476,7 +487,8 @@ class TestDeadlineStore : public QObject {
         addNamedRecords(env, 2);
         DeadlineStore store(env.openBase(), kToday);
         store.add(draft(2, QStringLiteral("Réplica"), "05/03/2026", 15), CourtCalendars());
-        const Deadline removed = store.add(draft(1, QStringLiteral("Contestação"), "05/03/2026", 15), CourtCalendars());
+        const Deadline removed =
+            store.add(draft(1, QStringLiteral("Contestação"), "05/03/2026", 15), CourtCalendars());
         store.remove(removed); // the highest number given, gone
         CourtCalendars::addOfficeDay(store.database(), kToday, QStringLiteral("TRF3"),
                                      closedDay("25/03/2026", QStringLiteral("Falha do PJe")));
@@ -495,7 +507,8 @@ class TestDeadlineStore : public QObject {
         QCOMPARE(copied.acts().find(QStringLiteral("TRF3"), 2026)->days.size(), act.days.size());
         // The copy goes on numbering after the highest number the base gave.
         DeadlineStore inCopy(copy, kToday);
-        QCOMPARE(inCopy.add(draft(1, QStringLiteral("Nova"), "05/03/2026", 5), CourtCalendars()).id, removed.id + 1);
+        QCOMPARE(inCopy.add(draft(1, QStringLiteral("Nova"), "05/03/2026", 5), CourtCalendars()).id,
+                 removed.id + 1);
     }
 };
 

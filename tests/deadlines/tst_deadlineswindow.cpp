@@ -128,8 +128,9 @@ class TestDeadlinesWindow : public QObject {
         Office office;
         DeadlinesWindow* window = office.openDeadlines(0);
         QVERIFY(window->isVisible());
-        QCOMPARE(control<QLabel>(window, "LabelRegistro")->text(),
-                 QStringLiteral("Registro 1 — Ana Paula Ferreira — Processo 1002345-60.2026.8.26.0114 (TJSP)"));
+        QCOMPARE(
+            control<QLabel>(window, "LabelRegistro")->text(),
+            QStringLiteral("Registro 1 — Ana Paula Ferreira — Processo 1002345-60.2026.8.26.0114 (TJSP)"));
         QCOMPARE(control<QComboBox>(window, "ComboTribunal")->currentText(), QStringLiteral("TJSP"));
         typeText(control<QLineEdit>(window, "EditDescricao"), QStringLiteral("Contestação"));
         // The usual deadline brings its days and counting.
@@ -153,7 +154,8 @@ class TestDeadlinesWindow : public QObject {
         QVERIFY(!control<QLineEdit>(window, "EditAberta")->isVisible());
         // Sent and not opened: the notice on the tenth day, Sunday 15 March, taken as given on
         // Monday 16; day 1 on the 17th, 2 and 3 April without service: due Wednesday 8 April.
-        choose(control<QComboBox>(window, "ComboEvento"), QStringLiteral("Intimação pelo Domicílio Judicial Eletrônico"));
+        choose(control<QComboBox>(window, "ComboEvento"),
+               QStringLiteral("Intimação pelo Domicílio Judicial Eletrônico"));
         QVERIFY(control<QLineEdit>(window, "EditAberta")->isVisible());
         QCOMPARE(control<QLabel>(window, "LabelInicio")->text(), QStringLiteral("Enviada em:"));
         QCOMPARE(vencimento(window), QStringLiteral("Vencimento: 08/04/2026 (quarta-feira)"));
@@ -167,7 +169,9 @@ class TestDeadlinesWindow : public QObject {
         auto* doubled = control<QCheckBox>(window, "CheckDobro");
         QTest::mouseClick(doubled, Qt::LeftButton, {}, QPoint(6, doubled->height() / 2));
         QCOMPARE(vencimento(window), QStringLiteral("Vencimento: 24/04/2026 (sexta-feira)"));
-        QVERIFY(control<QLabel>(window, "LabelCalendario")->text().contains(QStringLiteral("Provimento CSM nº 2.813/2025")));
+        QVERIFY(control<QLabel>(window, "LabelCalendario")
+                    ->text()
+                    .contains(QStringLiteral("Provimento CSM nº 2.813/2025")));
         retype(control<QLineEdit>(window, "EditDias"), QString());
         QCOMPARE(vencimento(window), QStringLiteral("Vencimento: informe os dias do prazo."));
         QCOMPARE(memory->model()->rowCount(), 0);
@@ -204,7 +208,8 @@ class TestDeadlinesWindow : public QObject {
         QCOMPARE(control<QPushButton>(window, "BtnConcluirPrazo")->text(), QStringLiteral("Reabrir"));
         office.dialogs.setNextAnswer(Dialogs::Button::Yes);
         click(window, "BtnConcluirPrazo");
-        QCOMPARE(office.dialogs.texts().last(), QStringLiteral("O prazo «Réplica» foi concluído em 05/03/2026. Reabri-lo?"));
+        QCOMPARE(office.dialogs.texts().last(),
+                 QStringLiteral("O prazo «Réplica» foi concluído em 05/03/2026. Reabri-lo?"));
         QVERIFY(!office.store().ofRecord(1)[0].done());
 
         QTest::mouseClick(control<QPushButton>(office.app->cadastro(), "BtnHistorico"), Qt::LeftButton);
@@ -212,13 +217,15 @@ class TestDeadlinesWindow : public QObject {
         QStringList steps = rows(history, {3, 4, 5, 6});
         steps.removeIf([](const QString& step) { return !step.startsWith(QStringLiteral("prazo")); });
         QCOMPARE(steps.size(), 6);
-        QCOMPARE(steps[0], QStringLiteral("prazo incluído|Prazo||Réplica — Intimação em 05/03/2026, 15 dias úteis, "
-                                          "TJSP — vencimento em 26/03/2026 (quinta-feira)"));
-        QCOMPARE(steps.mid(1), (QStringList{"prazo alterado|Prazo «Réplica»: Aviso|24/03/2026|10/03/2026",
-                                            "prazo alterado|Prazo «Réplica»: Dias|15|5",
-                                            "prazo alterado|Prazo «Réplica»: Vencimento|26/03/2026|12/03/2026",
-                                            "prazo concluído|Prazo «Réplica»|em aberto|concluído em 05/03/2026",
-                                            "prazo alterado|Prazo «Réplica»: Concluído em|05/03/2026|"}));
+        QCOMPARE(steps[0],
+                 QStringLiteral("prazo incluído|Prazo||Réplica — Intimação em 05/03/2026, 15 dias úteis, "
+                                "TJSP — vencimento em 26/03/2026 (quinta-feira)"));
+        QCOMPARE(steps.mid(1),
+                 (QStringList{"prazo alterado|Prazo «Réplica»: Aviso|24/03/2026|10/03/2026",
+                              "prazo alterado|Prazo «Réplica»: Dias|15|5",
+                              "prazo alterado|Prazo «Réplica»: Vencimento|26/03/2026|12/03/2026",
+                              "prazo concluído|Prazo «Réplica»|em aberto|concluído em 05/03/2026",
+                              "prazo alterado|Prazo «Réplica»: Concluído em|05/03/2026|"}));
         QCOMPARE(rows(history, {2}).last(), History::userName(office.store().database()));
         office.app->historico()->hide();
 
@@ -254,8 +261,9 @@ class TestDeadlinesWindow : public QObject {
         office.store().change(elsewhere, elsewhere, CourtCalendars());
         office.dialogs.clear();
         click(window, "BtnGravarPrazo");
-        QVERIFY(office.dialogs.texts().value(0).startsWith(QStringLiteral("Este prazo foi alterado ou excluído em outra "
-                                                                          "estação")));
+        QVERIFY(office.dialogs.texts().value(0).startsWith(
+            QStringLiteral("Este prazo foi alterado ou excluído em outra "
+                           "estação")));
         QCOMPARE(office.store().find(replica.id)->request.days, 20);
         QCOMPARE(control<QLineEdit>(window, "EditDias")->text(), QStringLiteral("20"));
     }
@@ -282,8 +290,7 @@ class TestDeadlinesWindow : public QObject {
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
         for (const char* expected :
              {"Memória de cálculo do prazo: Contestação", "Registro 1 — Ana Paula Ferreira",
-              "15 dias úteis. Intimação em 05/03/2026",
-              "Primeiro dia do prazo", "Impresso em 05/03/2026"})
+              "15 dias úteis. Intimação em 05/03/2026", "Primeiro dia do prazo", "Impresso em 05/03/2026"})
             QVERIFY2(printed.contains(QString::fromUtf8(expected)), expected);
         // Every day of the memory, in order, under the titles.
         qsizetype at = printed.indexOf(QStringLiteral("Observação"));
@@ -323,8 +330,10 @@ class TestDeadlinesWindow : public QObject {
 
         RecountWindow* recount = office.app->recontados();
         QVERIFY(recount->isVisible());
-        QCOMPARE(rows(control<QTableView>(recount, "GridRecontados"), {0, 1, 2}),
-                 QStringList{"1 — Ana Paula Ferreira|Contestação|26/03/2026 (quinta-feira) → 27/03/2026 (sexta-feira)"});
+        QCOMPARE(
+            rows(control<QTableView>(recount, "GridRecontados"), {0, 1, 2}),
+            QStringList{
+                "1 — Ana Paula Ferreira|Contestação|26/03/2026 (quinta-feira) → 27/03/2026 (sexta-feira)"});
         click(recount, confirm ? "BtnConfirmar" : "BtnCancelar");
         QVERIFY(!recount->isVisible());
         const QDate due = confirm ? QDate(2026, 3, 27) : QDate(2026, 3, 26);
@@ -355,7 +364,8 @@ class TestDeadlinesWindow : public QObject {
         days->setCurrentIndex(days->model()->index(0, 0));
         office.dialogs.clear();
         click(calendar, "BtnExcluirDia");
-        QVERIFY(office.dialogs.texts().value(0).startsWith(QStringLiteral("Só os dias incluídos pelo escritório")));
+        QVERIFY(office.dialogs.texts().value(0).startsWith(
+            QStringLiteral("Só os dias incluídos pelo escritório")));
     }
 
     // A court the program has no act for shows the law's days and says so; an act file
@@ -364,8 +374,9 @@ class TestDeadlinesWindow : public QObject {
         Office office;
         CourtCalendarWindow* calendar = office.openCalendar();
         choose(control<QComboBox>(calendar, "ComboTribunalCal"), QStringLiteral("TRT2"));
-        QVERIFY(control<QLabel>(calendar, "LabelAto")->text().startsWith(
-            QStringLiteral("O TRT2 não tem ato de 2026 no programa")));
+        QVERIFY(control<QLabel>(calendar, "LabelAto")
+                    ->text()
+                    .startsWith(QStringLiteral("O TRT2 não tem ato de 2026 no programa")));
         QVERIFY(rows(control<QTableView>(calendar, "GridDias"), {0, 2})
                     .contains(QStringLiteral("21/04/2026 (terça-feira)|Tiradentes")));
         QVERIFY(!control<QPushButton>(calendar, "BtnRemoverAto")->isEnabled());
@@ -381,15 +392,19 @@ class TestDeadlinesWindow : public QObject {
         office.dialogs.setNextFile(file);
         office.dialogs.setNextAnswer(Dialogs::Button::Yes);
         click(calendar, "BtnImportarAto");
-        QVERIFY(control<QLabel>(calendar, "LabelAto")->text().startsWith(
-            QStringLiteral("Ato de 2026: Ato GP nº 1/2026, importado pelo escritório do arquivo TRT2-2026.txt")));
+        QVERIFY(
+            control<QLabel>(calendar, "LabelAto")
+                ->text()
+                .startsWith(QStringLiteral(
+                    "Ato de 2026: Ato GP nº 1/2026, importado pelo escritório do arquivo TRT2-2026.txt")));
         QVERIFY(rows(control<QTableView>(calendar, "GridDias"), {0, 1, 3})
                     .contains(QStringLiteral("10/07/2026 (sexta-feira)|Encerramento antecipado|")));
         QCOMPARE(control<QComboBox>(calendar, "ComboComarcaDia")->findText(QStringLiteral("São Paulo")), 1);
         office.dialogs.setNextAnswer(Dialogs::Button::Yes);
         click(calendar, "BtnRemoverAto");
-        QVERIFY(control<QLabel>(calendar, "LabelAto")->text().startsWith(
-            QStringLiteral("O TRT2 não tem ato de 2026 no programa")));
+        QVERIFY(control<QLabel>(calendar, "LabelAto")
+                    ->text()
+                    .startsWith(QStringLiteral("O TRT2 não tem ato de 2026 no programa")));
     }
 
     // Deleting a record with open deadlines asks whether they go too.
@@ -414,8 +429,8 @@ class TestDeadlinesWindow : public QObject {
         click(cadastro, "BtnExcluir");
         QCOMPARE(office.dialogs.shown.size(), 2);
         QCOMPARE(office.dialogs.shown[1].caption, QStringLiteral("Prazos em aberto"));
-        QVERIFY(office.dialogs.shown[1].text.contains(
-            QStringLiteral("• Contestação — Intimação em 05/03/2026, 15 dias úteis, TJSP — vencimento em 26/03/2026")));
+        QVERIFY(office.dialogs.shown[1].text.contains(QStringLiteral(
+            "• Contestação — Intimação em 05/03/2026, 15 dias úteis, TJSP — vencimento em 26/03/2026")));
         QCOMPARE(office.env.recordCount(), records);
         QCOMPARE(office.store().ofRecord(1).size(), deadlines);
     }
@@ -428,9 +443,10 @@ class TestDeadlinesWindow : public QObject {
         ScriptedDialogs dialogs;
         auto app = startProgram(env);
         qunsetenv("VELMORA_HOJE");
-        QCOMPARE(dialogs.texts().value(0),
-                 QStringLiteral("A variável VELMORA_HOJE deve ser uma data dd/mm/aaaa, não \"31/02/2026\".\n\nO "
-                                "programa usa a data do sistema."));
+        QCOMPARE(
+            dialogs.texts().value(0),
+            QStringLiteral("A variável VELMORA_HOJE deve ser uma data dd/mm/aaaa, não \"31/02/2026\".\n\nO "
+                           "programa usa a data do sistema."));
         QVERIFY(!app->clock().isFixed());
     }
 };

@@ -191,28 +191,30 @@ class TestSendToServer : public QObject {
         closed.reason = QStringLiteral("Falha do sistema");
         QList<Deadline> before;
         {
-        DeadlineStore base(Database::openFile(env.basePath()), today);
-        for (qint64 code : {1, 2, 3}) {
-            Deadline deadline;
-            deadline.code = code;
-            deadline.description = QStringLiteral("Contestação nº %1 — “prazo”").arg(code);
-            deadline.request.date = QDate(2026, 3, 5);
-            deadline.request.days = 15;
-            deadline.court = QStringLiteral("TJSP");
-            deadline.comarca = code == 2 ? QStringLiteral("São José dos Campos") : QString();
-            base.add(deadline, calendars);
-        }
-        base.remove(*base.find(3));
-        base.markDone(*base.find(2), QDate(2026, 3, 20));
-        CourtCalendars::addOfficeDay(base.database(), today, QStringLiteral("TJSP"), closed);
-        CourtCalendars::importAct(base.database(), today, CourtActs::shipped().ofCourt(QStringLiteral("TRF3"))[0]);
-        before = base.ofRecord(2);
+            DeadlineStore base(Database::openFile(env.basePath()), today);
+            for (qint64 code : {1, 2, 3}) {
+                Deadline deadline;
+                deadline.code = code;
+                deadline.description = QStringLiteral("Contestação nº %1 — “prazo”").arg(code);
+                deadline.request.date = QDate(2026, 3, 5);
+                deadline.request.days = 15;
+                deadline.court = QStringLiteral("TJSP");
+                deadline.comarca = code == 2 ? QStringLiteral("São José dos Campos") : QString();
+                base.add(deadline, calendars);
+            }
+            base.remove(*base.find(3));
+            base.markDone(*base.find(2), QDate(2026, 3, 20));
+            CourtCalendars::addOfficeDay(base.database(), today, QStringLiteral("TJSP"), closed);
+            CourtCalendars::importAct(base.database(), today,
+                                      CourtActs::shipped().ofCourt(QStringLiteral("TRF3"))[0]);
+            before = base.ofRecord(2);
         }
 
         const QString owner = serverBase(QStringLiteral("com_prazos"));
-        m_server.sql(QStringLiteral("postgres"), QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles "
-                                                                "WHERE rolname = 'maria') THEN CREATE ROLE maria "
-                                                                "LOGIN; END IF; END $$"));
+        m_server.sql(QStringLiteral("postgres"),
+                     QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles "
+                                    "WHERE rolname = 'maria') THEN CREATE ROLE maria "
+                                    "LOGIN; END IF; END $$"));
         m_server.sql(QStringLiteral("com_prazos"), QStringLiteral("GRANT velmora_equipe TO maria"));
         const QString staff = m_server.uri(QStringLiteral("com_prazos"), QStringLiteral("maria"));
         const SendToServer::Sent sent = SendToServer::send(env.basePath(), Database::openServer(staff));
