@@ -505,26 +505,32 @@ QString summaryOf(const History::Fields& fields) {
     return QStringLiteral("%1 — %2, %3, %4 — %5").arg(value("descricao"), event, counting, court, due);
 }
 
-QStringList openOfRecord(const Database& db, qint64 code) {
+namespace {
+
+// The open deadlines of a record, by due date; none in a base without the tables.
+QVector<qint64> openIds(const Database& db, qint64 code) {
     if (!present(db))
         return {};
-    QStringList described;
-    const QVector<qint64> ids = NativeQuery::integers(
+    return NativeQuery::integers(
         db,
         QStringLiteral(
             "SELECT id FROM prazos WHERE \"Código\" = ? AND concluido_em IS NULL ORDER BY vencimento, id"),
         {code});
-    for (const qint64 id : ids)
+}
+
+} // namespace
+
+QStringList openOfRecord(const Database& db, qint64 code) {
+    QStringList described;
+    for (const qint64 id : openIds(db, code))
         described << summaryOf(storedFields(db, id));
     return described;
 }
 
 int removeOpenOfRecord(const Database& db, qint64 code) {
-    if (!present(db))
+    const QVector<qint64> ids = openIds(db, code);
+    if (ids.isEmpty())
         return 0;
-    const QVector<qint64> ids = NativeQuery::integers(
-        db, QStringLiteral("SELECT id FROM prazos WHERE \"Código\" = ? AND concluido_em IS NULL ORDER BY id"),
-        {code});
     NativeQuery::Statement remove(db, QStringLiteral("DELETE FROM prazos WHERE id = ?"));
     const QDateTime now = QDateTime::currentDateTime();
     for (const qint64 id : ids) {

@@ -510,9 +510,25 @@ const Deadline* DeadlinesWindow::chosenDeadline() const {
     return m_row >= 0 && m_row < m_deadlines.size() ? &m_deadlines[m_row] : nullptr;
 }
 
-void DeadlinesWindow::afterWrite(const QString& failure, qint64 select) {
+// Runs a write of the store, then shows the base as it is now: the list read again, and the
+// deadline whose id `work` gives chosen (none for 0). A deadline another station changed
+// meanwhile is said and shown as it is (`current`); any other failure is said, and nothing
+// moves.
+void DeadlinesWindow::write(const std::function<qint64()>& work, qint64 current) {
+    QString failure;
+    qint64 select = current;
+    try {
+        select = work();
+    } catch (const DeadlineChangedElsewhere& error) {
+        failure = error.message();
+    } catch (const AppError& error) {
+        Dialogs::error(this, error.message());
+        return;
+    }
+    m_dirty = false;
     if (!failure.isEmpty())
         Dialogs::error(this, failure);
+    emit deadlinesChanged(m_code);
     try {
         fillList();
         m_calendars = CourtCalendars::read(m_data->ADOConnection1->database());
@@ -550,21 +566,13 @@ void DeadlinesWindow::BtnGravarPrazoClick() {
         return;
     }
     DeadlineStore deadlines = store();
-    qint64 saved = m_editing ? m_editing->id : 0;
-    QString failure;
-    try {
-        saved = m_editing ? deadlines.change(*m_editing, *typed, m_calendars).id
-                          : deadlines.add(*typed, m_calendars).id;
-        m_dirty = false;
-    } catch (const DeadlineChangedElsewhere& error) {
-        m_dirty = false;
-        failure = error.message();
-    } catch (const AppError& error) {
-        Dialogs::error(this, error.message());
-        return;
-    }
-    afterWrite(failure, saved);
-    emit deadlinesChanged(m_code);
+    const std::optional<Deadline> editing = m_editing;
+    write(
+        [&] {
+            return editing ? deadlines.change(*editing, *typed, m_calendars).id
+                           : deadlines.add(*typed, m_calendars).id;
+        },
+        editing ? editing->id : 0);
 }
 
 void DeadlinesWindow::BtnConcluirPrazoClick() {
@@ -585,20 +593,15 @@ void DeadlinesWindow::BtnConcluirPrazoClick() {
         if (answer != Dialogs::Button::Yes)
             return;
     }
-    QString failure;
-    try {
-        if (deadline.done())
-            store().reopen(deadline);
-        else
-            store().markDone(deadline, m_clock.today());
-    } catch (const DeadlineChangedElsewhere& error) {
-        failure = error.message();
-    } catch (const AppError& error) {
-        Dialogs::error(this, error.message());
-        return;
-    }
-    afterWrite(failure, deadline.id);
-    emit deadlinesChanged(m_code);
+    write(
+        [&] {
+            if (deadline.done())
+                store().reopen(deadline);
+            else
+                store().markDone(deadline, m_clock.today());
+            return deadline.id;
+        },
+        deadline.id);
 }
 
 void DeadlinesWindow::BtnExcluirPrazoClick() {
@@ -615,18 +618,12 @@ void DeadlinesWindow::BtnExcluirPrazoClick() {
                                      {Dialogs::Button::Yes, Dialogs::Button::No}, Dialogs::Button::No);
     if (answer != Dialogs::Button::Yes)
         return;
-    QString failure;
-    try {
-        store().remove(deadline);
-        m_dirty = false;
-    } catch (const DeadlineChangedElsewhere& error) {
-        failure = error.message();
-    } catch (const AppError& error) {
-        Dialogs::error(this, error.message());
-        return;
-    }
-    afterWrite(failure, 0);
-    emit deadlinesChanged(m_code);
+    write(
+        [&] {
+            store().remove(deadline);
+            return qint64(0);
+        },
+        deadline.id);
 }
 
 QString DeadlinesWindow::heading() const {

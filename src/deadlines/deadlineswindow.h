@@ -9,6 +9,7 @@
 #include "ui_deadlineswindow.h"
 
 #include <QStandardItemModel>
+#include <functional>
 #include <optional>
 
 class DataModule;
@@ -58,7 +59,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     void showCalendarNote(const Deadline& deadline, const Deadlines::Result& result);
     const Deadline* chosenDeadline() const;
     QString heading() const;
-    void afterWrite(const QString& failure, qint64 select);
+    void write(const std::function<qint64()>& work, qint64 current);
 
     const ProgramFolders& m_folders;
     Clock m_clock;

@@ -35,19 +35,6 @@
 
 namespace {
 
-// The texts of a grid's rows, the columns joined by "|".
-QStringList rows(QTableView* grid, const QList<int>& columns) {
-    QStringList texts;
-    const QAbstractItemModel* model = grid->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column : columns)
-            cells << model->index(row, column).data().toString();
-        texts << cells.join(u'|');
-    }
-    return texts;
-}
-
 void click(QWidget* window, const char* name) {
     QTest::mouseClick(control<QPushButton>(window, name), Qt::LeftButton);
 }
@@ -144,9 +131,9 @@ class TestDeadlinesWindow : public QObject {
         QCOMPARE(vencimento(window), QStringLiteral("Vencimento: 26/03/2026 (quinta-feira)"));
         auto* memory = control<QTableView>(window, "GridMemoria");
         QCOMPARE(memory->model()->rowCount(), 22);
-        QCOMPARE(rows(memory, {0, 2, 3}).first(), QStringLiteral("05/03/2026|Intimação|"));
-        QCOMPARE(rows(memory, {0, 2, 3, 4}).at(2), QStringLiteral("07/03/2026|Não conta||Sábado"));
-        QCOMPARE(rows(memory, {0, 2, 3}).last(), QStringLiteral("26/03/2026|Vencimento|15"));
+        QCOMPARE(gridRows(memory, {0, 2, 3}).first(), QStringLiteral("05/03/2026|Intimação|"));
+        QCOMPARE(gridRows(memory, {0, 2, 3, 4}).at(2), QStringLiteral("07/03/2026|Não conta||Sábado"));
+        QCOMPARE(gridRows(memory, {0, 2, 3}).last(), QStringLiteral("26/03/2026|Vencimento|15"));
 
         // Published on Friday 6 March, the first day the Monday after: due Friday 27 March.
         choose(control<QComboBox>(window, "ComboEvento"), QStringLiteral("Disponibilização no DJEN"));
@@ -187,7 +174,7 @@ class TestDeadlinesWindow : public QObject {
         QTest::keyClicks(control<QLineEdit>(window, "EditInicio"), QStringLiteral("05032026"));
         click(window, "BtnGravarPrazo");
         auto* list = control<QTableView>(window, "GridPrazos");
-        QCOMPARE(rows(list, {0, 1, 2, 3, 4, 5}),
+        QCOMPARE(gridRows(list, {0, 1, 2, 3, 4, 5}),
                  QStringList{"Réplica|Intimação em 05/03/2026|15|Dias úteis|26/03/2026 (quinta-feira)|"});
         const QList<Deadline> kept = office.store().ofRecord(1);
         QCOMPARE(kept.size(), 1);
@@ -199,11 +186,11 @@ class TestDeadlinesWindow : public QObject {
         QCOMPARE(vencimento(window), QStringLiteral("Vencimento: 12/03/2026 (quinta-feira)"));
         click(window, "BtnGravarPrazo");
         QCOMPARE(office.store().ofRecord(1)[0].due, QDate(2026, 3, 12));
-        QCOMPARE(rows(list, {4}), QStringList{"12/03/2026 (quinta-feira)"});
+        QCOMPARE(gridRows(list, {4}), QStringList{"12/03/2026 (quinta-feira)"});
 
         list->setCurrentIndex(list->model()->index(0, 0));
         click(window, "BtnConcluirPrazo");
-        QCOMPARE(rows(list, {5}), QStringList{"05/03/2026"});
+        QCOMPARE(gridRows(list, {5}), QStringList{"05/03/2026"});
         QCOMPARE(office.store().ofRecord(1)[0].doneOn, QDate(2026, 3, 5));
         QCOMPARE(control<QPushButton>(window, "BtnConcluirPrazo")->text(), QStringLiteral("Reabrir"));
         office.dialogs.setNextAnswer(Dialogs::Button::Yes);
@@ -214,7 +201,7 @@ class TestDeadlinesWindow : public QObject {
 
         QTest::mouseClick(control<QPushButton>(office.app->cadastro(), "BtnHistorico"), Qt::LeftButton);
         auto* history = control<QTableView>(office.app->historico(), "DBHistorico");
-        QStringList steps = rows(history, {3, 4, 5, 6});
+        QStringList steps = gridRows(history, {3, 4, 5, 6});
         steps.removeIf([](const QString& step) { return !step.startsWith(QStringLiteral("prazo")); });
         QCOMPARE(steps.size(), 6);
         QCOMPARE(steps[0],
@@ -226,7 +213,7 @@ class TestDeadlinesWindow : public QObject {
                               "prazo alterado|Prazo «Réplica»: Vencimento|26/03/2026|12/03/2026",
                               "prazo concluído|Prazo «Réplica»|em aberto|concluído em 05/03/2026",
                               "prazo alterado|Prazo «Réplica»: Concluído em|05/03/2026|"}));
-        QCOMPARE(rows(history, {2}).last(), History::userName(office.store().database()));
+        QCOMPARE(gridRows(history, {2}).last(), History::userName(office.store().database()));
         office.app->historico()->hide();
 
         office.dialogs.setNextAnswer(Dialogs::Button::Yes);
@@ -325,13 +312,13 @@ class TestDeadlinesWindow : public QObject {
         typeText(control<QLineEdit>(calendar, "EditMotivo"), QStringLiteral("Falha do sistema"));
         click(calendar, "BtnIncluirDia");
         QVERIFY(office.dialogs.shown.isEmpty());
-        QVERIFY(rows(control<QTableView>(calendar, "GridDias"), {0, 1, 2})
+        QVERIFY(gridRows(control<QTableView>(calendar, "GridDias"), {0, 1, 2})
                     .contains(QStringLiteral("25/03/2026 (quarta-feira)|Sem expediente|Falha do sistema")));
 
         RecountWindow* recount = office.app->recontados();
         QVERIFY(recount->isVisible());
         QCOMPARE(
-            rows(control<QTableView>(recount, "GridRecontados"), {0, 1, 2}),
+            gridRows(control<QTableView>(recount, "GridRecontados"), {0, 1, 2}),
             QStringList{
                 "1 — Ana Paula Ferreira|Contestação|26/03/2026 (quinta-feira) → 27/03/2026 (sexta-feira)"});
         click(recount, confirm ? "BtnConfirmar" : "BtnCancelar");
@@ -341,7 +328,7 @@ class TestDeadlinesWindow : public QObject {
         QCOMPARE(office.store().find(before.id)->version, before.version);
         QCOMPARE(office.store().find(federal.id)->version, federal.version);
         // The record's deadlines, open in "Prazos", show what was kept.
-        QVERIFY(rows(control<QTableView>(deadlines, "GridPrazos"), {4}).contains(dateWithWeekday(due)));
+        QVERIFY(gridRows(control<QTableView>(deadlines, "GridPrazos"), {4}).contains(dateWithWeekday(due)));
         if (!confirm) {
             // Not confirmed, the deadline says its count has changed.
             auto* list = control<QTableView>(deadlines, "GridPrazos");
@@ -352,11 +339,11 @@ class TestDeadlinesWindow : public QObject {
         }
 
         auto* days = control<QTableView>(calendar, "GridDias");
-        const int row = rows(days, {2}).indexOf(QStringLiteral("Falha do sistema"));
+        const int row = gridRows(days, {2}).indexOf(QStringLiteral("Falha do sistema"));
         days->setCurrentIndex(days->model()->index(row, 0));
         office.dialogs.setNextAnswer(Dialogs::Button::Yes);
         click(calendar, "BtnExcluirDia");
-        QCOMPARE(rows(control<QTableView>(recount, "GridRecontados"), {2}),
+        QCOMPARE(gridRows(control<QTableView>(recount, "GridRecontados"), {2}),
                  QStringList{"27/03/2026 (sexta-feira) → 26/03/2026 (quinta-feira)"});
         click(recount, "BtnConfirmar");
         QCOMPARE(office.store().find(crossing.id)->due, QDate(2026, 3, 26));
@@ -377,7 +364,7 @@ class TestDeadlinesWindow : public QObject {
         QVERIFY(control<QLabel>(calendar, "LabelAto")
                     ->text()
                     .startsWith(QStringLiteral("O TRT2 não tem ato de 2026 no programa")));
-        QVERIFY(rows(control<QTableView>(calendar, "GridDias"), {0, 2})
+        QVERIFY(gridRows(control<QTableView>(calendar, "GridDias"), {0, 2})
                     .contains(QStringLiteral("21/04/2026 (terça-feira)|Tiradentes")));
         QVERIFY(!control<QPushButton>(calendar, "BtnRemoverAto")->isEnabled());
 
@@ -397,7 +384,7 @@ class TestDeadlinesWindow : public QObject {
                 ->text()
                 .startsWith(QStringLiteral(
                     "Ato de 2026: Ato GP nº 1/2026, importado pelo escritório do arquivo TRT2-2026.txt")));
-        QVERIFY(rows(control<QTableView>(calendar, "GridDias"), {0, 1, 3})
+        QVERIFY(gridRows(control<QTableView>(calendar, "GridDias"), {0, 1, 3})
                     .contains(QStringLiteral("10/07/2026 (sexta-feira)|Encerramento antecipado|")));
         QCOMPARE(control<QComboBox>(calendar, "ComboComarcaDia")->findText(QStringLiteral("São Paulo")), 1);
         office.dialogs.setNextAnswer(Dialogs::Button::Yes);
