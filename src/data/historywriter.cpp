@@ -174,9 +174,13 @@ QString stationName() {
 QString userName(const Database& db) {
     if (db.isServer())
         return QString::fromUtf8(PQuser(db.serverHandle()));
-    if (const passwd* entry = ::getpwuid(::getuid()))
-        return QString::fromLocal8Bit(entry->pw_name);
-    return qEnvironmentVariable("USER");
+    // Looked up once: the account database may be read from a file or the network.
+    static const QString systemUser = [] {
+        if (const passwd* entry = ::getpwuid(::getuid()))
+            return QString::fromLocal8Bit(entry->pw_name);
+        return qEnvironmentVariable("USER");
+    }();
+    return systemUser;
 }
 
 } // namespace History

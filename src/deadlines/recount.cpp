@@ -1,5 +1,6 @@
 #include "recount.h"
 
+#include "common/progress.h"
 #include "data/columns.h"
 #include "data/deadlinetables.h"
 #include "data/historywriter.h"
@@ -103,6 +104,7 @@ Applied apply(DeadlineStore& store, const QList<Item>& items, const QString& rea
     if (items.isEmpty())
         return applied;
     const Database& db = store.database();
+    const Progress::Scope progress(static_cast<int>(items.size()));
     WriteTransaction transaction(db);
     const Stamp changed = Stamp::now(db, store.clock());
     NativeQuery::Statement update(
@@ -136,7 +138,8 @@ Applied apply(DeadlineStore& store, const QList<Item>& items, const QString& rea
         after.insert(QStringLiteral("motivo"), QStringLiteral("Recontado: ") + reason);
         History::deadlineEvent(db, deadline.code, History::Action::DeadlineChanged, before, after,
                                changed.when);
-        ++applied.kept;
+        if (++applied.kept % 256 == 0)
+            Progress::step(applied.kept);
     }
     transaction.commit();
     return applied;
