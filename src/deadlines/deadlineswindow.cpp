@@ -13,6 +13,7 @@
 #include "memorypages.h"
 #include "register/dateedits.h"
 
+#include <QCloseEvent>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
@@ -147,6 +148,15 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
     centreOnScreen();
 }
 
+// Closing with a deadline typed and not kept asks first.
+void DeadlinesWindow::closeEvent(QCloseEvent* event) {
+    if (!mayLeaveEditor()) {
+        event->ignore();
+        return;
+    }
+    FormWindow::closeEvent(event);
+}
+
 DeadlineStore DeadlinesWindow::store() const {
     return DeadlineStore(m_data->ADOConnection1->database(), m_clock);
 }
@@ -164,11 +174,11 @@ void DeadlinesWindow::showFor(qint64 code) {
         for (const UsualDeadlines::Entry& entry : m_usual)
             descriptions << entry.description;
         static_cast<QStringListModel*>(ui.EditDescricao->completer()->model())->setStringList(descriptions);
-        if (code != previous || !m_editing) {
+        if (code != previous) {
             fillList();
             loadEditor(std::nullopt);
         } else {
-            refresh();
+            refresh(); // what is being typed stays
         }
     } catch (const AppError& error) {
         m_code = previous;

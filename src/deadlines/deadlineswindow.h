@@ -39,6 +39,9 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     // A deadline of the record was added, changed, done or deleted here.
     void deadlinesChanged(qint64 code);
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     DeadlineStore store() const;
     void readRecord();

@@ -241,6 +241,12 @@ class TestDeadlinesWindow : public QObject {
                  QStringLiteral("O prazo em edição não foi gravado. Descartar o que foi digitado?"));
         QCOMPARE(control<QLineEdit>(window, "EditDias")->text(), QStringLiteral("10"));
         QCOMPARE(list->currentIndex().row(), 0);
+        office.dialogs.setNextAnswer(Dialogs::Button::No);
+        click(window, "BtnFechar");
+        QVERIFY(window->isVisible());
+        // "Prazos" pressed again on the same record keeps what is being typed.
+        click(office.app->cadastro(), "BtnPrazos");
+        QCOMPARE(control<QLineEdit>(window, "EditDias")->text(), QStringLiteral("10"));
 
         // Another station changes the deadline shown here.
         Deadline elsewhere = replica;
