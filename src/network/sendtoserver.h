@@ -7,9 +7,9 @@
 // An office moving onto its server: every record of a base file, with its number, the
 // base's history, its deadlines and the office's court days, copied into an empty server
 // base and compared there, column by column, before the server keeps them. Only then does
-// the old base stop taking changes: its stations are refused any write, the file named base.mdb is renamed
-// base-enviada.mdb, and its folder keeps a note of where the base went, which stations read at their next
-// start.
+// the old base stop taking changes: its stations are refused any write, the file named
+// base.mdb is renamed base-enviada.mdb, and its folder keeps a note of where the base went,
+// which stations read at their next start.
 namespace SendToServer {
 
 inline const QString kNoteFile = QStringLiteral("base-enviada.txt");

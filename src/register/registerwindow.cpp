@@ -425,13 +425,17 @@ std::optional<bool> RegisterWindow::openDeadlinesGo() {
     const QStringList open = DeadlineTables::openOfRecord(m_connection->database(), code);
     if (open.isEmpty())
         return false;
+    constexpr qsizetype kListed = 10;
+    QString listed = QStringLiteral("• ") + open.mid(0, kListed).join(QStringLiteral("\n• "));
+    if (open.size() > kListed)
+        listed += QStringLiteral("\n... e mais %L1.").arg(open.size() - kListed);
     const auto answer = Dialogs::ask(
         this,
         QStringLiteral("Este registro tem %1 prazo(s) em aberto:\n\n%2\n\nExcluir também os prazos em aberto?"
                        "\n\nSim: os prazos são excluídos com o registro.\nNão: os prazos ficam guardados com "
                        "o número do registro e voltam com ele se o registro for restaurado pelo Histórico.")
             .arg(open.size())
-            .arg(QStringLiteral("• ") + open.join(QStringLiteral("\n• "))),
+            .arg(listed),
         QStringLiteral("Prazos em aberto"), Dialogs::Icon::Question,
         {Dialogs::Button::Yes, Dialogs::Button::No, Dialogs::Button::Cancel}, Dialogs::Button::Cancel);
     if (answer == Dialogs::Button::Cancel)
