@@ -17,6 +17,7 @@
 #include "data/datamodule.h"
 #include "data/schema.h"
 #include "data/sharedtable.h"
+#include "deadlines/courtcalendarwindow.h"
 #include "network/networkwindow.h"
 #include "network/sendtoserver.h"
 #include "network/sendwindow.h"
@@ -76,6 +77,8 @@ MainWindow::MainWindow(Application& app, ProgramFolders& folders, const QString&
         m_app.agenda()->show();
         m_app.agenda()->raise();
     });
+    connect(ui->ActCalendarioForense, &QAction::triggered, this,
+            [this] { m_app.calendarioForense()->open(); });
     connect(ui->Transferircadastros1, &QAction::triggered, this, [this] { m_app.trans()->show(); });
     connect(ui->Backupdabasededados1, &QAction::triggered, this, &MainWindow::SpeedButton7Click);
     connect(ui->LocalizarBase1, &QAction::triggered, this, &MainWindow::LocalizarBase1Click);
