@@ -43,6 +43,9 @@ class Connection : public QObject {
     using PasswordPrompt = std::function<std::optional<QString>(const QString& server, bool refused)>;
     void setPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
     PasswordPrompt passwordPrompt() const { return m_passwordPrompt; }
+    // A password the user gave (taken out of the connection text before it was saved), kept
+    // in memory only.
+    void setPassword(const QString& password) { m_password = password; }
     // The password another connection to the same server was given, so it is not asked
     // for again.
     void usePasswordOf(const Connection& other) {
@@ -68,6 +71,7 @@ class Connection : public QObject {
 
   private:
     QString serverReadOnlyReason() const;
+    void checkServerBase(const Database& db) const;
     Database openServer();
 
     Database m_db;

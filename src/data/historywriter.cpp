@@ -2,6 +2,7 @@
 
 #include "columns.h"
 #include "common/apperror.h"
+#include "serverhistory.h"
 #include "storage/nativequery.h"
 #include "storage/server.h"
 
@@ -129,7 +130,7 @@ qint64 copyEvents(const Database& from, const Database& to) {
                 insert->reset();
             }
         } else {
-            Server::copyRows(to.serverHandle(), kTable, columns, rows);
+            ServerHistory::receiveEvents(to, rows);
         }
         copied += rows.size();
         rows.clear();
