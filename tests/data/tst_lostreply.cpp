@@ -18,10 +18,12 @@
 #include "testproxy.h"
 #include "testserver.h"
 #include "transfer/transfersource.h"
+#include "transfer/transferwindow.h"
 #include "windowsupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -269,6 +271,38 @@ class TestLostReply : public QObject {
         QCOMPARE(transferAll(source, db, {}), 0);
         QCOMPARE(m_server.sql(name, QStringLiteral("SELECT count(*) FROM clientes")),
                  QString::number(source.count()));
+    }
+
+    // "<" of one record of an old edition's packet whose fate was not known: pressed again once
+    // the server answers, it finds the record kept, says so, and goes on with the next record.
+    void oneRecordOfTheTransferUndecided() {
+        Office office(m_server, QStringLiteral("transferencia_um"));
+        TransferWindow* transfer = office.app->trans();
+        transfer->show();
+        QTest::mouseClick(control<QRadioButton>(transfer, "Rxml"), Qt::LeftButton);
+        office.dialogs.setNextFile(QStringLiteral(VELMORA_FIXTURES "/transfer/free-short.xml"));
+        QTest::mouseClick(control<QPushButton>(transfer, "Button2"), Qt::LeftButton);
+        const auto copyOne = [&] {
+            QTest::mouseClick(control<QPushButton>(transfer, "Button3"), Qt::LeftButton);
+        };
+        office.proxy.refuseConnections(true);
+        office.proxy.cutAtNextCommit(TestProxy::Cut::AfterCommit);
+        office.dialogs.clear();
+        copyOne();
+        QVERIFY2(office.said().contains(kUndecided), qPrintable(office.said()));
+        QCOMPARE(transfer->source().position(), 0);
+        office.proxy.refuseConnections(false);
+        office.dialogs.clear();
+        copyOne();
+        QVERIFY2(office.said().contains(kKept), qPrintable(office.said()));
+        QCOMPARE(transfer->source().position(), 1);
+        QCOMPARE(office.records(), 3);
+        office.dialogs.clear();
+        copyOne();
+        QCOMPARE(office.said(), QString());
+        QCOMPARE(transfer->source().position(), 2);
+        QCOMPARE(office.records(), 4);
+        QCOMPARE(office.events(QStringLiteral("inclusão")), 4);
     }
 
   private:
