@@ -254,6 +254,8 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("S"), QStringLiteral("120")});
     parser.addOption({QStringLiteral("estacao"), QStringLiteral("One station's work (used internally)."),
                       QStringLiteral("I")});
+    parser.addOption({QStringLiteral("rodada"),
+                      QStringLiteral("The run a station works in (used internally)."), QStringLiteral("R")});
     parser.addOption(
         {QStringLiteral("steps"),
          QStringLiteral("The steps to run: register, listing, pdf, ics, backup, transfer, windows "
@@ -283,7 +285,8 @@ int main(int argc, char* argv[]) {
         const int seconds = parser.value(QStringLiteral("segundos")).toInt();
         if (parser.isSet(QStringLiteral("estacao")))
             return Bench::runStation(parser.value(QStringLiteral("servidor")),
-                                     parser.value(QStringLiteral("estacao")).toInt(), seconds);
+                                     parser.value(QStringLiteral("estacao")).toInt(), seconds,
+                                     parser.value(QStringLiteral("rodada")));
         if (parser.isSet(QStringLiteral("estacoes")))
             return Bench::runStations(parser.value(QStringLiteral("servidor")),
                                       parser.value(QStringLiteral("estacoes")).toInt(), seconds, count);

@@ -16,6 +16,7 @@
 #include "storage/nativequery.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
@@ -53,8 +54,8 @@ void say(const QString& line) {
 // of the visible set, and searches by typing the start of a name, a key at a time.
 class Station {
   public:
-    Station(const QString& uri, int number)
-        : m_number(number), m_column(ownColumns().at(number)),
+    Station(const QString& uri, int number, const QString& run)
+        : m_number(number), m_run(run), m_column(ownColumns().at(number)),
           m_random(20261209u + static_cast<quint32>(number)), m_table(&m_connection),
           m_grid(&m_table, SearchRules::queryGridColumns()) {
         m_connection.setConnectionString(uri);
@@ -87,7 +88,8 @@ class Station {
   private:
     void add() {
         const Schema::Record record = generateRecord(m_random);
-        const QString mark = QStringLiteral("%1e%2 n%3").arg(kMarkPrefix).arg(m_number).arg(++m_added);
+        const QString mark =
+            QStringLiteral("%1%2 e%3 n%4").arg(kMarkPrefix, m_run).arg(m_number).arg(++m_added);
         try {
             m_table.append();
             for (int column = 1; column < Columns::count(); ++column)
@@ -150,6 +152,7 @@ class Station {
     }
 
     int m_number;
+    QString m_run;
     QString m_column;
     QRandomGenerator m_random;
     Connection m_connection;
@@ -238,8 +241,8 @@ void read(const QString& output, const QString& column, Told& told) {
 
 } // namespace
 
-int runStation(const QString& uri, int station, int seconds) {
-    Station(uri, station).work(seconds);
+int runStation(const QString& uri, int station, int seconds, const QString& run) {
+    Station(uri, station, run).work(seconds);
     say(QStringLiteral("FIM"));
     return 0;
 }
@@ -258,6 +261,8 @@ int runStations(const QString& uri, int stations, int seconds, int records) {
     }
     const qint64 atStart = count(QStringLiteral("SELECT count(*) FROM clientes"));
     const QString text = stationText(admin, uri);
+    // The records of this run are told from those of earlier runs on the same base.
+    const QString run = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
 
     QList<QProcess*> running;
     for (int station = 0; station < stations; ++station) {
@@ -280,8 +285,9 @@ int runStations(const QString& uri, int stations, int seconds, int records) {
     // Every record acknowledged is in the base, once; none is there that was not acknowledged.
     QHash<QString, qint64> present;
     NativeQuery::Statement marks(
-        admin, QStringLiteral("SELECT %1, count(*) FROM clientes WHERE %1 LIKE '%2%' GROUP BY 1")
-                   .arg(Columns::quoted(kMarkColumn), kMarkPrefix));
+        admin, QStringLiteral("SELECT %1, count(*) FROM clientes WHERE %1 LIKE ? GROUP BY 1")
+                   .arg(Columns::quoted(kMarkColumn)));
+    marks.bind(1, kMarkPrefix + run + QStringLiteral(" %"));
     while (marks.step())
         present.insert(marks.text(0), marks.integer(1));
     int missing = 0;

@@ -14,7 +14,8 @@ namespace Bench {
 // the staff when the administrator can make one. Throws AppError.
 int runStations(const QString& uri, int stations, int seconds, int records);
 
-// --estacao I: one station's work (started by runStations), what it did written on stdout.
-int runStation(const QString& uri, int station, int seconds);
+// --estacao I --rodada R: one station's work (started by runStations) in the run R, what it
+// did written on stdout.
+int runStation(const QString& uri, int station, int seconds, const QString& run);
 
 } // namespace Bench

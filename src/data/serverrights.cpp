@@ -38,7 +38,8 @@ bool roleExists(const Database& db, const QString& role) {
     return yes(db, QStringLiteral("SELECT to_regrole(quote_ident(?)) IS NOT NULL"), {role});
 }
 
-// What each of the base's objects gives the staff; nothing else is given them.
+// What each of the base's objects gives the staff; nothing else is given them (a table a later
+// version of the schema adds gets its line here, or the staff cannot use it).
 struct Grant {
     QString privileges;
     QString object;

@@ -149,7 +149,7 @@ Database::Commit Database::commit() const {
         endTransaction(QStringLiteral("COMMIT"));
         return Commit::Acknowledged;
     }
-    const qint64 transaction = std::exchange(m_handle->transaction, 0);
+    const qint64 transaction = m_handle->transaction;
     try {
         endTransaction(QStringLiteral("COMMIT"));
         return Commit::Acknowledged;
@@ -195,8 +195,10 @@ void Database::endTransaction(const QString& sql) const {
     struct Ended {
         Handle* handle;
         ~Ended() {
-            if (handle)
-                handle->inTransaction = false;
+            if (!handle)
+                return;
+            handle->inTransaction = false;
+            handle->transaction = 0;
         }
     } ended{m_handle.get()};
     NativeQuery::exec(*this, sql);
