@@ -270,7 +270,8 @@ int runStations(const QString& uri, int stations, int seconds, int records) {
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QCoreApplication::applicationFilePath(),
                        {QStringLiteral("--estacao"), QString::number(station), QStringLiteral("--servidor"),
-                        text, QStringLiteral("--segundos"), QString::number(seconds)});
+                        text, QStringLiteral("--segundos"), QString::number(seconds),
+                        QStringLiteral("--rodada"), run});
         running << process;
     }
     Told told;
