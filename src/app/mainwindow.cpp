@@ -266,13 +266,12 @@ void MainWindow::tellIfReadOnly() {
 }
 
 // A server's connection text read at start as a station keeps it: a password an earlier
-// version wrote in rede.ini is taken out of the file, and kept in memory for this session.
+// version wrote in rede.ini is taken out of the file, to be kept in memory for this session.
 // Throws AppError for a text with parameters a station has no need of.
-QString MainWindow::stationText(const QString& server) {
+Server::StationText MainWindow::stationText(const QString& server) {
     const Server::StationText kept = Server::stationText(server);
     if (kept.password.isEmpty())
-        return kept.text;
-    m_app.dataModule()->ADOConnection1->setPassword(kept.password);
+        return kept;
     const QString rede = m_folders.meudir + SettingsFiles::kRede;
     try {
         if (TextFile::exists(rede) &&
@@ -282,7 +281,7 @@ QString MainWindow::stationText(const QString& server) {
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
     }
-    return kept.text;
+    return kept;
 }
 
 // The base of this folder was sent to the office's server from another station: this one
@@ -312,7 +311,10 @@ bool MainWindow::openServerBase(const QString& server) {
     connection->setLoginPrompt(false);
     connection->setConnectionString(server);
     try {
-        connection->setConnectionString(stationText(server));
+        const Server::StationText station = stationText(server);
+        connection->setConnectionString(station.text);
+        if (!station.password.isEmpty())
+            connection->setPassword(station.password);
         connection->open();
         m_app.dataModule()->ADOTable1->open();
         tellIfReadOnly();

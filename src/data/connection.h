@@ -25,7 +25,12 @@ class Connection : public QObject {
     // with their doubled quotes.
     static QString valueOf(const QString& connectionText, const QString& key);
 
-    void setConnectionString(const QString& text) { m_connectionString = text; }
+    // A text that names another base forgets the password given for the one before.
+    void setConnectionString(const QString& text) {
+        if (text.trimmed() != m_connectionString.trimmed())
+            m_password.clear();
+        m_connectionString = text;
+    }
     QString connectionString() const { return m_connectionString; }
     void setLoginPrompt(bool prompt) { m_loginPrompt = prompt; }
     bool loginPrompt() const { return m_loginPrompt; }

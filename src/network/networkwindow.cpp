@@ -28,7 +28,7 @@ NetworkWindow::NetworkWindow(ProgramFolders& folders, QWidget* parent)
 QString NetworkWindow::acceptServerText(const QString& text) {
     const Server::StationText kept = Server::stationText(text);
     if (!kept.password.isEmpty()) {
-        m_password = kept.password;
+        m_typed = {kept.text, kept.password};
         Dialogs::message(
             this,
             QStringLiteral("A senha foi retirada do texto de conexão e não será gravada. Ela fica só na "
@@ -69,8 +69,8 @@ void NetworkWindow::BtnTestarConexaoClick() {
         probe.setPasswordPrompt(m_data->ADOConnection1->passwordPrompt());
         probe.setConnectionString(acceptServerText(text));
         probe.usePasswordOf(*m_data->ADOConnection1);
-        if (!m_password.isEmpty())
-            probe.setPassword(m_password);
+        if (const QString server = probe.connectionString(); m_typed.text == server)
+            probe.setPassword(m_typed.password);
         probe.open();
         const qint64 records =
             NativeQuery::integers(probe.database(), QStringLiteral("SELECT count(*) FROM clientes"), {})
@@ -118,8 +118,8 @@ void NetworkWindow::connectToFolder() {
         data->ADOTable1->close();
         TextFile::writeText(rede, server, TextFile::Access::OwnerOnly);
         data->ADOConnection1->setConnectionString(server);
-        if (!m_password.isEmpty())
-            data->ADOConnection1->setPassword(m_password);
+        if (m_typed.text == server)
+            data->ADOConnection1->setPassword(m_typed.password);
         data->ADOConnection1->open();
         data->ADOTable1->open();
         return;

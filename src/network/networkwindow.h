@@ -2,6 +2,7 @@
 
 #include "common/formwindow.h"
 #include "common/programfolders.h"
+#include "storage/server.h"
 #include "ui_networkwindow.h"
 
 class DataModule;
@@ -39,5 +40,6 @@ class NetworkWindow : public FormWindow<Ui::TForm3> {
 
     ProgramFolders& m_folders;
     DataModule* m_data = nullptr;
-    QString m_password; // taken out of a connection text, never written
+    // The password taken out of a connection text, with the text it is for; never written.
+    Server::StationText m_typed;
 };

@@ -207,6 +207,18 @@ class TestServerConnection : public QObject {
         QVERIFY(failureOf(text, std::nullopt).contains(QStringLiteral("nenhuma foi dada")));
         QVERIFY(failureOf(text, QStringLiteral("errada")).startsWith(QStringLiteral("A senha não confere")));
         QCOMPARE(failureOf(text, TestServer::password()), QString());
+        // A password given for one base is never sent to another named afterwards.
+        Connection connection;
+        connection.setConnectionString(m_server.uri(QStringLiteral("postgres"), TestServer::passwordUser()));
+        connection.setPassword(TestServer::password());
+        connection.setConnectionString(text);
+        int asked = 0;
+        connection.setPasswordPrompt([&asked](const QString&, bool) -> std::optional<QString> {
+            ++asked;
+            return std::nullopt;
+        });
+        QVERIFY_THROWS_EXCEPTION(AppError, connection.open());
+        QCOMPARE(asked, 1);
     }
 
     // A server with TLS on and the office's certificate: a station that checks it in full
