@@ -69,7 +69,7 @@ void NetworkWindow::BtnTestarConexaoClick() {
         probe.setPasswordPrompt(m_data->ADOConnection1->passwordPrompt());
         probe.setConnectionString(acceptServerText(text));
         probe.usePasswordOf(*m_data->ADOConnection1);
-        if (const QString server = probe.connectionString(); m_typed.text == server)
+        if (m_typed.text == probe.connectionString())
             probe.setPassword(m_typed.password);
         probe.open();
         const qint64 records =
