@@ -7,6 +7,9 @@
 //   the conversion of a Windows edition's base velmora-bench --servidor URI [--records N] [--steps
 //   register,listing,transfer,backup,send]
 //                                         the same on a server's base, beside psql
+//   velmora-bench --estacoes N --segundos S --servidor URI [--records N]
+//                                         N stations adding, changing and searching at once for S
+//                                         seconds on the server's base, then checked
 //
 // The "pdf" step prints the hearing agenda of every record to a PDF, as " Imprimir" does,
 // beside headless Chromium printing the same temp.htm (Debian's chromium package).
@@ -18,6 +21,7 @@
 #include "benchdeadlines.h"
 #include "benchrecords.h"
 #include "benchserver.h"
+#include "benchstations.h"
 #include "benchsteps.h"
 #include "calendar/hearingevents.h"
 #include "common/apperror.h"
@@ -257,6 +261,15 @@ int main(int argc, char* argv[]) {
          QStringLiteral("Run on this server's base (a libpq URI) beside psql: the steps register, "
                         "listing, transfer, backup and send."),
          QStringLiteral("URI")});
+    parser.addOption({QStringLiteral("estacoes"),
+                      QStringLiteral("With --servidor: this many stations at work at once on its base."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("segundos"), QStringLiteral("How long the stations work."),
+                      QStringLiteral("S"), QStringLiteral("120")});
+    parser.addOption({QStringLiteral("estacao"), QStringLiteral("One station's work (used internally)."),
+                      QStringLiteral("I")});
+    parser.addOption({QStringLiteral("rodada"),
+                      QStringLiteral("The run a station works in (used internally)."), QStringLiteral("R")});
     parser.addOption(
         {QStringLiteral("steps"),
          QStringLiteral("The steps to run: register, deadlines, listing, pdf, ics, backup, transfer, windows "
@@ -284,6 +297,14 @@ int main(int argc, char* argv[]) {
             return agendaPdf(folder);
         if (parser.isSet(QStringLiteral("ics-only")))
             return agendaIcs(folder);
+        const int seconds = parser.value(QStringLiteral("segundos")).toInt();
+        if (parser.isSet(QStringLiteral("estacao")))
+            return Bench::runStation(parser.value(QStringLiteral("servidor")),
+                                     parser.value(QStringLiteral("estacao")).toInt(), seconds,
+                                     parser.value(QStringLiteral("rodada")));
+        if (parser.isSet(QStringLiteral("estacoes")))
+            return Bench::runStations(parser.value(QStringLiteral("servidor")),
+                                      parser.value(QStringLiteral("estacoes")).toInt(), seconds, count);
         if (parser.isSet(QStringLiteral("servidor")))
             return Bench::runOnServer(parser.value(QStringLiteral("servidor")), count, chosen, folder);
         const auto deadlinesStored = [&] {

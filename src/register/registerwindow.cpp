@@ -90,12 +90,15 @@ RegisterWindow::RegisterWindow(const ProgramFolders& folders, QWidget* parent)
 
 RegisterWindow::~RegisterWindow() = default;
 
+// A save whose answer the server lost but which it kept is told once it is done.
 template <typename Handler> void RegisterWindow::guarded(Handler handler) {
     try {
         handler();
     } catch (const AppError& error) {
         showError(error.message());
     }
+    if (const QString note = m_table ? m_table->takeConnectionNote() : QString(); !note.isEmpty())
+        Dialogs::message(this, note);
 }
 
 void RegisterWindow::showError(const QString& message) {
