@@ -72,6 +72,15 @@ QList<int> openDocumentTextParts(const ZipContainer& zip, const QString& shownNa
     return parts;
 }
 
+void textWithinLimit(qint64 bytes, const QString& shownName) {
+    if (bytes > DocumentTemplate::kMaxTextBytes)
+        throw AppError(
+            QStringLiteral("O modelo \"%1\" tem %2 MB de texto, mais que os %3 MB que o Velmora preenche.")
+                .arg(shownName)
+                .arg(bytes >> 20)
+                .arg(DocumentTemplate::kMaxTextBytes >> 20));
+}
+
 QByteArray readTemplateFile(const QString& path, const QString& shownName) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -162,20 +171,19 @@ DocumentTemplate::DocumentTemplate(const QString& path) : d(std::make_unique<Sta
 
     const QByteArray bytes = readTemplateFile(path, d->shownName);
     if (d->kind == Kind::Html) {
-        if (bytes.size() > kMaxTextPartBytes)
-            throw AppError(
-                QStringLiteral("O formulário \"%1\" tem %2 MB, mais que os %3 MB de um formulário.")
-                    .arg(d->shownName)
-                    .arg(bytes.size() >> 20)
-                    .arg(kMaxTextPartBytes >> 20));
+        textWithinLimit(bytes.size(), d->shownName);
         d->letter = HtmlPart::decode(bytes, d->shownName);
-        d->parts.append({-1, {}, HtmlPart::scan(d->letter.html)});
+        d->parts.append({-1, {}, HtmlPart::scan(d->letter.html, d->shownName)});
     } else {
         d->zip = std::make_unique<ZipContainer>(bytes, d->shownName);
         const QList<int> entries = d->kind == Kind::Word ? wordTextParts(*d->zip, d->shownName)
                                                          : openDocumentTextParts(*d->zip, d->shownName);
+        qint64 text = 0;
+        for (const int entry : entries)
+            text += d->zip->entries()[entry].size;
+        textWithinLimit(text, d->shownName);
         for (const int entry : entries) {
-            TextPart part{entry, d->zip->read(entry, kMaxTextPartBytes), {}};
+            TextPart part{entry, d->zip->read(entry, kMaxTextBytes), {}};
             part.matches = XmlPart::scan(part.xml, d->dialect(), d->partName(part));
             d->parts.append(part);
         }
@@ -236,20 +244,27 @@ QByteArray DocumentTemplate::fill(const DocumentFields::Values& values) const {
     }
     if (d->compiled.isEmpty() || d->compiledFor != known)
         d->compile(known);
+    const auto length = [&](const CompiledPart::Place& place) { return texts[place.field]->size(); };
 
     if (d->kind == Kind::Html) {
         const HtmlPart::Encoding encoding = d->letter.encoding;
-        return d->compiled.first().fill([&](const CompiledPart::Place& place, QByteArray& out) {
-            HtmlPart::appendValue(encoding, *texts[place.field], out);
-        });
+        return d->compiled.first().fill(
+            [&](const CompiledPart::Place& place, QByteArray& out) {
+                HtmlPart::appendValue(encoding, *texts[place.field], out);
+            },
+            length, kMaxDocumentBytes);
     }
     const XmlPart::Dialect dialect = d->dialect();
     QHash<int, QByteArray> filled;
+    qint64 room = kMaxDocumentBytes;
     for (qsizetype i = 0; i < d->parts.size(); ++i) {
-        filled.insert(d->parts[i].entry,
-                      d->compiled[i].fill([&](const CompiledPart::Place& place, QByteArray& out) {
-                          XmlPart::appendValue(dialect, place.prefix, *texts[place.field], out);
-                      }));
+        const QByteArray part = d->compiled[i].fill(
+            [&](const CompiledPart::Place& place, QByteArray& out) {
+                XmlPart::appendValue(dialect, place.prefix, *texts[place.field], out);
+            },
+            length, room);
+        room -= part.size();
+        filled.insert(d->parts[i].entry, part);
     }
     // LibreOffice knows a document by its first entry, "mimetype", stored uncompressed.
     QList<ZipContainer::Output> outputs;

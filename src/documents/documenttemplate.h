@@ -19,8 +19,11 @@ class DocumentTemplate {
     enum class Kind { OpenDocument, Word, Html };
 
     static constexpr qint64 kMaxFileBytes = 64LL << 20;
-    // The largest part holding text (content.xml, word/document.xml, the letter) read.
-    static constexpr qint64 kMaxTextPartBytes = 32LL << 20;
+    // The parts holding text (content.xml and styles.xml; the Word document with its headers,
+    // footers and notes; the letter), in all.
+    static constexpr qint64 kMaxTextBytes = 32LL << 20;
+    // A document filled, in all: a template that names a long field very many times stops here.
+    static constexpr qint64 kMaxDocumentBytes = 256LL << 20;
 
     // Reads the template. Throws AppError, in Portuguese, for a file that cannot be read, of
     // another kind, damaged, or made to harm (a zip bomb, names leading out of the
@@ -47,7 +50,8 @@ class DocumentTemplate {
     QStringList unknownFields(const DocumentFields::Values& values) const;
 
     // The bytes of the document filled with `values`. A record's text only ever becomes
-    // text: never markup, and never a field filled again.
+    // text: never markup, and never a field filled again. Throws AppError when the document
+    // would pass kMaxDocumentBytes. (Not to be called from two threads at once.)
     QByteArray fill(const DocumentFields::Values& values) const;
 
   private:

@@ -1,5 +1,7 @@
 #include "fieldscanner.h"
 
+#include "common/apperror.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
@@ -72,6 +74,9 @@ void FieldScanner::scan(const Paragraph& paragraph) {
             continue;
         const int begin = static_cast<int>(match.capturedStart(0));
         const int end = static_cast<int>(match.capturedEnd(0));
+        if (m_matches.size() == kMaxMatches)
+            throw AppError(
+                QStringLiteral("O modelo \"%1\" tem mais de %2 campos.").arg(m_shownName).arg(kMaxMatches));
         const Paragraph::Span first = spanAt(begin);
         const Paragraph::Span last = spanAt(end - 1);
         m_matches.append({typed, first.number, begin - first.begin, last.number, end - last.begin});

@@ -14,6 +14,12 @@
 // pieces; a field is found across pieces of one paragraph, never across such a thing.
 class FieldScanner {
   public:
+    // Field occurrences a template may have.
+    static constexpr int kMaxMatches = 10000;
+
+    // `shownName` names the template in messages.
+    explicit FieldScanner(QString shownName) : m_shownName(std::move(shownName)) {}
+
     struct Match {
         QString typed; // the field's name as typed between the braces, trimmed
         int firstPiece;
@@ -42,6 +48,7 @@ class FieldScanner {
     };
     void scan(const Paragraph& paragraph);
 
+    QString m_shownName;
     QList<Paragraph> m_open;
     QList<Match> m_matches;
 };

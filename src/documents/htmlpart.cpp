@@ -168,13 +168,14 @@ const QHash<QString, char16_t>& namedReferences() {
 // the letter, so that what a fill keeps is copied as it was written.
 struct DecodedText {
     QString text;
-    QList<qsizetype> source; // one per character of text, and the end
+    QList<qsizetype> source; // one per character of text, and the end, when asked for
 
-    DecodedText(const QString& html, qsizetype begin, qsizetype end) {
+    DecodedText(const QString& html, qsizetype begin, qsizetype end, bool mapped) : m_mapped(mapped) {
         static const QRegularExpression reference(
             QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[A-Za-z0-9]{1,10});"));
         text.reserve(end - begin);
-        source.reserve(end - begin + 1);
+        if (m_mapped)
+            source.reserve(end - begin + 1);
         qsizetype at = begin;
         while (at < end) {
             if (html[at] == u'&') {
@@ -187,10 +188,12 @@ struct DecodedText {
                 }
             }
             text += html[at];
-            source.append(at);
+            if (m_mapped)
+                source.append(at);
             ++at;
         }
-        source.append(end);
+        if (m_mapped)
+            source.append(end);
     }
 
   private:
@@ -207,12 +210,12 @@ struct DecodedText {
         if (c == 0)
             return false;
         const QString character = QString::fromUcs4(&c, 1);
-        for (qsizetype i = 0; i < character.size(); ++i) {
-            text += character[i];
-            source.append(at);
-        }
+        text += character;
+        if (m_mapped)
+            source.insert(source.size(), character.size(), at);
         return true;
     }
+    bool m_mapped;
 };
 
 // Walks the letter: every text token is a numbered piece; inline tags let a field run on,
@@ -312,14 +315,14 @@ Decoded decode(const QByteArray& bytes, const QString& shownName) {
     return letter;
 }
 
-QList<FieldScanner::Match> scan(const QString& html) {
-    FieldScanner scanner;
+QList<FieldScanner::Match> scan(const QString& html, const QString& shownName) {
+    FieldScanner scanner(shownName);
     scanner.startParagraph();
     walk(
         html,
         [&](int number, const Token& token) {
             if (html.indexOf(u'{', token.begin) < token.end || html.indexOf(u'&', token.begin) < token.end)
-                scanner.piece(number, DecodedText(html, token.begin, token.end).text);
+                scanner.piece(number, DecodedText(html, token.begin, token.end, false).text);
             else
                 scanner.piece(number, QStringView(html).mid(token.begin, token.end - token.begin));
         },
@@ -351,7 +354,7 @@ CompiledPart compile(const Decoded& letter, const FieldCuts& cuts) {
                 copy(token.begin, token.end);
                 return;
             }
-            const DecodedText text(html, token.begin, token.end);
+            const DecodedText text(html, token.begin, token.end, true);
             qsizetype keptFrom = 0;
             FieldCuts::walk(
                 text.text, *pieceCuts,

@@ -30,7 +30,8 @@ struct Decoded {
 // Throws AppError for an encoding the program does not write.
 Decoded decode(const QByteArray& bytes, const QString& shownName);
 
-QList<FieldScanner::Match> scan(const QString& html);
+// The fields of the letter; throws AppError (naming `shownName`) for too many.
+QList<FieldScanner::Match> scan(const QString& html, const QString& shownName);
 CompiledPart compile(const Decoded& letter, const FieldCuts& cuts);
 
 // Appends a value as HTML text in the letter's encoding: markup characters as references,

@@ -184,7 +184,8 @@ class Walker {
 
 class Scanner : public Walker {
   public:
-    using Walker::Walker;
+    Scanner(const QByteArray& xml, Dialect dialect, const QString& shownName)
+        : Walker(xml, dialect, shownName), m_scanner(shownName) {}
     QList<FieldScanner::Match> matches() { return m_scanner.matches(); }
 
   private:

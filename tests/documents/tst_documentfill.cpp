@@ -13,6 +13,7 @@
 #include "common/apperror.h"
 #include "documents/documentfields.h"
 #include "documents/documenttemplate.h"
+#include "documents/fieldscanner.h"
 #include "documents/outputfiles.h"
 #include "documents/pdfconverter.h"
 #include "documents/pdfjoiner.h"
@@ -299,6 +300,12 @@ class TestDocumentFill : public QObject {
             << "a.docx" << withEntry({"word/document.xml", "<a/>"}) << "não é um documento do Word";
         QTest::newRow("Writer without mimetype") << "a.odt" << TestZip::zip({{"content.xml", "<a/>"}})
                                                  << "não é um documento do LibreOffice Writer";
+        QByteArray fields;
+        for (int i = 0; i <= FieldScanner::kMaxMatches; ++i)
+            fields += "{{A}}";
+        QTest::newRow("too many fields")
+            << "a.docx" << wordDocument("<w:p><w:r><w:t>" + fields + "</w:t></w:r></w:p>", "")
+            << "tem mais de 10000 campos";
         QTest::newRow("another kind") << "a.pdf" << QByteArray("%PDF-1.4") << "não é de um tipo";
         QTest::newRow("another encoding")
             << "a.htm" << QByteArray("<meta charset=\"koi8-r\">{{Nome}}") << "declara uma codificação";
@@ -318,7 +325,7 @@ class TestDocumentFill : public QObject {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("message");
         QTest::newRow("document") << "a.docx" << DocumentTemplate::kMaxFileBytes + 1 << "tem 64 MB";
-        QTest::newRow("letter") << "a.htm" << DocumentTemplate::kMaxTextPartBytes + 1 << "tem 32 MB";
+        QTest::newRow("letter") << "a.htm" << DocumentTemplate::kMaxTextBytes + 1 << "tem 32 MB de texto";
     }
     void templatesTooLarge() {
         QFETCH(QString, name);
@@ -330,6 +337,24 @@ class TestDocumentFill : public QObject {
         file.close();
         const QString error = errorOpening(file.fileName());
         QVERIFY2(error.contains(message), qPrintable(error));
+    }
+
+    // A template that names a long field very many times would make a document of gigabytes.
+    void filledDocumentTooLarge() {
+        QTemporaryDir dir;
+        QByteArray many;
+        for (int i = 0; i < 9000; ++i)
+            many += "<p>{{Anotações}}</p>";
+        const DocumentTemplate carta(saved(dir, QStringLiteral("Carta.htm"), many));
+        DocumentFields::Values values;
+        values.set(QStringLiteral("Anotações"), QString(32 * 1024, u'a'));
+        try {
+            carta.fill(values);
+            QFAIL("filled a document of 288 MB");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("passaria de 256 MB")),
+                     qPrintable(error.message()));
+        }
     }
 
     void outputNames_data() {
