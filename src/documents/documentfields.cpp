@@ -26,9 +26,14 @@ QString written(const QString& title) {
 }
 
 void Values::set(const QString& title, const QString& text) {
+    setByKey(key(title), text);
+}
+
+void Values::setByKey(const QString& fieldKey, const QString& text) {
     QString unified = text;
-    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    m_texts.insert(key(title), unified);
+    if (unified.contains(u'\r'))
+        unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    m_texts.insert(fieldKey, unified);
 }
 
 const QString* Values::find(const QString& fieldKey) const {
@@ -52,7 +57,7 @@ int Catalogue::indexOf(QStringView title) const {
 Values Catalogue::values(const QStringList& texts) const {
     Values values;
     for (auto it = m_byKey.constBegin(); it != m_byKey.constEnd(); ++it)
-        values.set(it.key(), texts.value(it.value()));
+        values.setByKey(it.key(), texts.value(it.value()));
     return values;
 }
 

@@ -31,6 +31,9 @@ class Values {
     qsizetype size() const { return m_texts.size(); }
 
   private:
+    friend class Catalogue;
+    void setByKey(const QString& fieldKey, const QString& text);
+
     QHash<QString, QString> m_texts;
 };
 

@@ -22,9 +22,9 @@ class PdfConverter {
     // How long a run may take: the start, and each document more.
     static constexpr std::chrono::seconds kStartLimit{120};
     static constexpr std::chrono::seconds kDocumentLimit{60};
-    // Documents per run: the command line stays short, and a document LibreOffice stumbles
-    // on costs one run only.
-    static constexpr int kBatch = 100;
+    // Documents per run, so that the command line and the copies LibreOffice reads stay small
+    // (a few hundred documents take one start; a stopped run loses only its own PDFs).
+    static constexpr int kBatch = 500;
 
     PdfConverter();
     ~PdfConverter();
@@ -33,8 +33,8 @@ class PdfConverter {
     // (never replacing a file: " (2)" and so on), and returns their paths in order.
     // `going(converted)` is asked several times a second with the count converted so far,
     // and stops the work when false. Throws AppError (Portuguese): LibreOffice missing, a
-    // document it could not convert, the time limit passed, the work stopped; the PDFs
-    // written before stay.
+    // document it could not convert, LibreOffice silent past the time limit, the work
+    // stopped; the PDFs of the runs done before stay.
     QStringList convert(const QStringList& documents, const QString& folder,
                         const std::function<bool(int converted)>& going = {});
 

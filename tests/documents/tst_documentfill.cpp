@@ -146,6 +146,36 @@ class TestDocumentFill : public QObject {
                  entryOf(splitWordTemplate(), QStringLiteral("word/_rels/document.xml.rels")));
     }
 
+    // A field runs across formatting only: a tab, a picture or a text box between its
+    // halves makes it no field; the text box's own fields are its own.
+    void fieldsStopAtWhatIsNotText_data() {
+        QTest::addColumn<QByteArray>("paragraph");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("tab") << QByteArray("<w:p><w:r><w:t>{{No</w:t><w:tab/><w:t>me}}</w:t></"
+                                           "w:r><w:r><w:t>{{CPF}}</w:t></w:r></w:p>")
+                             << QStringList(QStringLiteral("CPF"));
+        QTest::newRow("text box")
+            << QByteArray(
+                   "<w:p><w:r><w:t>{{No</w:t></w:r><w:r><w:pict><w:txbxContent><w:p><w:r><w:t>{{C</w:t>"
+                   "</w:r><w:r><w:t>PF}}</w:t></w:r></w:p></w:txbxContent></w:pict></w:r>"
+                   "<w:r><w:t>me}}</w:t></w:r></w:p>")
+            << QStringList(QStringLiteral("CPF"));
+        QTest::newRow("two paragraphs")
+            << QByteArray("<w:p><w:r><w:t>{{No</w:t></w:r></w:p><w:p><w:r><w:t>me}}</w:t>"
+                          "</w:r></w:p>")
+            << QStringList();
+    }
+    void fieldsStopAtWhatIsNotText() {
+        QFETCH(QByteArray, paragraph);
+        QFETCH(QStringList, fields);
+        QTemporaryDir dir;
+        const DocumentTemplate modelo(saved(dir, QStringLiteral("Modelo.docx"), wordDocument(paragraph, "")));
+        QCOMPARE(modelo.fields(), fields);
+        const QByteArray document = entryOf(modelo.fill(recordValues()), QStringLiteral("word/document.xml"));
+        QCOMPARE(document.contains(kCpf.toUtf8()), !fields.isEmpty());
+        QVERIFY(document.contains("<w:t>{{No</w:t>") && document.contains("<w:t>me}}</w:t>"));
+    }
+
     void openDocumentSpans_data() {
         QTest::addColumn<bool>("mimeTypeFirst");
         QTest::newRow("as LibreOffice writes it") << true;
