@@ -22,9 +22,11 @@ class PdfConverter {
     // How long a run may take: the start, and each document more.
     static constexpr std::chrono::seconds kStartLimit{120};
     static constexpr std::chrono::seconds kDocumentLimit{60};
-    // Documents per run, so that the command line and the copies LibreOffice reads stay small
-    // (a few hundred documents take one start; a stopped run loses only its own PDFs).
-    static constexpr int kBatch = 500;
+    // Documents per run. LibreOffice reads no more than 253 arguments of its command line and
+    // silently leaves the files after them unconverted (7.4: the 244th document of a run with
+    // ten options is never converted), so a run takes at most 200; a stopped run loses only its
+    // own PDFs.
+    static constexpr int kBatch = 200;
 
     PdfConverter();
     ~PdfConverter();
