@@ -7,6 +7,7 @@
 // seconds, so the cases share the documents they make and start it four times in all.
 
 #include "documentfixtures.h"
+#include "pdftools.h"
 
 #include "common/apperror.h"
 #include "documents/documenttemplate.h"
@@ -58,29 +59,6 @@ const QByteArray kLetter =
     "<html><head><meta charset=\"utf-8\"><title>Carta</title></head><body>"
     "<h1>Carta ao cliente</h1><p>Prezado(a) <b>{{Nome}}</b>, CPF {{CPF}}, {{Endereço}}.</p>"
     "<p>{{Anotações}}</p></body></html>";
-
-QString output(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return QStringLiteral("(%1 falhou: %2)")
-            .arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString pdfText(const QString& pdf, int page = 0) {
-    QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8")};
-    if (page > 0)
-        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
-                  << QString::number(page);
-    return output(QStringLiteral("pdftotext"), arguments << pdf << QStringLiteral("-"));
-}
-
-int pdfPages(const QString& pdf) {
-    const QString info = output(QStringLiteral("pdfinfo"), {pdf});
-    const qsizetype at = info.indexOf(QStringLiteral("Pages:"));
-    return at < 0 ? -1 : info.mid(at + 6).section(u'\n', 0, 0).trimmed().toInt();
-}
 
 } // namespace
 
@@ -197,14 +175,14 @@ class TestDocumentPdf : public QObject {
                  OutputFiles::documentName(QStringLiteral("Substabelecimento"), kName, QStringLiteral("pdf")),
                  OutputFiles::documentName(QStringLiteral("Carta"), kName, QStringLiteral("pdf"))}));
         for (const QString& pdf : std::as_const(m_pdfs)) {
-            const QString text = pdfText(pdf);
+            const QString text = PdfTools::text(pdf);
             const QString words = text.simplified(); // however the lines wrap
             for (const QString& value : {kName, kCpf, kStreet})
                 QVERIFY2(words.contains(value), qPrintable(QFileInfo(pdf).fileName() + u':' + text));
             // The two lines of the note are two lines.
             QVERIFY2(text.contains(QStringLiteral("Primeira linha: ação\nSegunda linha < 3")),
                      qPrintable(text));
-            QVERIFY2(pdfPages(pdf) == 1, qPrintable(pdf));
+            QVERIFY2(PdfTools::pages(pdf) == 1, qPrintable(pdf));
         }
     }
 
@@ -212,9 +190,9 @@ class TestDocumentPdf : public QObject {
         QCOMPARE(m_pdfs.size(), 4);
         const QString joined = PdfJoiner::join(m_pdfs, m_out, QStringLiteral("Todos.pdf"));
         QCOMPARE(QFileInfo(joined).fileName(), QStringLiteral("Todos.pdf"));
-        QCOMPARE(pdfPages(joined), 4);
+        QCOMPARE(PdfTools::pages(joined), 4);
         for (int page = 1; page <= 4; ++page)
-            QCOMPARE(pdfText(joined, page), pdfText(m_pdfs[page - 1]));
+            QCOMPARE(PdfTools::text(joined, page), PdfTools::text(m_pdfs[page - 1]));
         const QString again = PdfJoiner::join(m_pdfs, m_out, QStringLiteral("Todos.pdf"));
         QCOMPARE(QFileInfo(again).fileName(), QStringLiteral("Todos (2).pdf"));
     }
