@@ -21,16 +21,26 @@ void DocumentRun::write(const QStringList& record) {
     const QByteArray filled = m_template.fill(m_fields.values(record, m_officeTexts));
     const QString name =
         OutputFiles::documentName(m_template.title(), m_fields.name(record), m_template.suffix());
-    m_documents.append(OutputFiles::writeNew(m_folder, name, filled));
+    m_documents.append(OutputFiles::writeNew(m_folder, name, filled, OutputFiles::Sync::Later));
 }
 
 void DocumentRun::writeAll(RecordReader& reader, const std::function<bool(int)>& going) {
-    QStringList record;
-    while (reader.next(record)) {
-        write(record);
-        if (going && !going(static_cast<int>(m_documents.size())))
-            throw AppError(QStringLiteral("A geração dos documentos foi interrompida."));
+    try {
+        QStringList record;
+        while (reader.next(record)) {
+            write(record);
+            if (going && !going(static_cast<int>(m_documents.size())))
+                throw AppError(QStringLiteral("A geração dos documentos foi interrompida."));
+        }
+    } catch (const AppError&) {
+        try {
+            OutputFiles::syncWritten(m_folder);
+        } catch (const AppError&) {
+            // what stopped the work is what the user is told
+        }
+        throw;
     }
+    OutputFiles::syncWritten(m_folder);
 }
 
 void DocumentRun::convert(PdfConverter& converter, const std::function<bool(int)>& going) {

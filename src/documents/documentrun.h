@@ -20,10 +20,9 @@ class DocumentRun {
     DocumentRun(const DocumentTemplate& documentTemplate, const RecordFields& fields, QStringList officeTexts,
                 QString folder);
 
-    // The document of one record, read in the order of the fields' columns.
-    void write(const QStringList& record);
-    // The documents of every record `reader` gives, in its order; `going(done)` is asked after
-    // each and stops the work when false.
+    // The documents of every record `reader` gives (read in the order of the fields' columns),
+    // in its order; `going(done)` is asked after each and stops the work when false. They reach
+    // the disk together, at the end, however the work ends.
     void writeAll(RecordReader& reader, const std::function<bool(int done)>& going);
     // The PDFs of the documents written, by LibreOffice.
     void convert(PdfConverter& converter, const std::function<bool(int done)>& going);
@@ -39,6 +38,8 @@ class DocumentRun {
     QString summary() const;
 
   private:
+    void write(const QStringList& record);
+
     const DocumentTemplate& m_template;
     const RecordFields& m_fields;
     QStringList m_officeTexts;

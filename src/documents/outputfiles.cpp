@@ -5,8 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 namespace OutputFiles {
 namespace {
@@ -62,6 +67,25 @@ QString writeNewWith(const QString& folder, const QString& fileName,
         QStringLiteral("O arquivo \"%1\" não pôde ser gravado: %2").arg(QFileInfo(path).fileName(), problem));
 }
 
+// Writes `bytes` under a hidden name beside `path`, then gives it the name `path` (a claim it
+// replaces): whole or not at all, without waiting for the disk.
+bool writeBeside(const QString& path, const QByteArray& bytes, QString& problem) {
+    const QString partial = QFileInfo(path).dir().filePath(
+        QStringLiteral(".velmora-%1.parte").arg(QRandomGenerator::global()->generate64(), 0, 36));
+    QFile file(partial);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size() &&
+        file.flush()) {
+        file.close();
+        if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) == 0)
+            return true;
+        problem = qt_error_string(errno);
+    } else {
+        problem = file.errorString();
+    }
+    file.remove();
+    return false;
+}
+
 } // namespace
 
 QString documentName(const QString& templateTitle, const QString& recordName, const QString& suffix) {
@@ -90,9 +114,28 @@ QString namePart(const QString& text) {
     return part;
 }
 
-QString writeNew(const QString& folder, const QString& fileName, const QByteArray& bytes) {
-    return writeNewWith(folder, fileName,
-                        [&](QSaveFile& file, QString&) { return file.write(bytes) == bytes.size(); });
+QString writeNew(const QString& folder, const QString& fileName, const QByteArray& bytes, Sync sync) {
+    if (sync == Sync::Now)
+        return writeNewWith(folder, fileName,
+                            [&](QSaveFile& file, QString&) { return file.write(bytes) == bytes.size(); });
+    const QString path = claim(folder, fileName);
+    QString problem;
+    if (writeBeside(path, bytes, problem))
+        return path;
+    QFile::remove(path);
+    throw AppError(
+        QStringLiteral("O arquivo \"%1\" não pôde ser gravado: %2").arg(QFileInfo(path).fileName(), problem));
+}
+
+void syncWritten(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    const QString problem = qt_error_string(errno);
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        throw AppError(QStringLiteral("Os arquivos da pasta %1 não puderam ser gravados no disco: %2")
+                           .arg(QDir::toNativeSeparators(folder), problem));
 }
 
 QString copyNew(const QString& folder, const QString& fileName, const QString& source) {

@@ -19,10 +19,17 @@ QString documentName(const QString& templateTitle, const QString& recordName, co
 // a name may have.
 QString namePart(const QString& text);
 
+// When a file written reaches the disk: before writeNew returns, or, for a batch of
+// thousands, all at once by syncWritten (each waiting for the disk costs milliseconds).
+enum class Sync { Now, Later };
+
 // Writes `bytes` as a new file of `folder` named `fileName`, or the first free name after it;
 // returns the path written. Throws AppError (in Portuguese) when it cannot be written, and
 // then leaves nothing behind.
-QString writeNew(const QString& folder, const QString& fileName, const QByteArray& bytes);
+QString writeNew(const QString& folder, const QString& fileName, const QByteArray& bytes,
+                 Sync sync = Sync::Now);
+// What was written into `folder` with Sync::Later reaches the disk. Throws AppError.
+void syncWritten(const QString& folder);
 
 // The same for a copy of the file `source`, read in blocks.
 QString copyNew(const QString& folder, const QString& fileName, const QString& source);

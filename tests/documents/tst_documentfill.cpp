@@ -428,8 +428,15 @@ class TestDocumentFill : public QObject {
         const QString copy = OutputFiles::copyNew(dir.path(), name, dir.filePath(written[1]));
         QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("Procuração - Maria da Silva (4).docx"));
         QCOMPARE(bytesOf(copy), QByteArray("dois"));
+        // A batch's document, made durable with the others at the end, is as readable by the
+        // office as any other.
+        const QString later = OutputFiles::writeNew(dir.path(), name, "seis", OutputFiles::Sync::Later);
+        OutputFiles::syncWritten(dir.path());
+        QCOMPARE(QFileInfo(later).fileName(), QStringLiteral("Procuração - Maria da Silva (5).docx"));
+        QCOMPARE(bytesOf(later), QByteArray("seis"));
+        QCOMPARE(QFileInfo(later).permissions(), QFileInfo(copy).permissions());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
-                 4); // nothing half-written left
+                 5); // nothing half-written left
 
         ReadOnlyPath locked(dir.path());
         if (!locked.ok())
@@ -441,7 +448,14 @@ class TestDocumentFill : public QObject {
             QVERIFY2(error.message().contains(QStringLiteral("não pôde ser criado")),
                      qPrintable(error.message()));
         }
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+        try {
+            OutputFiles::writeNew(dir.path(), name, "sete", OutputFiles::Sync::Later);
+            QFAIL("a document was written into a read-only folder");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("não pôde ser criado")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
     }
 
     // Without LibreOffice Writer on the PATH (or with LibreOffice but not its Writer), and
