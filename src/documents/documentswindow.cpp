@@ -168,6 +168,7 @@ void DocumentsWindow::showChosenTemplate() {
     ui.BtnGerar->setEnabled(item != nullptr);
     ui.BtnGerarTodos->setEnabled(item != nullptr);
     if (!item) {
+        ui.LabelModelo->setStyleSheet(QString());
         ui.LabelModelo->setText(
             ui.ListModelos->count() == 0
                 ? QStringLiteral("Nenhum modelo na pasta. Ponha nela um documento do Word "
@@ -176,6 +177,11 @@ void DocumentsWindow::showChosenTemplate() {
                 : QString());
         return;
     }
+    // What needs the user's attention stands out.
+    const auto say = [this](const QString& text, bool warning) {
+        ui.LabelModelo->setText(text);
+        ui.LabelModelo->setStyleSheet(warning ? QStringLiteral("color: #a01010;") : QString());
+    };
     try {
         const DocumentTemplate chosen(templatesFolder() + item->text());
         const RecordFields fields(m_titles);
@@ -183,9 +189,9 @@ void DocumentsWindow::showChosenTemplate() {
         QString text = QStringLiteral("%L1 campo(s) neste modelo.").arg(chosen.fields().size());
         if (!unknown.isEmpty())
             text += QStringLiteral(" O Velmora não conhece: %1").arg(listed(unknown).replace(u'\n', u' '));
-        ui.LabelModelo->setText(text);
+        say(text, !unknown.isEmpty());
     } catch (const AppError& error) {
-        ui.LabelModelo->setText(error.message());
+        say(error.message(), true);
     }
 }
 
@@ -343,32 +349,40 @@ void DocumentsWindow::BtnGerarTodosClick() {
     if (folder.isEmpty())
         return;
     RecordReader reader = table->reader(fields.columns());
-    if (!Dialogs::confirm(this,
-                          QStringLiteral("Gerar %L1 documentos do modelo \"%2\" na pasta %3?")
-                              .arg(reader.count())
-                              .arg(QFileInfo(chosen->path()).fileName(), QDir::toNativeSeparators(folder))))
+    const PdfChoice pdfs = pdfChoice(true);
+    const QString besides = pdfs.joined ? QStringLiteral(", com os seus PDFs e um PDF de todos,")
+                            : pdfs.each ? QStringLiteral(", com os seus PDFs,")
+                                        : QString();
+    if (!Dialogs::confirm(
+            this, QStringLiteral("Gerar %L1 documentos do modelo \"%2\"%3 na pasta %4?")
+                      .arg(reader.count())
+                      .arg(QFileInfo(chosen->path()).fileName(), besides, QDir::toNativeSeparators(folder))))
         return;
     DocumentRun made(*chosen, fields, officeTexts(), folder);
     if (run(made, reader, true))
         Dialogs::message(this, made.summary());
 }
 
+DocumentsWindow::PdfChoice DocumentsWindow::pdfChoice(bool everyRecord) const {
+    const bool each = ui.CheckPDF->isEnabled() && ui.CheckPDF->isChecked();
+    return {each, everyRecord && each && ui.CheckPDFUnico->isEnabled() && ui.CheckPDFUnico->isChecked()};
+}
+
 bool DocumentsWindow::run(DocumentRun& made, RecordReader& reader, bool everyRecord) {
-    const bool pdf = ui.CheckPDF->isEnabled() && ui.CheckPDF->isChecked();
-    const bool joined = everyRecord && pdf && ui.CheckPDFUnico->isEnabled() && ui.CheckPDFUnico->isChecked();
+    const PdfChoice pdfs = pdfChoice(everyRecord);
     try {
         ui.LabelSituacao->setText(QStringLiteral("Gravando os documentos..."));
         {
             const Progress::Scope progress(reader.count(), true);
             made.writeAll(reader, going);
         }
-        if (pdf && !made.documents().isEmpty()) {
+        if (pdfs.each && !made.documents().isEmpty()) {
             ui.LabelSituacao->setText(
                 QStringLiteral("O LibreOffice está convertendo os documentos em PDF..."));
             const Progress::Scope progress(static_cast<int>(made.documents().size()), true);
             made.convert(*m_converter, going);
         }
-        if (joined && !made.pdfs().isEmpty()) {
+        if (pdfs.joined && !made.pdfs().isEmpty()) {
             ui.LabelSituacao->setText(QStringLiteral("Juntando os PDFs..."));
             const Progress::Scope progress(0, true);
             made.join([] { return going(0); });

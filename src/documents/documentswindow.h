@@ -61,6 +61,12 @@ class DocumentsWindow : public FormWindow<Ui::TFRM_Documentos> {
     bool recordsReady();
     QString chooseFolder();
     QStringList officeTexts() const;
+    // What the PDF choices ask for: a PDF of each document, and (for every record) one of them all.
+    struct PdfChoice {
+        bool each = false;
+        bool joined = false;
+    };
+    PdfChoice pdfChoice(bool everyRecord) const;
     // Writes the documents of what `reader` gives, their PDFs and, for every record, the PDF of
     // them all; false when it stopped or failed (and said so).
     bool run(DocumentRun& run, RecordReader& reader, bool everyRecord);

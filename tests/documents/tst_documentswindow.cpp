@@ -304,6 +304,11 @@ class TestDocumentsWindow : public QObject {
         QVERIFY(control<QCheckBox>(f.window, "CheckPDFUnico")->isEnabled());
         control<QCheckBox>(f.window, "CheckPDFUnico")->setChecked(true);
         f.generateForAll();
+        QCOMPARE(
+            f.dialogs.texts().first(),
+            QStringLiteral("Gerar 300 documentos do modelo \"Procuração.docx\", com os seus PDFs e um PDF de "
+                           "todos, na pasta %1?")
+                .arg(f.out.path()));
         const QString joined = f.out.filePath(QStringLiteral("Procuração - todos os documentos.pdf"));
         QCOMPARE(f.dialogs.texts().last(),
                  QStringLiteral("300 documentos, os seus 300 PDFs e o PDF de todos, \"Procuração - todos os "
