@@ -289,6 +289,8 @@ class TestDocumentsWindow : public QObject {
     // 300 records: 300 Word documents, their 300 PDFs from two starts of LibreOffice, and one PDF
     // holding them all in the register's order.
     void threeHundredWithOnePdf() {
+        if (TestEnvironment::onServer())
+            QSKIP("the PDFs are made the same whatever the base: LibreOffice starts on a base file only");
         QList<QMap<QString, QString>> records;
         for (int i = 1; i <= 300; ++i)
             records.append({{"AGE_NOME", QStringLiteral("Cliente %1").arg(i, 3, 10, QChar(u'0'))},
