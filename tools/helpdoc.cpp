@@ -161,7 +161,9 @@ void fillSampleOffice(const QString& basePath) {
 // The folders an installed office has: the program folder with its base, and the
 // user's settings folder with the lists and a backup folder chosen.
 QString installSampleOffice(const QString& root) {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("usuario")));
+    // The user's home there, so that the windows show their folders as they show an office's.
+    qputenv("HOME", QFile::encodeName(root + QStringLiteral("usuario")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("usuario/.local/share")));
     const QString runtime = root + QStringLiteral("execucao");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

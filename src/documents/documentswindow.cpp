@@ -122,7 +122,8 @@ void DocumentsWindow::listTemplates() {
         showChosenTemplate();
         return;
     }
-    ui.LabelPasta->setText(QStringLiteral("Modelos da pasta %1").arg(QDir::toNativeSeparators(folder)));
+    ui.LabelPasta->setText(QStringLiteral("Modelos da pasta %1").arg(Folders::shownPath(folder)));
+    ui.LabelPasta->setToolTip(QDir::toNativeSeparators(folder));
     QStringList names;
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Readable)) {
         if (DocumentTemplate::isTemplateName(name))

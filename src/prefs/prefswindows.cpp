@@ -2,6 +2,7 @@
 
 #include "common/apperror.h"
 #include "common/dialogs.h"
+#include "common/folders.h"
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
 #include "register/citylists.h"
@@ -136,7 +137,8 @@ void OfficeDialog::showEvent(QShowEvent* event) {
 void OfficeDialog::fill(const OfficeSettings& settings) {
     ui.ECidadeEscritorio->setText(settings.city);
     ui.EPastaModelos->setText(QDir::toNativeSeparators(settings.templatesFolder));
-    ui.EPastaModelos->setPlaceholderText(m_folders.meudir + SettingsFiles::kTemplatesFolder);
+    ui.EPastaModelos->setPlaceholderText(
+        Folders::shownPath(m_folders.meudir + SettingsFiles::kTemplatesFolder));
 }
 
 OfficeSettings OfficeDialog::settings() const {
