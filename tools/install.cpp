@@ -6,6 +6,7 @@
 //   <settings folder>/Dados/comarcas/ the per-user settings folder with its lists folder,
 //                                     the list of states holding the 27 federative units
 //   <settings folder>/prazos.txt      the usual deadlines offered for a new deadline
+//   <settings folder>/Modelos/        the folder of the office's document templates
 //   <settings folder>/ajuda.pdf       the help document, replaced when this version's differs
 //
 //   velmora-install             both parts
@@ -98,6 +99,7 @@ void installHelp(const QString& programFolder, const QString& settingsFolder) {
 void installUserSettings(const QString& programFolder) {
     const QString settingsFolder = Folders::settingsFolder();
     makeFolder(settingsFolder + SettingsFiles::kListsFolder);
+    makeFolder(settingsFolder + SettingsFiles::kTemplatesFolder);
     const QString states = settingsFolder + SettingsFiles::kStates;
     if (!QFileInfo::exists(states)) {
         TextFile::writeLines(states, CityLists::brazilianStates());

@@ -18,6 +18,7 @@ class ChangeWatcher;
 class CourtCalendarWindow;
 class DataModule;
 class DeadlinesWindow;
+class DocumentsWindow;
 class HistoryWindow;
 class DriveDialog;
 class FieldChooser;
@@ -26,6 +27,7 @@ class ListEditor;
 struct ListingRequest;
 class MainWindow;
 class NetworkWindow;
+class OfficeDialog;
 class OptionsWindow;
 class RecountWindow;
 class RegisterWindow;
@@ -83,6 +85,8 @@ class Application {
     HistoryWindow* historico() const { return m_historico; }
     SendWindow* enviar() const { return m_enviar; }
     CalendarWindow* agenda() const { return m_agenda; }
+    OfficeDialog* escritorio() const { return m_escritorio; }
+    DocumentsWindow* documentos() const { return m_documentos; }
     StyleSheetHolder* cab() const { return m_cab; }
     TransferWindow* trans() const { return m_trans; }
     WaitBox* espere() const { return m_espere; }
@@ -142,5 +146,7 @@ class Application {
     DeadlinesWindow* m_prazos = nullptr;
     CourtCalendarWindow* m_calendarioForense = nullptr;
     RecountWindow* m_recontados = nullptr;
+    OfficeDialog* m_escritorio = nullptr;
+    DocumentsWindow* m_documentos = nullptr;
     std::unique_ptr<ChangeWatcher> m_changes;
 };

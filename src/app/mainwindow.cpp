@@ -73,6 +73,10 @@ MainWindow::MainWindow(Application& app, ProgramFolders& folders, const QString&
     connect(ui->Sair1, &QAction::triggered, this, &MainWindow::SpeedButton4Click);
     connect(ui->DriveCDDVD1, &QAction::triggered, this, [this] { m_app.drive()->show(); });
     connect(ui->Acentos1, &QAction::triggered, this, [this] { m_app.acentos()->show(); });
+    connect(ui->Escritorio1, &QAction::triggered, this, [this] {
+        m_app.escritorio()->show();
+        m_app.escritorio()->raise();
+    });
     connect(ui->Formulario2, &QAction::triggered, this, [this] { m_app.config()->show(); });
     connect(ui->Agenda1, &QAction::triggered, this, [this] {
         m_app.agenda()->show();
@@ -184,6 +188,7 @@ bool MainWindow::vai() {
     }
     m_app.cadastro()->preenchecombo_frm_cadastro();
     m_app.acentos()->iniciar();
+    m_app.escritorio()->iniciar();
     m_app.config()->loadOptions(QFontDatabase::families());
     m_app.agenda()->startUp();
 

@@ -66,6 +66,7 @@ RegisterWindow::RegisterWindow(const ProgramFolders& folders, QWidget* parent)
         emit historyRequested(code, code > 0 ? currentName() : QString());
     });
     connect(ui.BtnPrazos, &QPushButton::clicked, this, &RegisterWindow::BtnPrazosClick);
+    connect(ui.BtnDocumentos, &QPushButton::clicked, this, &RegisterWindow::documentsRequested);
     connect(ui.BtnSair, &QPushButton::clicked, this, &RegisterWindow::BtnSairClick);
     connect(ui.Button10, &QPushButton::clicked, this, &RegisterWindow::Button10Click);
     connect(ui.Button2, &QPushButton::clicked, this, &RegisterWindow::Button2Click);
