@@ -32,6 +32,7 @@ class StyleSheetHolder;
 class TitleEditor;
 class TransferWindow;
 class WaitBox;
+class WordSearchBar;
 
 // Owns every window and the data module, created once, in the program's fixed order,
 // and destroyed in the reverse order. It gives each window what it needs when it makes
@@ -77,6 +78,8 @@ class Application {
     HistoryWindow* historico() const { return m_historico; }
     SendWindow* enviar() const { return m_enviar; }
     CalendarWindow* agenda() const { return m_agenda; }
+    // "Pesquisar em tudo", hosted by the register.
+    WordSearchBar* pesquisa() const { return m_pesquisa; }
     StyleSheetHolder* cab() const { return m_cab; }
     TransferWindow* trans() const { return m_trans; }
     WaitBox* espere() const { return m_espere; }
@@ -126,5 +129,6 @@ class Application {
     HistoryWindow* m_historico = nullptr;
     SendWindow* m_enviar = nullptr;
     CalendarWindow* m_agenda = nullptr;
+    WordSearchBar* m_pesquisa = nullptr;
     std::unique_ptr<ChangeWatcher> m_changes;
 };

@@ -6,6 +6,7 @@
 #include "historywriter.h"
 #include "searchkey.h"
 #include "storage/nativequery.h"
+#include "wordindex.h"
 
 #include <QUuid>
 
@@ -207,6 +208,12 @@ void addVersionThree(const Database& db) {
     made.step();
 }
 
+// What the ninth version added: the index of every word of the records (filled and kept by
+// createIndexes).
+void addVersionNine(const Database& db) {
+    WordIndex::create(db);
+}
+
 // Runs `work` inside one transaction that writes: all of it is kept, or none.
 template <typename Work> void inTransaction(const Database& db, Work work) {
     db.beginWrite();
@@ -239,6 +246,7 @@ void createIndexes(const Database& db) {
     if (!db.isServer())
         exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_codigo ON clientes(%1)")
                      .arg(Columns::quoted(Columns::kCodigo)));
+    WordIndex::build(db);
 }
 
 void dropIndexes(const Database& db) {
@@ -248,6 +256,7 @@ void dropIndexes(const Database& db) {
             QStringLiteral("DROP INDEX IF EXISTS %1").arg(Columns::quoted(QStringLiteral("ix_") + key.name)));
     if (!db.isServer())
         exec(db, QStringLiteral("DROP INDEX IF EXISTS ix_codigo"));
+    WordIndex::drop(db);
 }
 
 Record emptyRecord() {
@@ -382,6 +391,7 @@ void create(const Database& db, bool withIndexes) {
             createIndexes(db);
         addVersionTwo(db);
         addVersionThree(db);
+        addVersionNine(db);
         setVersion(db);
     });
 }
@@ -440,6 +450,7 @@ void bringUpToDate(const Database& db) {
         }
         addVersionTwo(db);
         addVersionThree(db);
+        addVersionNine(db);
         setVersion(db);
     });
 }

@@ -161,12 +161,13 @@ void SharedTable::refreshIfPending() {
 void SharedTable::requery(std::optional<qint64> keepCode) {
     const auto expression = m_filtered ? FilterExpression::parse(m_filterText) : std::nullopt;
     const RecordRule rule = m_filtered ? m_rule : RecordRule::acceptAll();
-    const auto order = SortOrder::parse(m_sort);
-    VisibleCodes codes = VisibleCodes::select(m_connection->database(), expression, rule, order);
+    auto order = SortOrder::parse(m_sort);
+    order.byRelevance = orderedByRelevance();
+    VisibleCodes codes = VisibleCodes::select(m_connection->database(), expression, rule, order, m_words);
     // A page that no longer holds what was counted: the base changed meanwhile; read it again.
     codes.setOnStale([this] { QTimer::singleShot(0, this, &SharedTable::refreshFromBase); });
     m_unreadableDates = 0;
-    if (const auto count = VisibleSetQuery::unreadableDates(expression, rule))
+    if (const auto count = VisibleSetQuery::unreadableDates(expression, rule, m_words))
         m_unreadableDates = static_cast<int>(
             NativeQuery::integers(m_connection->database(), count->sql, count->values).value(0));
 
@@ -198,9 +199,25 @@ void SharedTable::applyFilterAndOrder(bool filtered, const QString& expression, 
                                       std::optional<qint64> keepCode) {
     const QString previousOrder = m_sort;
     const QString previousExpression = m_filterText;
-    m_filtered = filtered;
-    m_filterText = expression;
-    m_sort = order;
+    requeryAfter(
+        [&] {
+            m_filtered = filtered;
+            m_filterText = expression;
+            m_sort = order;
+        },
+        // An expression that cannot be applied leaves filtering off and the last expression
+        // that could be applied in place.
+        [&] {
+            m_filtered = false;
+            m_sort = previousOrder;
+            m_filterText = previousExpression;
+        },
+        keepCode);
+}
+
+void SharedTable::requeryAfter(const std::function<void()>& change, const std::function<void()>& undo,
+                               std::optional<qint64> keepCode) {
+    change();
     if (!active())
         return;
     Reshape reshape(*this);
@@ -208,11 +225,7 @@ void SharedTable::applyFilterAndOrder(bool filtered, const QString& expression, 
     try {
         requery(keepCode);
     } catch (const AppError&) {
-        // An expression that cannot be applied leaves filtering off and the last
-        // expression that could be applied in place.
-        m_filtered = false;
-        m_sort = previousOrder;
-        m_filterText = previousExpression;
+        undo();
         try {
             requery(keepCode);
         } catch (const AppError&) {
@@ -226,6 +239,25 @@ void SharedTable::applyFilterAndOrder(bool filtered, const QString& expression, 
     emit resetDone();
     emit currentChanged();
     raiseReadError();
+}
+
+void SharedTable::setWordSearch(std::optional<WordMatch> words) {
+    if (active())
+        checkBrowseMode();
+    std::optional<WordMatch> previous = m_words;
+    const bool previousRelevance = m_byRelevance;
+    const bool searching = words.has_value();
+    requeryAfter(
+        [&] {
+            m_words = std::move(words);
+            m_byRelevance = searching;
+        },
+        [&] {
+            m_words = std::move(previous);
+            m_byRelevance = previousRelevance;
+        },
+        std::nullopt);
+    emit wordSearchChanged();
 }
 
 void SharedTable::setFilterText(const QString& expression) {
@@ -257,16 +289,22 @@ void SharedTable::switchFilterOn(const QString& expression) {
 }
 
 void SharedTable::setSort(const QString& order) {
-    if (order == m_sort)
+    if (order == m_sort && !orderedByRelevance())
         return;
     SortOrder::parse(order); // refuse before touching anything
+    const bool previousRelevance = std::exchange(m_byRelevance, false);
     if (!active()) {
         m_sort = order;
         return;
     }
     checkBrowseMode();
     const std::optional<qint64> keep = m_row >= 0 ? std::optional<qint64>(m_codes.at(m_row)) : std::nullopt;
-    applyFilterAndOrder(m_filtered, m_filterText, order, keep);
+    try {
+        applyFilterAndOrder(m_filtered, m_filterText, order, keep);
+    } catch (const AppError&) {
+        m_byRelevance = previousRelevance;
+        throw;
+    }
 }
 
 // ---- moving ----

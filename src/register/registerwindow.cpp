@@ -355,6 +355,10 @@ void RegisterWindow::showPage(int page) {
     ui.Cliente->setCurrentIndex(page);
 }
 
+void RegisterWindow::hostAbovePages(QWidget* bar) {
+    ui.RightLayout->insertWidget(0, bar);
+}
+
 void RegisterWindow::setRecordButtons(const RecordButtons& enabled) {
     ui.BtnIncluir->setEnabled(enabled.incluir);
     ui.BtnExcluir->setEnabled(enabled.excluir);

@@ -9,6 +9,7 @@
 #include "common/instancelock.h"
 #include "controls.h"
 #include "data/datamodule.h"
+#include "data/schema.h"
 #include "data/sharedtable.h"
 #include "files.h"
 #include "network/networkwindow.h"
@@ -327,7 +328,7 @@ class TestStartup : public QObject {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
             db.setDatabaseName(env.basePath());
             QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 7")));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion + 1)));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("newer"));
