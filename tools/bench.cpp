@@ -2,9 +2,10 @@
 // classes the windows use, the register's interactions at that size. Beside each figure
 // stands the sqlite3 shell's time for the equivalent query on the same file.
 //
-//   velmora-bench [--records N] [--folder DIR] [--steps register,listing,pdf,ics,backup,transfer,windows]
-//   velmora-bench --windows-base FILE     times the conversion of a Windows edition's base
-//   velmora-bench --servidor URI [--records N] [--steps register,listing,transfer,backup,send]
+//   velmora-bench [--records N] [--folder DIR] [--steps
+//   register,words,listing,pdf,ics,backup,transfer,windows] velmora-bench --windows-base FILE     times the
+//   conversion of a Windows edition's base velmora-bench --servidor URI [--records N] [--steps
+//   register,words,listing,transfer,backup,send]
 //                                         the same on a server's base, beside psql
 //
 // The "pdf" step prints the hearing agenda of every record to a PDF, as " Imprimir" does,
@@ -17,6 +18,7 @@
 #include "benchrecords.h"
 #include "benchserver.h"
 #include "benchsteps.h"
+#include "benchwords.h"
 #include "calendar/hearingevents.h"
 #include "common/apperror.h"
 #include "common/folders.h"
@@ -28,6 +30,7 @@
 #include "data/recordwriter.h"
 #include "data/schema.h"
 #include "data/sharedtable.h"
+#include "data/wordindex.h"
 #include "register/searchrules.h"
 #include "reports/listingcolumns.h"
 #include "reports/listingpages.h"
@@ -245,9 +248,10 @@ int main(int argc, char* argv[]) {
          QStringLiteral("URI")});
     parser.addOption(
         {QStringLiteral("steps"),
-         QStringLiteral("The steps to run: register, listing, pdf, ics, backup, transfer, windows "
+         QStringLiteral("The steps to run: register, words, listing, pdf, ics, backup, transfer, windows "
                         "(and send, on a server)."),
-         QStringLiteral("LIST"), QStringLiteral("register,listing,pdf,ics,backup,transfer,windows,send")});
+         QStringLiteral("LIST"),
+         QStringLiteral("register,words,listing,pdf,ics,backup,transfer,windows,send")});
     parser.process(*application);
     const int count = parser.value(QStringLiteral("records")).toInt();
     const QStringList chosen = parser.value(QStringLiteral("steps")).split(u',');
@@ -380,6 +384,26 @@ int main(int argc, char* argv[]) {
                  QStringLiteral(
                      "SELECT * FROM clientes WHERE \"Código\" = (SELECT max(\"Código\") FROM clientes);"),
                  {}});
+        }
+        // "Pesquisar em tudo", and the word index built anew as an upgrade builds it, beside the
+        // shell rebuilding the same index the fastest way it can.
+        double indexBuildMs = 0;
+        double shellRebuildMs = 0;
+        QString indexSize;
+        if (wanted("words")) {
+            steps += wordSearchSteps(table, connection.database());
+            indexSize = wordIndexSize(connection.database());
+            indexBuildMs = wordIndexBuildMs(connection.database());
+            shellRebuildMs = timed([&] {
+                QProcess shell;
+                shell.start(QStringLiteral("sqlite3"), {path});
+                shell.waitForStarted();
+                shell.write(QStringLiteral("BEGIN;\nINSERT INTO %1(%1) VALUES('rebuild');\nROLLBACK;\n")
+                                .arg(WordIndex::kTable)
+                                .toUtf8());
+                shell.closeWriteChannel();
+                shell.waitForFinished(-1);
+            });
         }
         const long registerPeak = peakMemoryMB();
         table.setSort(QString());
@@ -567,6 +591,11 @@ int main(int argc, char* argv[]) {
                          .arg(QFileInfo(QDir(folder).filePath(QStringLiteral("agenda.ics"))).size() /
                               (1024 * 1024))
                          .arg(icsFigures[1]));
+        if (wanted("words"))
+            printRow(
+                QStringLiteral("word index built anew"), indexBuildMs, shellRebuildMs,
+                QStringLiteral("as an upgrade builds it, rolled back; shell: 'rebuild' of the same index; ") +
+                    indexSize);
         if (wanted("backup"))
             printRow(QStringLiteral("backup (checked copy)"), backupMs, shellBackupMs,
                      QStringLiteral("shell: .backup; median of %1").arg(kBackupRuns));

@@ -7,6 +7,7 @@
 #include "backup/databasebackup.h"
 #include "benchrecords.h"
 #include "benchsteps.h"
+#include "benchwords.h"
 #include "common/apperror.h"
 #include "data/columns.h"
 #include "data/connection.h"
@@ -181,6 +182,14 @@ int runOnServer(const QString& uri, int records, const QStringList& chosen, cons
              {}});
     }
     table.setSort(QString());
+    // "Pesquisar em tudo": the program's own statements, beside psql running them.
+    QString indexSize;
+    double indexBuildMs = 0;
+    if (wanted("words")) {
+        steps += wordSearchSteps(table, connection.database());
+        indexSize = wordIndexSize(owner);
+        indexBuildMs = wordIndexBuildMs(owner);
+    }
     constexpr int kListingRuns = 3;
     if (wanted("listing")) {
         steps.append(
@@ -278,6 +287,11 @@ int runOnServer(const QString& uri, int records, const QStringList& chosen, cons
         }
         printRow(step.name, step.ms, toolMs, step.note);
     }
+    if (wanted("words"))
+        printRow(QStringLiteral("word index built anew"), indexBuildMs, 0,
+                 QStringLiteral("its column computed for every record and its GIN index, as an upgrade does, "
+                                "rolled back; ") +
+                     indexSize);
     if (wanted("transfer"))
         printRow(
             QStringLiteral("transfer \"<<\" of a packet"), transferMs, copyMs,

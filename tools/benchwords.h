@@ -1,0 +1,24 @@
+#pragma once
+
+#include "benchsteps.h"
+#include "storage/database.h"
+
+class SharedTable;
+
+// The word search in the benchmark: searches as users type them, timed through the shared
+// table and the results grid, beside the other tool running the very statement the program
+// runs; and what the word index costs.
+namespace Bench {
+
+// Each search a median of this many runs, here and in the other tool.
+constexpr int kWordSearchRuns = 9;
+
+QList<Step> wordSearchSteps(SharedTable& table, const Database& db);
+
+// How much the word index adds to the base: its size beside the base's without it.
+QString wordIndexSize(const Database& db);
+
+// The index of every record built anew, as an upgrade builds it, in a transaction rolled back.
+double wordIndexBuildMs(const Database& db);
+
+} // namespace Bench
