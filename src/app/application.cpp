@@ -97,7 +97,8 @@ void Application::connectWindows() {
     QObject::connect(m_cadastro, &RegisterWindow::agendaExportRequested, m_agenda,
                      &CalendarWindow::exportAgenda);
     // A record opened among the results of a word search shows on the register's "Autor" page.
-    QObject::connect(m_pesquisa, &WordSearchBar::recordOpened, m_cadastro, [this] { m_cadastro->showPage(1); });
+    QObject::connect(m_pesquisa, &WordSearchBar::recordOpened, m_cadastro,
+                     [this] { m_cadastro->showPage(1); });
     QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordStored, m_agenda->publisher(),
                      &CalendarPublisher::recordStored);
     QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_agenda->publisher(),

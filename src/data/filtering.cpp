@@ -142,8 +142,9 @@ Source source(const std::optional<WordMatch>& words, bool joined) {
         return {QStringLiteral("SELECT %1 FROM clientes").arg(code), {}};
     if (!joined)
         return {QStringLiteral("SELECT codigo FROM (%1) AS palavras").arg(words->sql), words->values};
-    return {QStringLiteral("SELECT clientes.%1 FROM (%2) AS palavras CROSS JOIN clientes").arg(code, words->sql),
-            words->values};
+    return {
+        QStringLiteral("SELECT clientes.%1 FROM (%2) AS palavras CROSS JOIN clientes").arg(code, words->sql),
+        words->values};
 }
 
 } // namespace
@@ -160,7 +161,8 @@ VisibleSetQuery VisibleSetQuery::codes(const std::optional<FilterExpression>& ex
         (order.keys.empty() || (order.keys.size() == 1 && order.keys[0].column == Columns::kCodigo));
     const bool joined = !conditions.sql.isEmpty() || (!byRelevance && !byCodeOnly);
     if (words && joined)
-        conditions.sql.prepend(QStringLiteral("clientes.%1 = palavras.codigo").arg(Columns::quoted(Columns::kCodigo)));
+        conditions.sql.prepend(
+            QStringLiteral("clientes.%1 = palavras.codigo").arg(Columns::quoted(Columns::kCodigo)));
     const Source from = source(words, joined);
     VisibleSetQuery query{from.select + conditions.where(), from.values + conditions.values};
     if (byRelevance) {
@@ -197,11 +199,13 @@ VisibleSetQuery::unreadableDates(const std::optional<FilterExpression>& expressi
         return std::nullopt;
     Conditions conditions;
     if (words)
-        conditions.add(QStringLiteral("clientes.%1 = palavras.codigo").arg(Columns::quoted(Columns::kCodigo)));
+        conditions.add(
+            QStringLiteral("clientes.%1 = palavras.codigo").arg(Columns::quoted(Columns::kCodigo)));
     addExpression(conditions, expression);
     conditions.add(Columns::quoted(Columns::dateKeyName(rule.column)) + QStringLiteral(" = ?"),
                    {SearchKey::kUnreadableDate});
     const Source from = source(words, true);
-    return VisibleSetQuery{QStringLiteral("SELECT count(*) FROM (%1%2) AS contados").arg(from.select, conditions.where()),
-                           from.values + conditions.values};
+    return VisibleSetQuery{
+        QStringLiteral("SELECT count(*) FROM (%1%2) AS contados").arg(from.select, conditions.where()),
+        from.values + conditions.values};
 }

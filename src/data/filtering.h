@@ -70,7 +70,8 @@ struct VisibleSetQuery {
     CodeOrder codeOrder = CodeOrder::AsQueried;
 
     static VisibleSetQuery codes(const std::optional<FilterExpression>& expression, const RecordRule& rule,
-                                 const SortOrder& order, const std::optional<WordMatch>& words = std::nullopt);
+                                 const SortOrder& order,
+                                 const std::optional<WordMatch>& words = std::nullopt);
 
     // Every record of the table in the order of one key, ties by number: such a set is read
     // a page at a time. `keyColumn` is the key's SQL name, empty for the number itself.
@@ -83,7 +84,7 @@ struct VisibleSetQuery {
                                                 const std::optional<WordMatch>& words = std::nullopt);
     // How many records the expression lets through whose rule column holds a date that
     // cannot be read; they are left out by the date rules.
-    static std::optional<VisibleSetQuery> unreadableDates(const std::optional<FilterExpression>& expression,
-                                                          const RecordRule& rule,
-                                                          const std::optional<WordMatch>& words = std::nullopt);
+    static std::optional<VisibleSetQuery>
+    unreadableDates(const std::optional<FilterExpression>& expression, const RecordRule& rule,
+                    const std::optional<WordMatch>& words = std::nullopt);
 };

@@ -41,7 +41,8 @@ void createFileTable(const Database& db) {
 
 bool fileIndexKept(const Database& db) {
     return count(db,
-                 QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (?, ?, ?)"),
+                 QStringLiteral(
+                     "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (?, ?, ?)"),
                  {kInsertTrigger, kDeleteTrigger, kUpdateTrigger}) == 3;
 }
 
@@ -53,9 +54,10 @@ void fillFileIndex(const Database& db) {
         return;
     const Progress::Scope progress(static_cast<int>(std::min<qint64>(total, INT_MAX)));
     NativeQuery::Statement blockEnd(
-        db, QStringLiteral("SELECT max(c) FROM (SELECT %1 AS c FROM clientes WHERE %1 > ? ORDER BY %1 LIMIT %2)")
-                .arg(codeColumn())
-                .arg(kFillBlock));
+        db,
+        QStringLiteral("SELECT max(c) FROM (SELECT %1 AS c FROM clientes WHERE %1 > ? ORDER BY %1 LIMIT %2)")
+            .arg(codeColumn())
+            .arg(kFillBlock));
     NativeQuery::Statement insert(
         db, QStringLiteral("INSERT INTO %1(rowid, %2) SELECT %3, %2 FROM clientes WHERE %3 > ? AND %3 <= ?")
                 .arg(kTable, quotedColumns(), codeColumn()));
@@ -78,17 +80,21 @@ void fillFileIndex(const Database& db) {
 }
 
 void createTriggers(const Database& db) {
-    const QString insertNew = QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (new.%3, %4);")
-                                  .arg(kTable, quotedColumns(), codeColumn(), quotedColumns(QStringLiteral("new.")));
-    const QString deleteOld = QStringLiteral("INSERT INTO %1(%1, rowid, %2) VALUES ('delete', old.%3, %4);")
-                                  .arg(kTable, quotedColumns(), codeColumn(), quotedColumns(QStringLiteral("old.")));
+    const QString insertNew =
+        QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (new.%3, %4);")
+            .arg(kTable, quotedColumns(), codeColumn(), quotedColumns(QStringLiteral("new.")));
+    const QString deleteOld =
+        QStringLiteral("INSERT INTO %1(%1, rowid, %2) VALUES ('delete', old.%3, %4);")
+            .arg(kTable, quotedColumns(), codeColumn(), quotedColumns(QStringLiteral("old.")));
     const QString header = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON clientes BEGIN ");
-    NativeQuery::exec(db, header.arg(kInsertTrigger, QStringLiteral("INSERT")) + insertNew + QStringLiteral(" END"));
-    NativeQuery::exec(db, header.arg(kDeleteTrigger, QStringLiteral("DELETE")) + deleteOld + QStringLiteral(" END"));
+    NativeQuery::exec(db, header.arg(kInsertTrigger, QStringLiteral("INSERT")) + insertNew +
+                              QStringLiteral(" END"));
+    NativeQuery::exec(db, header.arg(kDeleteTrigger, QStringLiteral("DELETE")) + deleteOld +
+                              QStringLiteral(" END"));
     // Only a change of a record's text: the keys written alone leave its words as they are.
-    NativeQuery::exec(
-        db, header.arg(kUpdateTrigger, QStringLiteral("UPDATE OF %1, %2").arg(codeColumn(), quotedColumns())) +
-                deleteOld + u' ' + insertNew + QStringLiteral(" END"));
+    NativeQuery::exec(db, header.arg(kUpdateTrigger,
+                                     QStringLiteral("UPDATE OF %1, %2").arg(codeColumn(), quotedColumns())) +
+                              deleteOld + u' ' + insertNew + QStringLiteral(" END"));
 }
 
 void dropFileIndex(const Database& db) {
@@ -119,10 +125,11 @@ QString unaccentSchema(const Database& db) {
     } catch (const AppError& error) {
         if (error.message().startsWith(QStringLiteral("Este usuário não tem permissão")))
             throw; // staff, who may not change the schema: the upgrade says who does
-        throw AppError(QStringLiteral("O servidor não criou a extensão unaccent, de que a pesquisa em todos os "
-                                      "campos precisa (ela vem com o PostgreSQL, no pacote postgresql-contrib; "
-                                      "quem a cria é o dono da base de dados).\n\n") +
-                       error.message());
+        throw AppError(
+            QStringLiteral("O servidor não criou a extensão unaccent, de que a pesquisa em todos os "
+                           "campos precisa (ela vem com o PostgreSQL, no pacote postgresql-contrib; "
+                           "quem a cria é o dono da base de dados).\n\n") +
+            error.message());
     }
     NativeQuery::Statement made(db, find);
     made.step();
@@ -130,11 +137,13 @@ QString unaccentSchema(const Database& db) {
 }
 
 bool serverHas(const Database& db, const QString& catalogue, const QString& nameColumn, const QString& name) {
-    return count(db,
-                 QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %3 = current_schema()::regnamespace")
-                     .arg(catalogue, nameColumn,
-                          catalogue == u"pg_proc" ? QStringLiteral("pronamespace") : QStringLiteral("cfgnamespace")),
-                 {name}) > 0;
+    return count(
+               db,
+               QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %3 = current_schema()::regnamespace")
+                   .arg(catalogue, nameColumn,
+                        catalogue == u"pg_proc" ? QStringLiteral("pronamespace")
+                                                : QStringLiteral("cfgnamespace")),
+               {name}) > 0;
 }
 
 // A text's words as the server indexes them: accents out, every run of other characters one
@@ -166,12 +175,15 @@ void createConfiguration(const Database& db) {
 // column are never next to each other: a spacer between them, taken out at the end, leaves a
 // gap in the positions, so that a phrase is found within one field, as on a base file.
 QString vectorExpression(const QString& schema) {
-    const QString configuration = QStringLiteral("'%1.%2'::regconfig").arg(Columns::quoted(schema), kConfiguration);
+    const QString configuration =
+        QStringLiteral("'%1.%2'::regconfig").arg(Columns::quoted(schema), kConfiguration);
     QStringList parts;
     for (const QString& column : columns())
         parts << QStringLiteral("setweight(to_tsvector(%1, %2(%3)), '%4')")
-                     .arg(configuration, kWordsFunction, Columns::quoted(column), QChar::fromLatin1(weightClass(column)));
-    return QStringLiteral("ts_delete(%1, '~'::text)").arg(parts.join(QStringLiteral(" || '~:1'::tsvector || ")));
+                     .arg(configuration, kWordsFunction, Columns::quoted(column),
+                          QChar::fromLatin1(weightClass(column)));
+    return QStringLiteral("ts_delete(%1, '~'::text)")
+        .arg(parts.join(QStringLiteral(" || '~:1'::tsvector || ")));
 }
 
 bool hasVectorColumn(const Database& db) {
@@ -187,8 +199,9 @@ void createServerColumn(const Database& db) {
     if (hasVectorColumn(db))
         return;
     const Progress::Scope wait(0);
-    NativeQuery::exec(db, QStringLiteral("ALTER TABLE clientes ADD COLUMN %1 tsvector GENERATED ALWAYS AS (%2) STORED")
-                              .arg(kVectorColumn, vectorExpression(currentSchema(db))));
+    NativeQuery::exec(
+        db, QStringLiteral("ALTER TABLE clientes ADD COLUMN %1 tsvector GENERATED ALWAYS AS (%2) STORED")
+                .arg(kVectorColumn, vectorExpression(currentSchema(db))));
 }
 
 bool serverIndexKept(const Database& db) {

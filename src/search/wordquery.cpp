@@ -3,7 +3,6 @@
 #include "common/apperror.h"
 #include "data/searchkey.h"
 
-
 namespace WordSearch {
 
 namespace {
@@ -41,8 +40,8 @@ class Reader {
                 continue;
             (excluded ? query.unwanted : query.wanted).append(term);
             if (query.wanted.size() + query.unwanted.size() > kMostTerms)
-                throw AppError(
-                    QStringLiteral("A pesquisa tem palavras demais: pesquise com até %1 palavras.").arg(kMostTerms));
+                throw AppError(QStringLiteral("A pesquisa tem palavras demais: pesquise com até %1 palavras.")
+                                   .arg(kMostTerms));
         }
         return query;
     }
@@ -64,7 +63,8 @@ class Reader {
             return {words(phrase), false};
         }
         const qsizetype start = m_at;
-        while (m_at < m_text.size() && !isSpace(m_text.at(m_at)) && !(m_quotesCount && m_text.at(m_at) == u'"'))
+        while (m_at < m_text.size() && !isSpace(m_text.at(m_at)) &&
+               !(m_quotesCount && m_text.at(m_at) == u'"'))
             ++m_at;
         return {words(m_text.mid(start, m_at - start)), true};
     }

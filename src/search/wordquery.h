@@ -14,7 +14,7 @@ namespace WordSearch {
 
 // One thing to find: one word, or several next to each other in one field.
 struct Term {
-    QStringList words; // as typed: letters and digits
+    QStringList words;   // as typed: letters and digits
     bool prefix = false; // the last word may be the start of a longer one
     bool operator==(const Term&) const = default;
 };

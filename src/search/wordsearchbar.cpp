@@ -23,7 +23,8 @@ class PassageDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
         const QString html = index.data(ResultsModel::PassageHtmlRole).toString();
@@ -61,7 +62,8 @@ WordSearchBar::WordSearchBar(TitleCatalogue::TitleLookup titles, QWidget* parent
     ui.GridResultados->hide();
     connect(ui.BtnPesquisaGeral, &QPushButton::clicked, this, &WordSearchBar::BtnPesquisaGeralClick);
     connect(ui.EditPesquisaGeral, &QLineEdit::returnPressed, this, &WordSearchBar::BtnPesquisaGeralClick);
-    connect(ui.BtnLimparPesquisaGeral, &QPushButton::clicked, this, &WordSearchBar::BtnLimparPesquisaGeralClick);
+    connect(ui.BtnLimparPesquisaGeral, &QPushButton::clicked, this,
+            &WordSearchBar::BtnLimparPesquisaGeralClick);
     // Wherever the cursor is in the window that hosts the bar.
     auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, &WordSearchBar::focusSearch);
@@ -170,8 +172,8 @@ void WordSearchBar::showCurrentRow() {
         return;
     m_syncing = true;
     const QModelIndex target = m_results->index(row, current.isValid() ? current.column() : 0);
-    ui.GridResultados->selectionModel()->setCurrentIndex(
-        target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui.GridResultados->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                                     QItemSelectionModel::Rows);
     ui.GridResultados->scrollTo(target);
     m_syncing = false;
 }

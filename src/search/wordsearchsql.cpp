@@ -96,19 +96,21 @@ WordMatch serverQuery(const WordSearch::Query& query) {
     const QString code = Columns::quoted(Columns::kCodigo);
     const ServerQuery unwanted = serverTerms(query.unwanted, false);
     if (query.wanted.isEmpty())
-        return {query.typed,
-                QStringLiteral("SELECT %1 AS codigo, 0 AS relevancia FROM clientes, (SELECT %2 AS q) AS consulta "
-                               "WHERE NOT (%3 @@ consulta.q)")
-                    .arg(code, unwanted.sql, WordIndex::kVectorColumn),
-                unwanted.values};
+        return {
+            query.typed,
+            QStringLiteral("SELECT %1 AS codigo, 0 AS relevancia FROM clientes, (SELECT %2 AS q) AS consulta "
+                           "WHERE NOT (%3 @@ consulta.q)")
+                .arg(code, unwanted.sql, WordIndex::kVectorColumn),
+            unwanted.values};
     ServerQuery wanted = serverTerms(query.wanted, true);
     if (!query.unwanted.isEmpty()) {
         wanted.sql = QStringLiteral("(%1 && !!%2)").arg(wanted.sql, unwanted.sql);
         wanted.values += unwanted.values;
     }
     return {query.typed,
-            QStringLiteral("SELECT %1 AS codigo, -ts_rank(%2, %3, consulta.q) AS relevancia FROM clientes, (SELECT "
-                           "%4 AS q) AS consulta WHERE %3 @@ consulta.q")
+            QStringLiteral(
+                "SELECT %1 AS codigo, -ts_rank(%2, %3, consulta.q) AS relevancia FROM clientes, (SELECT "
+                "%4 AS q) AS consulta WHERE %3 @@ consulta.q")
                 .arg(code, kRankWeights, WordIndex::kVectorColumn, wanted.sql),
             wanted.values};
 }

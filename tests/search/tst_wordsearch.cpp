@@ -193,19 +193,22 @@ class TestWordSearch : public QObject {
     void mostRelevantFirst() {
         TestEnvironment env;
         env.createBase();
-        env.addRecords({{{"AGE_NOME", "Ana"}, {"AGE_ANOTACOES", "Ligar ao Bradesco. Bradesco pediu prazo; Bradesco."}},
-                        {{"AGE_NOME", "Bia"}, {"AGE_PCONT", "Bradesco"}},
-                        {{"AGE_NOME", "Caio Bradesco"}},
-                        {{"AGE_NOME", "Dora"}, {"AGE_VARA", "Vara do Bradesco"}},
-                        {{"AGE_NOME", "Eva"}}});
+        env.addRecords(
+            {{{"AGE_NOME", "Ana"}, {"AGE_ANOTACOES", "Ligar ao Bradesco. Bradesco pediu prazo; Bradesco."}},
+             {{"AGE_NOME", "Bia"}, {"AGE_PCONT", "Bradesco"}},
+             {{"AGE_NOME", "Caio Bradesco"}},
+             {{"AGE_NOME", "Dora"}, {"AGE_VARA", "Vara do Bradesco"}},
+             {{"AGE_NOME", "Eva"}}});
         const Opened opened = open(env);
-        QCOMPARE(foundNames(opened, QStringLiteral("bradesco")), QStringLiteral("Caio Bradesco | Bia | Dora | Ana"));
+        QCOMPARE(foundNames(opened, QStringLiteral("bradesco")),
+                 QStringLiteral("Caio Bradesco | Bia | Dora | Ana"));
         QVERIFY(opened.table->orderedByRelevance());
         // An order chosen by the user orders the records found; a new search is by relevance.
         opened.table->setSort(QStringLiteral("AGE_NOME ASC"));
         QCOMPARE(shownCodes(*opened.table), (QList<qint64>{1, 2, 3, 4}));
         QVERIFY(!opened.table->orderedByRelevance());
-        QCOMPARE(foundNames(opened, QStringLiteral("bradesco")), QStringLiteral("Caio Bradesco | Bia | Dora | Ana"));
+        QCOMPARE(foundNames(opened, QStringLiteral("bradesco")),
+                 QStringLiteral("Caio Bradesco | Bia | Dora | Ana"));
         // The same order asked for again leaves relevance for it.
         opened.table->setSort(QStringLiteral("AGE_NOME ASC"));
         QCOMPARE(shownCodes(*opened.table), (QList<qint64>{1, 2, 3, 4}));
@@ -220,16 +223,18 @@ class TestWordSearch : public QObject {
     void narrowedByTheOtherConditions() {
         TestEnvironment env;
         env.createBase();
-        env.addRecords({{{"AGE_NOME", "Ana Lima"}, {"AGE_DTAAUDIENCIA", "10/03/2020"}, {"AGE_ANOTACOES", "penhora"}},
-                        {{"AGE_NOME", "Ana Souza"}, {"AGE_DTAAUDIENCIA", "10/05/2020"}, {"AGE_ANOTACOES", "penhora"}},
-                        {{"AGE_NOME", "Bia Lima"}, {"AGE_DTAAUDIENCIA", "11/03/2020"}, {"AGE_ANOTACOES", "penhora"}},
-                        {{"AGE_NOME", "Ana Reis"}, {"AGE_DTAAUDIENCIA", "12/03/2020"}}});
+        env.addRecords(
+            {{{"AGE_NOME", "Ana Lima"}, {"AGE_DTAAUDIENCIA", "10/03/2020"}, {"AGE_ANOTACOES", "penhora"}},
+             {{"AGE_NOME", "Ana Souza"}, {"AGE_DTAAUDIENCIA", "10/05/2020"}, {"AGE_ANOTACOES", "penhora"}},
+             {{"AGE_NOME", "Bia Lima"}, {"AGE_DTAAUDIENCIA", "11/03/2020"}, {"AGE_ANOTACOES", "penhora"}},
+             {{"AGE_NOME", "Ana Reis"}, {"AGE_DTAAUDIENCIA", "12/03/2020"}}});
         const Opened opened = open(env);
         SharedTable& table = *opened.table;
         search(opened, QStringLiteral("penhora"));
         table.filterBy(QStringLiteral("AGE_NOME LIKE 'ana%'"));
         QCOMPARE(shownCodes(table), (QList<qint64>{1, 2}));
-        RecordRule march = RecordRule::range(QStringLiteral("AGE_DTAAUDIENCIA"), QDate(2020, 3, 1), QDate(2020, 3, 31));
+        RecordRule march =
+            RecordRule::range(QStringLiteral("AGE_DTAAUDIENCIA"), QDate(2020, 3, 1), QDate(2020, 3, 31));
         table.setRecordPredicate([&march] { return march; });
         table.setFiltered(true);
         QCOMPARE(shownCodes(table), (QList<qint64>{1}));
@@ -284,7 +289,8 @@ class TestWordSearch : public QObject {
         SharedTable& table = *opened.table;
         table.append();
         table.setFieldText(QStringLiteral("AGE_NOME"), QStringLiteral("Bruno Tavares"));
-        table.setFieldText(QStringLiteral("AGE_ANOTACOESpro"), QStringLiteral("Pedido de tutela antecipada."));
+        table.setFieldText(QStringLiteral("AGE_ANOTACOESpro"),
+                           QStringLiteral("Pedido de tutela antecipada."));
         table.post();
         QCOMPARE(foundNames(opened, QStringLiteral("tutela")), QStringLiteral("Bruno Tavares"));
         table.edit();
@@ -310,10 +316,11 @@ class TestWordSearch : public QObject {
         env.createBase();
         env.addRecords({{{"AGE_NOME", "Ana"}, {"AGE_ANOTACOES", "usucapião"}}});
         const QString packet = env.root() + QStringLiteral("Agenda.xml");
-        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-                          "<FIELD attrname=\"AGE_COD\" fieldtype=\"i4\"/><FIELD attrname=\"AGE_NOME\" "
-                          "fieldtype=\"string\"/><FIELD attrname=\"AGE_ENDERECO\" fieldtype=\"string\"/>"
-                          "</FIELDS></METADATA><ROWDATA>";
+        QByteArray text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+            "<FIELD attrname=\"AGE_COD\" fieldtype=\"i4\"/><FIELD attrname=\"AGE_NOME\" "
+            "fieldtype=\"string\"/><FIELD attrname=\"AGE_ENDERECO\" fieldtype=\"string\"/>"
+            "</FIELDS></METADATA><ROWDATA>";
         constexpr int kTransferred = kTransferBlock; // enough to be written in one go, indexed at the end
         for (int i = 1; i <= kTransferred; ++i)
             text += "<ROW AGE_COD=\"" + QByteArray::number(i + 1) + "\" AGE_NOME=\"Transferido " +
