@@ -195,24 +195,20 @@ void SharedTable::readNextPage() {
     }
 }
 
-void SharedTable::applyFilterAndOrder(bool filtered, const QString& expression, const QString& order,
-                                      std::optional<qint64> keepCode) {
-    const QString previousOrder = m_sort;
+void SharedTable::applyFilter(bool filtered, const QString& expression) {
     const QString previousExpression = m_filterText;
     requeryAfter(
         [&] {
             m_filtered = filtered;
             m_filterText = expression;
-            m_sort = order;
         },
         // An expression that cannot be applied leaves filtering off and the last expression
         // that could be applied in place.
         [&] {
             m_filtered = false;
-            m_sort = previousOrder;
             m_filterText = previousExpression;
         },
-        keepCode);
+        std::nullopt);
 }
 
 void SharedTable::requeryAfter(const std::function<void()>& change, const std::function<void()>& undo,
@@ -274,7 +270,7 @@ void SharedTable::setFiltered(bool on) {
     }
     if (active())
         checkBrowseMode();
-    applyFilterAndOrder(false, m_filterText, m_sort, std::nullopt);
+    applyFilter(false, m_filterText);
 }
 
 void SharedTable::filterBy(const QString& expression) {
@@ -285,26 +281,33 @@ void SharedTable::switchFilterOn(const QString& expression) {
     if (active())
         checkBrowseMode();
     m_rule = m_predicate ? m_predicate() : RecordRule::acceptAll();
-    applyFilterAndOrder(true, expression, m_sort, std::nullopt);
+    applyFilter(true, expression);
 }
 
 void SharedTable::setSort(const QString& order) {
     if (order == m_sort && !orderedByRelevance())
         return;
     SortOrder::parse(order); // refuse before touching anything
-    const bool previousRelevance = std::exchange(m_byRelevance, false);
-    if (!active()) {
-        m_sort = order;
-        return;
+    std::optional<qint64> keep;
+    if (active()) {
+        checkBrowseMode();
+        if (m_row >= 0)
+            keep = m_codes.at(m_row);
     }
-    checkBrowseMode();
-    const std::optional<qint64> keep = m_row >= 0 ? std::optional<qint64>(m_codes.at(m_row)) : std::nullopt;
-    try {
-        applyFilterAndOrder(m_filtered, m_filterText, order, keep);
-    } catch (const AppError&) {
-        m_byRelevance = previousRelevance;
-        throw;
-    }
+    const QString previousOrder = m_sort;
+    const bool previousRelevance = m_byRelevance;
+    requeryAfter(
+        [&] {
+            m_sort = order;
+            m_byRelevance = false;
+        },
+        // An order that cannot be applied leaves the one before in place, and filtering off.
+        [&] {
+            m_filtered = false;
+            m_sort = previousOrder;
+            m_byRelevance = previousRelevance;
+        },
+        keep);
 }
 
 // ---- moving ----

@@ -144,8 +144,7 @@ class SharedTable : public QObject {
     void setState(State state);
     void requery(std::optional<qint64> keepCode);
     void readNextPage();
-    void applyFilterAndOrder(bool filtered, const QString& expression, const QString& order,
-                             std::optional<qint64> keepCode);
+    void applyFilter(bool filtered, const QString& expression);
     // The visible set read again after `change`; when it cannot be read, `undo` puts back what
     // was in force, and the error is thrown.
     void requeryAfter(const std::function<void()>& change, const std::function<void()>& undo,

@@ -590,8 +590,12 @@ void RegisterWindow::Button1Click() {
     guarded([this] { m_table->setFiltered(false); });
 }
 
+// The words of "Pesquisar em tudo" go too: nothing left narrows the visible set.
 void RegisterWindow::Button4Click() {
-    guarded([this] { m_table->setFiltered(false); });
+    guarded([this] {
+        m_table->setFiltered(false);
+        m_table->setWordSearch(std::nullopt);
+    });
     ui.Efiltro->clear();
 }
 

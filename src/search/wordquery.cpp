@@ -111,4 +111,8 @@ QString folded(const QString& word) {
     return SearchKey::fold(word);
 }
 
+QString condition(const QString& typed) {
+    return QStringLiteral("palavras “%1” em qualquer campo").arg(typed.simplified());
+}
+
 } // namespace WordSearch

@@ -46,4 +46,8 @@ QStringList words(const QString& text);
 // A word as the index compares it: without letter case and accents.
 QString folded(const QString& word);
 
+// The condition a word search puts on the visible set, as a line that says what narrows it
+// shows it: «palavras “penhora -bradesco” em qualquer campo».
+QString condition(const QString& typed);
+
 } // namespace WordSearch

@@ -75,6 +75,11 @@ class TestPassage : public QObject {
         QCOMPARE(query.typed, typed);
     }
 
+    void saysWhatNarrowsTheVisibleSet() {
+        QCOMPARE(WordSearch::condition(QStringLiteral("  penhora   -\"banco do brasil\" ")),
+                 QStringLiteral("palavras “penhora -\"banco do brasil\"” em qualquer campo"));
+    }
+
     void refusesTooManyWords() {
         QStringList many;
         for (int i = 0; i <= WordSearch::kMostTerms; ++i)

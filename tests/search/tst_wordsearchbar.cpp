@@ -161,11 +161,16 @@ class TestWordSearchBar : public QObject {
         QCOMPARE(f.table->recordCount(), 4);
         QVERIFY(!f.table->wordSearch());
 
-        // Cleared by the table itself (as "Limpar Consulta" clears every condition), the bar follows.
-        f.search(QStringLiteral("adiada"));
-        f.table->setWordSearch(std::nullopt);
-        QVERIFY(f.get<QLineEdit>("EditPesquisaGeral")->text().isEmpty());
-        QVERIFY(!f.get("GridResultados")->isVisible());
+        // "Limpar Consulta" and "Limpar Filtro" clear it with every other condition; the bar follows.
+        for (const char* clear : {"Button4", "Button9"}) {
+            f.search(QStringLiteral("adiada"));
+            QCOMPARE(f.table->recordCount(), 1);
+            f.cadastro->showPage(7);
+            f.get<QPushButton>(clear)->click();
+            QCOMPARE(f.table->recordCount(), 4);
+            QVERIFY(f.get<QLineEdit>("EditPesquisaGeral")->text().isEmpty());
+            QVERIFY(!f.get("GridResultados")->isVisible());
+        }
     }
 
     // A record being edited is saved before the search shows other records, as with the filters.
