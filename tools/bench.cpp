@@ -248,10 +248,10 @@ int main(int argc, char* argv[]) {
          QStringLiteral("URI")});
     parser.addOption(
         {QStringLiteral("steps"),
-         QStringLiteral("The steps to run: register, words, listing, pdf, ics, backup, transfer, windows "
-                        "(and send, on a server)."),
+         QStringLiteral("The steps to run: register, words, wordindex, listing, pdf, ics, backup, transfer, "
+                        "windows (and send, on a server)."),
          QStringLiteral("LIST"),
-         QStringLiteral("register,words,listing,pdf,ics,backup,transfer,windows,send")});
+         QStringLiteral("register,words,wordindex,listing,pdf,ics,backup,transfer,windows,send")});
     parser.process(*application);
     const int count = parser.value(QStringLiteral("records")).toInt();
     const QStringList chosen = parser.value(QStringLiteral("steps")).split(u',');
@@ -387,12 +387,17 @@ int main(int argc, char* argv[]) {
         }
         // "Pesquisar em tudo", and the word index built anew as an upgrade builds it, beside the
         // shell rebuilding the same index the fastest way it can.
+        QList<Measured> wordSearches;
         double indexBuildMs = 0;
         double shellRebuildMs = 0;
         QString indexSize;
         if (wanted("words")) {
-            steps += wordSearchSteps(table, connection.database());
+            wordSearches = timeWordSearches(table, connection.database(), [&](const QStringList& statements) {
+                return shellTimes(path, statements);
+            });
             indexSize = wordIndexSize(connection.database());
+        }
+        if (wanted("wordindex")) {
             indexBuildMs = wordIndexBuildMs(connection.database());
             shellRebuildMs = timed([&] {
                 QProcess shell;
@@ -522,11 +527,15 @@ int main(int argc, char* argv[]) {
                                          "INSERT INTO clientes (%1) SELECT * FROM importada;\n")
                               .arg(names.join(u','), csv);
             if (thenIndexes) {
+                // The word index too: kept by the same triggers, filled once.
                 NativeQuery::Statement indexes(
                     Database::openFile(emptyBase(QDir(folder).filePath(QStringLiteral("indexada")))),
-                    QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+                    QStringLiteral(
+                        "SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS "
+                        "NOT NULL"));
                 while (indexes.step())
                     sql += indexes.text(0) + QStringLiteral(";\n");
+                sql += QStringLiteral("INSERT INTO %1(%1) VALUES('rebuild');\n").arg(WordIndex::kTable);
             }
             return timed([&] {
                 QProcess shell;
@@ -591,18 +600,22 @@ int main(int argc, char* argv[]) {
                          .arg(QFileInfo(QDir(folder).filePath(QStringLiteral("agenda.ics"))).size() /
                               (1024 * 1024))
                          .arg(icsFigures[1]));
+        for (const Measured& search : wordSearches)
+            printRow(search.name, search.ms, search.toolMs, search.note);
         if (wanted("words"))
+            out() << "the " << indexSize << Qt::endl;
+        if (wanted("wordindex"))
             printRow(
                 QStringLiteral("word index built anew"), indexBuildMs, shellRebuildMs,
-                QStringLiteral("as an upgrade builds it, rolled back; shell: 'rebuild' of the same index; ") +
-                    indexSize);
+                QStringLiteral("as an upgrade builds it, rolled back; shell: 'rebuild' of the same index"));
         if (wanted("backup"))
             printRow(QStringLiteral("backup (checked copy)"), backupMs, shellBackupMs,
                      QStringLiteral("shell: .backup; median of %1").arg(kBackupRuns));
         if (wanted("transfer")) {
             printRow(QStringLiteral("transfer \"<<\" of a packet"), transferMs, keyedImportMs,
                      QStringLiteral("shell: .import of the records with their keys into the table without "
-                                    "indexes, then the same indexes made; reading the packet took %1 ms more")
+                                    "indexes, then the same indexes made, the word index's included; reading "
+                                    "the packet took %1 ms more")
                          .arg(loadMs, 0, 'f', 0));
             printRow(QStringLiteral("  beside a plain import"), transferMs, importMs,
                      QStringLiteral("shell: .import of the record columns alone, no keys, no indexes"));

@@ -33,29 +33,37 @@ double megabytes(qint64 bytes) {
 
 } // namespace
 
-QList<Step> wordSearchSteps(SharedTable& table, const Database& db) {
+QList<Measured> timeWordSearches(SharedTable& table, const Database& db, const ToolTimes& toolTimes) {
     ResultsModel results(&table, {});
-    QList<Step> steps;
+    QList<Measured> measured;
     for (const QString& typed : kSearches) {
         const WordSearch::Query query = WordSearch::parse(typed);
         const WordMatch match = WordSearchSql::build(query, db.isServer());
-        const double ms = medianOfRuns(kWordSearchRuns, [&] {
-            table.setWordSearch(match);
-            results.setQuery(query);
-            readFirstScreen(results);
-        });
         SortOrder relevance;
         relevance.byRelevance = true;
         const VisibleSetQuery statement =
             VisibleSetQuery::codes(std::nullopt, RecordRule::acceptAll(), relevance, match);
-        steps.append({QStringLiteral("words: %1").arg(typed), ms, withValues(statement.sql, statement.values),
-                      QStringLiteral("%L1 found; first screen with its passages; median of %2")
-                          .arg(table.recordCount())
-                          .arg(kWordSearchRuns),
-                      kWordSearchRuns});
+        const QString toolStatement = withValues(statement.sql, statement.values);
+        const auto search = [&] {
+            table.setWordSearch(match);
+            results.setQuery(query);
+            readFirstScreen(results);
+        };
+        search();
+        toolTimes({toolStatement});
+        QList<double> ours;
+        QList<double> theirs;
+        for (int run = 0; run < kWordSearchRuns; ++run) {
+            ours << timed(search);
+            theirs += toolTimes({toolStatement});
+        }
+        measured.append({QStringLiteral("words: %1").arg(typed), median(ours), median(theirs),
+                         QStringLiteral("%L1 found; first screen with its passages; median of %2, in turns")
+                             .arg(table.recordCount())
+                             .arg(kWordSearchRuns)});
     }
     table.setWordSearch(std::nullopt);
-    return steps;
+    return measured;
 }
 
 QString wordIndexSize(const Database& db) {

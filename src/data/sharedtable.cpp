@@ -45,6 +45,15 @@ SharedTable::SharedTable(Connection* connection, QObject* parent)
     setObjectName(QStringLiteral("ADOTable1"));
     m_pageReader->setSingleShot(true);
     connect(m_pageReader, &QTimer::timeout, this, &SharedTable::readNextPage);
+    // A word search is written in the language of the base it was made for, and another base
+    // may be of the other storage: it ends with the connection.
+    connect(connection, &Connection::disconnected, this, [this] {
+        if (!m_words)
+            return;
+        m_words.reset();
+        m_byRelevance = false;
+        emit wordSearchChanged();
+    });
 }
 
 void SharedTable::checkActive() const {

@@ -105,9 +105,9 @@ class SharedTable : public QObject {
     void setSort(const QString& order);
 
     // The word search narrowing the visible set, besides the filter (and whether filtering is
-    // on or off), until it is replaced or cleared (nullopt). A new one shows the records
-    // found by their relevance, the most relevant first. A search the base cannot run throws
-    // and leaves the one before in force.
+    // on or off), until it is replaced or cleared (nullopt), or the connection closes. A new one shows the
+    // records found by their relevance, the most relevant first. A search the base cannot run throws and
+    // leaves the one before in force.
     void setWordSearch(std::optional<WordMatch> words);
     const std::optional<WordMatch>& wordSearch() const { return m_words; }
     // Whether the visible set is in the word search's order of relevance.

@@ -252,6 +252,20 @@ class TestWordSearch : public QObject {
         QCOMPARE(shownCodes(table), (QList<qint64>{3, 1}));
     }
 
+    // A search made for one base is not run on the next one the connection opens, which may be
+    // of the other storage.
+    void endsWithTheConnection() {
+        const Opened opened = open(*m_office);
+        search(opened, QStringLiteral("penhora"));
+        QCOMPARE(opened.table->recordCount(), 1);
+        opened.table->close();
+        opened.connection->close();
+        QVERIFY(!opened.table->wordSearch());
+        opened.connection->open();
+        opened.table->open();
+        QCOMPARE(opened.table->recordCount(), kOffice.size());
+    }
+
     // A word held by one record of 100,000.
     void oneRecordAmongAHundredThousand() {
         TestEnvironment env;
