@@ -11,11 +11,21 @@ namespace Bench {
 
 namespace {
 
-// One and two words, common and rare, a phrase and the start of a word.
-const QStringList kSearches = {QStringLiteral("penhora"),       QStringLiteral("bradesco"),
-                               QStringLiteral("brandão"),       QStringLiteral("acordo 2019"),
-                               QStringLiteral("sisbajud itaú"), QStringLiteral("\"recuperação judicial\""),
-                               QStringLiteral("banc")};
+// One and two words, common and rare, a phrase and the start of a word, then what a lawyer
+// remembers of one case: its client's name, and its case number's first digits as written.
+QStringList searches(const Database& db) {
+    QStringList typed = {QStringLiteral("penhora"),       QStringLiteral("bradesco"),
+                         QStringLiteral("brandão"),       QStringLiteral("acordo 2019"),
+                         QStringLiteral("sisbajud itaú"), QStringLiteral("\"recuperação judicial\""),
+                         QStringLiteral("banc")};
+    NativeQuery::Statement middle(db,
+                                  QStringLiteral("SELECT \"AGE_NOME\", \"AGE_PROC\" FROM clientes WHERE "
+                                                 "\"Código\" >= (SELECT max(\"Código\") / 2 FROM clientes) "
+                                                 "ORDER BY \"Código\" LIMIT 1"));
+    if (middle.step())
+        typed << middle.text(0) << middle.text(1).left(10);
+    return typed;
+}
 
 // A statement with its values written in, as the other tool is given it.
 QString withValues(QString sql, const QVariantList& values) {
@@ -36,7 +46,7 @@ double megabytes(qint64 bytes) {
 QList<Measured> timeWordSearches(SharedTable& table, const Database& db, const ToolTimes& toolTimes) {
     ResultsModel results(&table, {});
     QList<Measured> measured;
-    for (const QString& typed : kSearches) {
+    for (const QString& typed : searches(db)) {
         const WordSearch::Query query = WordSearch::parse(typed);
         const WordMatch match = WordSearchSql::build(query, db.isServer());
         SortOrder relevance;

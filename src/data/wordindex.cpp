@@ -198,10 +198,14 @@ void createServerColumn(const Database& db) {
     createConfiguration(db);
     if (hasVectorColumn(db))
         return;
+    // Kept in the record's row (compressed), its long texts moved out instead: a search reads
+    // the words of every record it finds, to rank them, and reading each from the table's
+    // out-of-line storage would cost several times more.
     const Progress::Scope wait(0);
-    NativeQuery::exec(
-        db, QStringLiteral("ALTER TABLE clientes ADD COLUMN %1 tsvector GENERATED ALWAYS AS (%2) STORED")
-                .arg(kVectorColumn, vectorExpression(currentSchema(db))));
+    NativeQuery::exec(db,
+                      QStringLiteral("ALTER TABLE clientes ADD COLUMN %1 tsvector GENERATED ALWAYS AS (%2) "
+                                     "STORED, ALTER COLUMN %1 SET STORAGE MAIN")
+                          .arg(kVectorColumn, vectorExpression(currentSchema(db))));
 }
 
 bool serverIndexKept(const Database& db) {
