@@ -149,14 +149,18 @@ bool serverHas(const Database& db, const QString& catalogue, const QString& name
 // A text's words as the server indexes them: accents out, every run of other characters one
 // space. Immutable, as a generated column's expression must be: unaccent itself is not, as
 // its rules could change, and is named with its schema so that nothing else answers for it.
+// A field's first kIndexedCharacters only: a record's words must fit in one tsvector (1 MB),
+// or the server would refuse to store a record with a very long note.
 void createWordsFunction(const Database& db) {
     if (serverHas(db, QStringLiteral("pg_proc"), QStringLiteral("proname"), kWordsFunction))
         return;
+    constexpr int kIndexedCharacters = 100000;
     const QString unaccent = Columns::quoted(unaccentSchema(db)) + QStringLiteral(".unaccent");
     NativeQuery::exec(db, QStringLiteral("CREATE FUNCTION %1(texto text) RETURNS text LANGUAGE sql IMMUTABLE "
                                          "PARALLEL SAFE AS $$ SELECT regexp_replace(%2('%2'::regdictionary, "
-                                         "coalesce(texto, '')), '[^[:alnum:]]+', ' ', 'g') $$")
-                              .arg(kWordsFunction, unaccent));
+                                         "left(coalesce(texto, ''), %3)), '[^[:alnum:]]+', ' ', 'g') $$")
+                              .arg(kWordsFunction, unaccent)
+                              .arg(kIndexedCharacters));
 }
 
 // Portuguese's configuration without its stemming and stop words: a word is found as it is

@@ -324,6 +324,21 @@ class TestWordSearch : public QObject {
         QCOMPARE(foundNames(opened, QStringLiteral("liminar")), QStringLiteral("Carla"));
     }
 
+    // A note far longer than any office types is saved and found by its words.
+    void veryLongNoteIsKept() {
+        TestEnvironment env;
+        env.createBase();
+        const Opened opened = open(env);
+        SharedTable& table = *opened.table;
+        table.append();
+        table.setFieldText(QStringLiteral("AGE_NOME"), QStringLiteral("Colado"));
+        table.setFieldText(QStringLiteral("AGE_ANOTACOES"),
+                           QStringLiteral("Início da petição colada. ") +
+                               QStringLiteral("Texto %1 sem fim. ").repeated(100000).arg(u'x'));
+        table.post();
+        QCOMPARE(foundNames(opened, QStringLiteral("inicio peticao")), QStringLiteral("Colado"));
+    }
+
     // A transfer that writes many records at once builds the index once, at the end.
     void keptByATransfer() {
         TestEnvironment env;
