@@ -126,9 +126,10 @@ QString unaccentSchema(const Database& db) {
         if (error.message().startsWith(QStringLiteral("Este usuário não tem permissão")))
             throw; // staff, who may not change the schema: the upgrade says who does
         throw AppError(
-            QStringLiteral("O servidor não criou a extensão unaccent, de que a pesquisa em todos os "
-                           "campos precisa (ela vem com o PostgreSQL, no pacote postgresql-contrib; "
-                           "quem a cria é o dono da base de dados).\n\n") +
+            QStringLiteral(
+                "O servidor não criou a extensão unaccent, de que a pesquisa em todos os "
+                "campos precisa (ela vem com o PostgreSQL; em alguns sistemas, no pacote postgresql-contrib; "
+                "quem a cria é o dono da base de dados).\n\n") +
             error.message());
     }
     NativeQuery::Statement made(db, find);

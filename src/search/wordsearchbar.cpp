@@ -99,7 +99,8 @@ void WordSearchBar::attachData(DataModule* dataModule) {
 }
 
 void WordSearchBar::BtnPesquisaGeralClick() {
-    if (!m_table)
+    // Without a base open there is nothing to search (and no storage to write the query for).
+    if (!m_table || !m_table->active())
         return;
     const QString typed = ui.EditPesquisaGeral->text();
     if (typed.trimmed().isEmpty()) {
