@@ -92,6 +92,18 @@ ServerQuery serverTerms(const QList<Term>& terms, bool all) {
     return query;
 }
 
+// The whole words of the wanted terms whose last word is the start of one: the index finds
+// the records holding them fast, where the start of a short word (the "66" of "6567732-66")
+// would have it gather every record with a word so begun.
+QList<Term> wholeWordsBeforePrefixes(const QList<Term>& wanted) {
+    QList<Term> whole;
+    for (const Term& term : wanted)
+        if (term.prefix && term.words.size() > 1)
+            for (const QString& word : term.words.first(term.words.size() - 1))
+                whole.append({{word}, false});
+    return whole;
+}
+
 WordMatch serverQuery(const WordSearch::Query& query) {
     const QString code = Columns::quoted(Columns::kCodigo);
     const ServerQuery unwanted = serverTerms(query.unwanted, false);
@@ -107,12 +119,21 @@ WordMatch serverQuery(const WordSearch::Query& query) {
         wanted.sql = QStringLiteral("(%1 && !!%2)").arg(wanted.sql, unwanted.sql);
         wanted.values += unwanted.values;
     }
+    const QString select =
+        QStringLiteral("SELECT %1 AS codigo, -ts_rank(%2, %3, consulta.q) AS relevancia FROM "
+                       "clientes, (SELECT %4 AS q")
+            .arg(code, kRankWeights, WordIndex::kVectorColumn, wanted.sql);
+    const ServerQuery whole = serverTerms(wholeWordsBeforePrefixes(query.wanted), true);
+    if (whole.sql.isEmpty())
+        return {query.typed,
+                select + QStringLiteral(") AS consulta WHERE %1 @@ consulta.q").arg(WordIndex::kVectorColumn),
+                wanted.values};
+    // The index asked for the whole words only; the rest checked on the records it gives.
     return {query.typed,
-            QStringLiteral(
-                "SELECT %1 AS codigo, -ts_rank(%2, %3, consulta.q) AS relevancia FROM clientes, (SELECT "
-                "%4 AS q) AS consulta WHERE %3 @@ consulta.q")
-                .arg(code, kRankWeights, WordIndex::kVectorColumn, wanted.sql),
-            wanted.values};
+            select + QStringLiteral(", %1 AS inteiras) AS consulta WHERE %2 @@ consulta.inteiras AND (%2 @@ "
+                                    "consulta.q) IS TRUE")
+                         .arg(whole.sql, WordIndex::kVectorColumn),
+            wanted.values + whole.values};
 }
 
 } // namespace

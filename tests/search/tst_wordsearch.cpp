@@ -412,7 +412,7 @@ class TestWordSearch : public QObject {
                  (QVariantList{"(\"NEAR\" + \"a\"* AND \"b\"* AND \"OR\"* AND \"c\" AND \"d\" AND \"x\" + "
                                "\"y\"*) NOT (\"e\"*)"}));
         QCOMPARE(WordSearchSql::build(query, true).values,
-                 (QVariantList{"NEAR", "a", "b", "OR", "c", "d", "x", "y", "e"}));
+                 (QVariantList{"NEAR", "a", "b", "OR", "c", "d", "x", "y", "e", "NEAR", "x"}));
     }
 
   private:
