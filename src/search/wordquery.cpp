@@ -7,12 +7,12 @@ namespace WordSearch {
 
 namespace {
 
+// Letters and digits, and the marks written with them.
 bool isWordCharacter(char32_t character) {
     switch (QChar::category(character)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
     case QChar::Mark_Enclosing:
-    case QChar::Other_PrivateUse:
         return true;
     default:
         return QChar::isLetterOrNumber(character);
@@ -80,23 +80,32 @@ Query parse(const QString& typed) {
     return Reader(typed, typed.count(u'"') % 2 == 0).read();
 }
 
+// A run of marks alone (an accent typed by itself) is no word: the indexes read nothing in it.
 QList<Span> spans(const QString& text) {
     QList<Span> found;
     qsizetype start = -1;
+    bool lettered = false;
+    const auto end = [&](qsizetype at) {
+        if (start >= 0 && lettered)
+            found.append({start, at});
+        start = -1;
+        lettered = false;
+    };
     for (qsizetype at = 0, next = 0; at < text.size(); at = next) {
         // A character outside the basic plane is two units of the text.
         char32_t character = text.at(at).unicode();
         next = at + 1;
         if (text.at(at).isHighSurrogate() && next < text.size() && text.at(next).isLowSurrogate())
             character = QChar::surrogateToUcs4(text.at(at), text.at(next++));
-        const bool inWord = isWordCharacter(character);
-        if (inWord && start < 0)
+        if (!isWordCharacter(character)) {
+            end(at);
+            continue;
+        }
+        if (start < 0)
             start = at;
-        else if (!inWord && start >= 0)
-            found.append({std::exchange(start, -1), at});
+        lettered = lettered || QChar::isLetterOrNumber(character);
     }
-    if (start >= 0)
-        found.append({start, text.size()});
+    end(text.size());
     return found;
 }
 

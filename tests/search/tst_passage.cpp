@@ -61,6 +61,8 @@ class TestPassage : public QObject {
         QTest::newRow("nothing but punctuation") << "*** () \"\" -" << QList<Term>{} << QList<Term>{};
         QTest::newRow("outside the basic plane")
             << "𝔸bc 日本" << QList<Term>{word("𝔸bc"), word("日本")} << QList<Term>{};
+        QTest::newRow("an accent alone is no word")
+            << QString::fromUtf8("\xcc\x81 -\xcc\x81 x") << QList<Term>{word("x")} << QList<Term>{};
         QTest::newRow("combining marks stay in the word")
             << QString::fromUtf8("a\xcc\x81gua") << QList<Term>{word(QString::fromUtf8("a\xcc\x81gua"))}
             << QList<Term>{};
