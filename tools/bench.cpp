@@ -3,10 +3,13 @@
 // stands the sqlite3 shell's time for the equivalent query on the same file.
 //
 //   velmora-bench [--records N] [--folder DIR] [--steps
-//   register,words,listing,pdf,ics,backup,transfer,windows] velmora-bench --windows-base FILE     times the
-//   conversion of a Windows edition's base velmora-bench --servidor URI [--records N] [--steps
-//   register,words,listing,transfer,backup,send]
+//   register,words,wordindex,deadlines,listing,pdf,ics,backup,transfer,windows]
+//   velmora-bench --windows-base FILE     times the conversion of a Windows edition's base
+//   velmora-bench --servidor URI [--records N] [--steps register,words,listing,transfer,backup,send]
 //                                         the same on a server's base, beside psql
+//   velmora-bench --estacoes N --segundos S --servidor URI [--records N]
+//                                         N stations adding, changing and searching at once for S
+//                                         seconds on the server's base, then checked
 //
 // The "pdf" step prints the hearing agenda of every record to a PDF, as " Imprimir" does,
 // beside headless Chromium printing the same temp.htm (Debian's chromium package).
@@ -15,8 +18,10 @@
 // reused, so a large base is generated only once.
 
 #include "backup/databasebackup.h"
+#include "benchdeadlines.h"
 #include "benchrecords.h"
 #include "benchserver.h"
+#include "benchstations.h"
 #include "benchsteps.h"
 #include "benchwords.h"
 #include "calendar/hearingevents.h"
@@ -63,7 +68,18 @@ namespace {
 
 using namespace Bench;
 
+qint64 storedCount(const QString& path);
+
+// The records and their deadlines; the deadlines alone when the base holds the records.
 void generate(const QString& path, int count) {
+    if (storedCount(path) == count) {
+        const Database db = Database::openFile(path);
+        Schema::upgrade(db);
+        NativeQuery::exec(db, QStringLiteral("DELETE FROM prazos"));
+        generateDeadlines(db, count);
+        Schema::exec(db, QStringLiteral("ANALYZE"));
+        return;
+    }
     QFile::remove(path);
     const Database db = Database::openFile(path, true);
     Schema::exec(db, QStringLiteral("PRAGMA journal_mode = OFF"));
@@ -78,6 +94,7 @@ void generate(const QString& path, int count) {
         writer.commit();
     }
     Schema::createIndexes(db);
+    generateDeadlines(db, count);
     Schema::exec(db, QStringLiteral("ANALYZE"));
 }
 
@@ -246,12 +263,21 @@ int main(int argc, char* argv[]) {
          QStringLiteral("Run on this server's base (a libpq URI) beside psql: the steps register, "
                         "listing, transfer, backup and send."),
          QStringLiteral("URI")});
+    parser.addOption({QStringLiteral("estacoes"),
+                      QStringLiteral("With --servidor: this many stations at work at once on its base."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("segundos"), QStringLiteral("How long the stations work."),
+                      QStringLiteral("S"), QStringLiteral("120")});
+    parser.addOption({QStringLiteral("estacao"), QStringLiteral("One station's work (used internally)."),
+                      QStringLiteral("I")});
+    parser.addOption({QStringLiteral("rodada"),
+                      QStringLiteral("The run a station works in (used internally)."), QStringLiteral("R")});
     parser.addOption(
         {QStringLiteral("steps"),
-         QStringLiteral("The steps to run: register, words, wordindex, listing, pdf, ics, backup, transfer, "
-                        "windows (and send, on a server)."),
+         QStringLiteral("The steps to run: register, words, wordindex, deadlines, listing, pdf, ics, backup, "
+                        "transfer, windows (and send, on a server)."),
          QStringLiteral("LIST"),
-         QStringLiteral("register,words,wordindex,listing,pdf,ics,backup,transfer,windows,send")});
+         QStringLiteral("register,words,wordindex,deadlines,listing,pdf,ics,backup,transfer,windows,send")});
     parser.process(*application);
     const int count = parser.value(QStringLiteral("records")).toInt();
     const QStringList chosen = parser.value(QStringLiteral("steps")).split(u',');
@@ -273,10 +299,23 @@ int main(int argc, char* argv[]) {
             return agendaPdf(folder);
         if (parser.isSet(QStringLiteral("ics-only")))
             return agendaIcs(folder);
+        const int seconds = parser.value(QStringLiteral("segundos")).toInt();
+        if (parser.isSet(QStringLiteral("estacao")))
+            return Bench::runStation(parser.value(QStringLiteral("servidor")),
+                                     parser.value(QStringLiteral("estacao")).toInt(), seconds,
+                                     parser.value(QStringLiteral("rodada")));
+        if (parser.isSet(QStringLiteral("estacoes")))
+            return Bench::runStations(parser.value(QStringLiteral("servidor")),
+                                      parser.value(QStringLiteral("estacoes")).toInt(), seconds, count);
         if (parser.isSet(QStringLiteral("servidor")))
             return Bench::runOnServer(parser.value(QStringLiteral("servidor")), count, chosen, folder);
-        if (storedCount(path) != count) {
-            out() << "Generating " << count << " records into " << path << " ..." << Qt::endl;
+        const auto deadlinesStored = [&] {
+            return QFileInfo::exists(path) &&
+                   deadlineCount(Database::openFile(path)) == kDeadlinesPerRecord * qint64(count);
+        };
+        if (storedCount(path) != count || !deadlinesStored()) {
+            out() << "Generating " << count << " records and " << kDeadlinesPerRecord * qint64(count)
+                  << " deadlines into " << path << " ..." << Qt::endl;
             const double ms = timed([&] {
                 QProcess::execute(QCoreApplication::applicationFilePath(),
                                   {QStringLiteral("--generate-only"), QStringLiteral("--records"),
@@ -385,6 +424,8 @@ int main(int argc, char* argv[]) {
                      "SELECT * FROM clientes WHERE \"Código\" = (SELECT max(\"Código\") FROM clientes);"),
                  {}});
         }
+        if (wanted("deadlines"))
+            steps += deadlineSteps(connection.database(), count);
         // "Pesquisar em tudo", and the word index built anew as an upgrade builds it, beside the
         // shell rebuilding the same index the fastest way it can.
         QList<Measured> wordSearches;
