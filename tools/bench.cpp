@@ -3,9 +3,9 @@
 // stands the sqlite3 shell's time for the equivalent query on the same file.
 //
 //   velmora-bench [--records N] [--folder DIR]
-//                 [--steps register,deadlines,listing,pdf,ics,documents,backup,transfer,windows]
+//                 [--steps register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,windows]
 //   velmora-bench --windows-base FILE     times the conversion of a Windows edition's base
-//   velmora-bench --servidor URI [--records N] [--steps register,listing,transfer,backup,send]
+//   velmora-bench --servidor URI [--records N] [--steps register,words,listing,transfer,backup,send]
 //                                         the same on a server's base, beside psql
 //   velmora-bench --estacoes N --segundos S --servidor URI [--records N]
 //                                         N stations adding, changing and searching at once for S
@@ -28,6 +28,7 @@
 #include "benchserver.h"
 #include "benchstations.h"
 #include "benchsteps.h"
+#include "benchwords.h"
 #include "calendar/hearingevents.h"
 #include "common/apperror.h"
 #include "common/folders.h"
@@ -39,6 +40,7 @@
 #include "data/recordwriter.h"
 #include "data/schema.h"
 #include "data/sharedtable.h"
+#include "data/wordindex.h"
 #include "register/searchrules.h"
 #include "reports/listingcolumns.h"
 #include "reports/listingpages.h"
@@ -280,10 +282,10 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("The run a station works in (used internally)."), QStringLiteral("R")});
     parser.addOption(
         {QStringLiteral("steps"),
-         QStringLiteral("The steps to run: register, deadlines, listing, pdf, ics, documents, backup, "
-                        "transfer, windows (and send, on a server)."),
+         QStringLiteral("The steps to run: register, words, wordindex, deadlines, listing, pdf, ics, documents, "
+                        "backup, transfer, windows (and send, on a server)."),
          QStringLiteral("LIST"),
-         QStringLiteral("register,deadlines,listing,pdf,ics,documents,backup,transfer,windows,send")});
+         QStringLiteral("register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,windows,send")});
     parser.process(*application);
     const int count = parser.value(QStringLiteral("records")).toInt();
     const QStringList chosen = parser.value(QStringLiteral("steps")).split(u',');
@@ -434,6 +436,31 @@ int main(int argc, char* argv[]) {
         }
         if (wanted("deadlines"))
             steps += deadlineSteps(connection.database(), count);
+        // "Pesquisar em tudo", and the word index built anew as an upgrade builds it, beside the
+        // shell rebuilding the same index the fastest way it can.
+        QList<Measured> wordSearches;
+        double indexBuildMs = 0;
+        double shellRebuildMs = 0;
+        QString indexSize;
+        if (wanted("words")) {
+            wordSearches = timeWordSearches(table, connection.database(), [&](const QStringList& statements) {
+                return shellTimes(path, statements);
+            });
+            indexSize = wordIndexSize(connection.database());
+        }
+        if (wanted("wordindex")) {
+            indexBuildMs = wordIndexBuildMs(connection.database());
+            shellRebuildMs = timed([&] {
+                QProcess shell;
+                shell.start(QStringLiteral("sqlite3"), {path});
+                shell.waitForStarted();
+                shell.write(QStringLiteral("BEGIN;\nINSERT INTO %1(%1) VALUES('rebuild');\nROLLBACK;\n")
+                                .arg(WordIndex::kTable)
+                                .toUtf8());
+                shell.closeWriteChannel();
+                shell.waitForFinished(-1);
+            });
+        }
         const long registerPeak = peakMemoryMB();
         table.setSort(QString());
         constexpr int kListingRuns = 3;
@@ -567,11 +594,15 @@ int main(int argc, char* argv[]) {
                                          "INSERT INTO clientes (%1) SELECT * FROM importada;\n")
                               .arg(names.join(u','), csv);
             if (thenIndexes) {
+                // The word index too: kept by the same triggers, filled once.
                 NativeQuery::Statement indexes(
                     Database::openFile(emptyBase(QDir(folder).filePath(QStringLiteral("indexada")))),
-                    QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+                    QStringLiteral(
+                        "SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS "
+                        "NOT NULL"));
                 while (indexes.step())
                     sql += indexes.text(0) + QStringLiteral(";\n");
+                sql += QStringLiteral("INSERT INTO %1(%1) VALUES('rebuild');\n").arg(WordIndex::kTable);
             }
             return timed([&] {
                 QProcess shell;
@@ -636,6 +667,14 @@ int main(int argc, char* argv[]) {
                          .arg(QFileInfo(QDir(folder).filePath(QStringLiteral("agenda.ics"))).size() /
                               (1024 * 1024))
                          .arg(icsFigures[1]));
+        for (const Measured& search : wordSearches)
+            printRow(search.name, search.ms, search.toolMs, search.note);
+        if (wanted("words"))
+            out() << "the " << indexSize << Qt::endl;
+        if (wanted("wordindex"))
+            printRow(
+                QStringLiteral("word index built anew"), indexBuildMs, shellRebuildMs,
+                QStringLiteral("as an upgrade builds it, rolled back; shell: 'rebuild' of the same index"));
         if (documentFigures.size() == 5)
             printRow(
                 QStringLiteral("fill .docx, %1 records").arg(documentFigures[2]),
@@ -659,7 +698,8 @@ int main(int argc, char* argv[]) {
         if (wanted("transfer")) {
             printRow(QStringLiteral("transfer \"<<\" of a packet"), transferMs, keyedImportMs,
                      QStringLiteral("shell: .import of the records with their keys into the table without "
-                                    "indexes, then the same indexes made; reading the packet took %1 ms more")
+                                    "indexes, then the same indexes made, the word index's included; reading "
+                                    "the packet took %1 ms more")
                          .arg(loadMs, 0, 'f', 0));
             printRow(QStringLiteral("  beside a plain import"), transferMs, importMs,
                      QStringLiteral("shell: .import of the record columns alone, no keys, no indexes"));

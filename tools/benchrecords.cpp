@@ -63,6 +63,57 @@ const QStringList kCourts = {"1ª Vara Cível",   "2ª Vara Cível",           "
                              "Vara de Família", "Vara da Fazenda Pública", "Juizado Especial Cível",
                              "5ª Vara Federal"};
 const QStringList kMarital = {"Solteiro(a)", "Casado(a)", "Divorciado(a)", "Viúvo(a)", "União Estável"};
+const QStringList kBanks = {
+    "Banco do Brasil", "Bradesco",    "Itaú",    "Santander", "Caixa Econômica Federal",
+    "Nubank",          "Banco Inter", "Sicredi", "Banrisul",  "BTG Pactual"};
+
+// What offices write in the four annotation blocks: sentences with names, banks, amounts and
+// dates of their own. {p} a person, {s} a surname, {b} a bank, {v} an amount, {y} a year, {d} a
+// date, {n} a small number.
+const QStringList kClientNotes = {
+    "Cliente indicado por {p}.",
+    "Cliente informou que recebeu proposta de acordo de R$ {v} em {y}.",
+    "Trazer documentos originais: RG, CPF e comprovante de residência.",
+    "Ligou em {d} perguntando sobre o andamento do processo.",
+    "Possui conta no {b}; informou bloqueio indevido de valores.",
+    "Prefere contato pelo WhatsApp no período da tarde.",
+    "Honorários de {n}0% sobre o êxito, conforme contrato assinado em {d}.",
+    "Pediu cópia integral dos autos para apresentar ao contador.",
+    "Reclamou da demora; explicado que o processo aguarda despacho do juiz.",
+    "Cliente idoso, tramitação prioritária requerida.",
+    "Mudou de endereço em {y}; atualizar o cadastro.",
+    "Filha do cliente, {p}, acompanha o caso.",
+};
+const QStringList kProcessNotes = {
+    "Petição inicial protocolada em {d}.",
+    "Penhora on-line via Sisbajud no {b}, bloqueio de R$ {v}.",
+    "Sentença de procedência parcial publicada em {d}; prazo para apelação.",
+    "Acordo homologado em {y}, pagamento em {n} parcelas.",
+    "Embargos de declaração opostos pela parte contrária.",
+    "Laudo pericial juntado aos autos; perito {p}.",
+    "Recurso de apelação distribuído à {n}ª Câmara de Direito Privado.",
+    "Cumprimento de sentença iniciado; cálculo atualizado pela tabela do tribunal.",
+    "Juntada de procuração e substabelecimento.",
+    "Expedido alvará de levantamento em favor do autor.",
+    "Decisão liminar deferida em {d}.",
+    "Citação do réu por carta com aviso de recebimento.",
+};
+const QStringList kHearingNotes = {
+    "Levar testemunhas: {p} e {p}.",
+    "Audiência de conciliação redesignada a pedido da parte contrária.",
+    "Audiência por videoconferência; link enviado ao cliente por e-mail.",
+    "Preposto da empresa não compareceu.",
+    "Cliente deve chegar 30 minutos antes.",
+    "Juiz propôs acordo de R$ {v}; cliente vai pensar.",
+};
+const QStringList kOpposingNotes = {
+    "Parte contrária representada pelo escritório {s} Advogados.",
+    "Réu citado por edital.",
+    "Empresa em recuperação judicial desde {y}.",
+    "Contraproposta de acordo recusada pelo cliente.",
+    "Endereço da parte contrária desatualizado; pesquisa via Infojud.",
+    "Conta do réu no {b} sem saldo.",
+};
 
 template <typename List> const auto& pick(QRandomGenerator& random, const List& list) {
     return list.at(random.bounded(static_cast<int>(list.size())));
@@ -108,6 +159,51 @@ QString withCheckDigits(QRandomGenerator& random, const QString& head, const QSt
     if (random.bounded(50) == 0)
         return head + wrong + tail;
     return head + check(head + wrong + tail).expected + tail;
+}
+
+QString filled(QRandomGenerator& random, const QString& sentence) {
+    QString text;
+    for (qsizetype i = 0; i < sentence.size(); ++i) {
+        if (sentence[i] != u'{' || i + 2 >= sentence.size() || sentence[i + 2] != u'}') {
+            text += sentence[i];
+            continue;
+        }
+        switch (sentence[i + 1].unicode()) {
+        case u'p':
+            text += personName(random);
+            break;
+        case u's':
+            text += pick(random, kSurnames);
+            break;
+        case u'b':
+            text += pick(random, kBanks);
+            break;
+        case u'v':
+            text += QStringLiteral("%1,%2")
+                        .arg(random.bounded(500, 90000))
+                        .arg(random.bounded(100), 2, 10, QChar(u'0'));
+            break;
+        case u'y':
+            text += QString::number(random.bounded(2010, 2025));
+            break;
+        case u'd':
+            text += dateText(random, 2010, 2024);
+            break;
+        default:
+            text += QString::number(random.bounded(2, 13));
+        }
+        i += 2;
+    }
+    return text;
+}
+
+// An annotation block of `least` to `most` sentences, one line each, as typed; empty for none.
+QString note(QRandomGenerator& random, const QStringList& sentences, int least, int most) {
+    QStringList lines;
+    const int count = random.bounded(least, most + 1);
+    for (int i = 0; i < count; ++i)
+        lines << filled(random, pick(random, sentences));
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 QString csvField(const QString& text) {
@@ -157,14 +253,15 @@ Schema::Record generateRecord(QRandomGenerator& random) {
     set("AGE_ADVCONT", QStringLiteral("Dra. ") + personName(random));
     set("AGE_TELPCONT",
         QStringLiteral("(%1) %2-%3").arg(digits(random, 2), digits(random, 4), digits(random, 4)));
-    set("AGE_ANOTACOES",
-        QStringLiteral("Cliente indicado por %1.\r\nTrazer documentos originais.").arg(personName(random)));
+    set("AGE_ANOTACOES", note(random, kClientNotes, 2, 5));
     set("AGE_ENDERECOpc", pick(random, kStreets) + QStringLiteral(", %1").arg(random.bounded(1, 3000)));
     set("AGE_BAIRROpc", pick(random, kDistricts));
     set("AGE_CIDADEpc", otherCity);
     set("AGE_UFpc", otherState);
     set("AGE_EMAIL", QStringLiteral("cliente%1@exemplo.com.br").arg(random.bounded(1000000)));
-    set("AGE_ANOTACOESaud", QStringLiteral("Levar testemunhas."));
+    set("AGE_ANOTACOESpro", note(random, kProcessNotes, 2, 5));
+    set("AGE_ANOTACOESaud", note(random, kHearingNotes, 0, 2));
+    set("AGE_ANOTACOESpc", note(random, kOpposingNotes, 0, 2));
     return r;
 }
 

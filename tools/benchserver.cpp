@@ -7,6 +7,7 @@
 #include "backup/databasebackup.h"
 #include "benchrecords.h"
 #include "benchsteps.h"
+#include "benchwords.h"
 #include "common/apperror.h"
 #include "data/columns.h"
 #include "data/connection.h"
@@ -184,6 +185,18 @@ int runOnServer(const QString& uri, int records, const QStringList& chosen, cons
              {}});
     }
     table.setSort(QString());
+    // "Pesquisar em tudo": the program's own statements, beside psql running them.
+    QList<Measured> wordSearches;
+    QString indexSize;
+    double indexBuildMs = 0;
+    if (wanted("words")) {
+        wordSearches = timeWordSearches(table, connection.database(), [&](const QStringList& statements) {
+            return psqlTimes(uri, statements);
+        });
+        indexSize = wordIndexSize(owner);
+    }
+    if (wanted("wordindex"))
+        indexBuildMs = wordIndexBuildMs(owner);
     constexpr int kListingRuns = 3;
     if (wanted("listing")) {
         steps.append(
@@ -281,6 +294,14 @@ int runOnServer(const QString& uri, int records, const QStringList& chosen, cons
         }
         printRow(step.name, step.ms, toolMs, step.note);
     }
+    for (const Measured& search : wordSearches)
+        printRow(search.name, search.ms, search.toolMs, search.note);
+    if (wanted("words"))
+        out() << "the " << indexSize << Qt::endl;
+    if (wanted("wordindex"))
+        printRow(QStringLiteral("word index built anew"), indexBuildMs, 0,
+                 QStringLiteral("its column computed for every record and its GIN index, as an upgrade does, "
+                                "rolled back"));
     if (wanted("transfer"))
         printRow(
             QStringLiteral("transfer \"<<\" of a packet"), transferMs, copyMs,

@@ -35,6 +35,7 @@
 #include "register/citylists.h"
 #include "register/registerwindow.h"
 #include "reports/reportwindows.h"
+#include "search/wordsearchbar.h"
 #include "transfer/transferwindow.h"
 
 #include <QAbstractButton>
@@ -152,6 +153,10 @@ void fillSampleOffice(const QString& basePath) {
                 QStringLiteral("Cliente indicado pelo Dr. Fernando.\r\nTrazer RG e comprovante de "
                                "residência."));
             set("AGE_ANOTACOESaud", QStringLiteral("Levar duas testemunhas."));
+            if (number % 4 == 1)
+                set("AGE_ANOTACOESpro",
+                    QStringLiteral("Penhora on-line de valores deferida; o banco informou "
+                                   "bloqueio parcial. Aguardar a transferência."));
             writer.insert(record);
         }
         writer.commit();
@@ -300,6 +305,12 @@ void takePictures(const QString& programFolder, const QString& folder, PictureDi
     child<QLineEdit>(cadastro, "Efiltro")->setText(QStringLiteral("Jo"));
     save(cadastro, folder + QStringLiteral("consulta.png"));
     cadastro->Button4Click();
+
+    principal->openRegister(1);
+    child<QLineEdit>(cadastro, "EditPesquisaGeral")->setText(QStringLiteral("penhora"));
+    app.pesquisa()->BtnPesquisaGeralClick();
+    save(cadastro, folder + QStringLiteral("pesquisa.png"));
+    app.pesquisa()->BtnLimparPesquisaGeralClick();
 
     cadastro->Button7Click(); // the listing's field chooser, filled with the field titles
     save(app.campos(), folder + QStringLiteral("campos.png"));

@@ -23,6 +23,7 @@
 #include "prefs/prefswindows.h"
 #include "register/registerwindow.h"
 #include "reports/reportwindows.h"
+#include "search/wordsearchbar.h"
 #include "titles/titleeditor.h"
 #include "transfer/transferwindow.h"
 
@@ -83,6 +84,10 @@ Application::Application(const QString& programFolder) {
     m_calendarioForense->attachData(m_dataModule);
     m_recontados->attachData(m_dataModule);
     m_documentos->attachData(m_dataModule);
+    // "Pesquisar em tudo", above the register's pages.
+    m_pesquisa = new WordSearchBar(titles, m_cadastro);
+    m_pesquisa->attachData(m_dataModule);
+    m_cadastro->hostAbovePages(m_pesquisa);
     Progress::install(m_espere);
     m_changes = std::make_unique<ChangeWatcher>(m_dataModule->ADOConnection1);
     connectWindows();
@@ -106,6 +111,9 @@ void Application::connectWindows() {
     // deleted here sent to the published calendar.
     QObject::connect(m_cadastro, &RegisterWindow::agendaExportRequested, m_agenda,
                      &CalendarWindow::exportAgenda);
+    // A record opened among the results of a word search shows on the register's "Autor" page.
+    QObject::connect(m_pesquisa, &WordSearchBar::recordOpened, m_cadastro,
+                     [this] { m_cadastro->showPage(1); });
     QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordStored, m_agenda->publisher(),
                      &CalendarPublisher::recordStored);
     QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_agenda->publisher(),

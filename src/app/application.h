@@ -38,6 +38,7 @@ class StyleSheetHolder;
 class TitleEditor;
 class TransferWindow;
 class WaitBox;
+class WordSearchBar;
 
 // Owns every window and the data module, created once, in the program's fixed order,
 // and destroyed in the reverse order. It gives each window what it needs when it makes
@@ -87,6 +88,8 @@ class Application {
     CalendarWindow* agenda() const { return m_agenda; }
     OfficeDialog* escritorio() const { return m_escritorio; }
     DocumentsWindow* documentos() const { return m_documentos; }
+    // "Pesquisar em tudo", hosted by the register.
+    WordSearchBar* pesquisa() const { return m_pesquisa; }
     StyleSheetHolder* cab() const { return m_cab; }
     TransferWindow* trans() const { return m_trans; }
     WaitBox* espere() const { return m_espere; }
@@ -143,6 +146,7 @@ class Application {
     HistoryWindow* m_historico = nullptr;
     SendWindow* m_enviar = nullptr;
     CalendarWindow* m_agenda = nullptr;
+    WordSearchBar* m_pesquisa = nullptr;
     DeadlinesWindow* m_prazos = nullptr;
     CourtCalendarWindow* m_calendarioForense = nullptr;
     RecountWindow* m_recontados = nullptr;

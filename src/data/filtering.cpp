@@ -127,17 +127,48 @@ SortOrder SortOrder::parse(const QString& order) {
     return parsed;
 }
 
+namespace {
+
+// Where the numbers are read from: the table, or a word search's records joined to it (its
+// own numbers alone, when nothing else of the records is asked for). Its values come first.
+struct Source {
+    QString select;
+    QVariantList values;
+};
+
+Source source(const std::optional<WordMatch>& words, bool joined) {
+    const QString code = Columns::quoted(Columns::kCodigo);
+    if (!words)
+        return {QStringLiteral("SELECT %1 FROM clientes").arg(code), {}};
+    if (!joined)
+        return {QStringLiteral("SELECT codigo FROM (%1) AS palavras").arg(words->sql), words->values};
+    return {
+        QStringLiteral("SELECT clientes.%1 FROM (%2) AS palavras CROSS JOIN clientes").arg(code, words->sql),
+        words->values};
+}
+
+} // namespace
+
 VisibleSetQuery VisibleSetQuery::codes(const std::optional<FilterExpression>& expression,
-                                       const RecordRule& rule, const SortOrder& order) {
+                                       const RecordRule& rule, const SortOrder& order,
+                                       const std::optional<WordMatch>& words) {
     Conditions conditions;
     addExpression(conditions, expression);
     addRule(conditions, rule);
-    VisibleSetQuery query{QStringLiteral("SELECT %1 FROM clientes").arg(Columns::quoted(Columns::kCodigo)) +
-                              conditions.where(),
-                          conditions.values};
+    const bool byRelevance = words && order.byRelevance;
     const bool byCodeOnly =
-        order.keys.empty() || (order.keys.size() == 1 && order.keys[0].column == Columns::kCodigo);
-    if (byCodeOnly) {
+        !byRelevance &&
+        (order.keys.empty() || (order.keys.size() == 1 && order.keys[0].column == Columns::kCodigo));
+    const bool joined = !conditions.sql.isEmpty() || (!byRelevance && !byCodeOnly);
+    if (words && joined)
+        conditions.sql.prepend(
+            QStringLiteral("clientes.%1 = palavras.codigo").arg(Columns::quoted(Columns::kCodigo)));
+    const Source from = source(words, joined);
+    VisibleSetQuery query{from.select + conditions.where(), from.values + conditions.values};
+    if (byRelevance) {
+        query.sql += joined ? QStringLiteral(" ORDER BY palavras.relevancia, palavras.codigo")
+                            : QStringLiteral(" ORDER BY relevancia, codigo");
+    } else if (byCodeOnly) {
         const bool descending = !order.keys.empty() && order.keys[0].descending;
         query.codeOrder = descending ? CodeOrder::Descending : CodeOrder::Ascending;
     } else {
@@ -148,8 +179,8 @@ VisibleSetQuery VisibleSetQuery::codes(const std::optional<FilterExpression>& ex
 
 std::optional<VisibleSetQuery::WholeTable>
 VisibleSetQuery::wholeTable(const std::optional<FilterExpression>& expression, const RecordRule& rule,
-                            const SortOrder& order) {
-    if (expression || rule.kind != RecordRule::Kind::AcceptAll || order.keys.size() > 1)
+                            const SortOrder& order, const std::optional<WordMatch>& words) {
+    if (expression || words || rule.kind != RecordRule::Kind::AcceptAll || order.keys.size() > 1)
         return std::nullopt;
     if (order.keys.empty())
         return WholeTable{};
@@ -162,13 +193,19 @@ VisibleSetQuery::wholeTable(const std::optional<FilterExpression>& expression, c
 }
 
 std::optional<VisibleSetQuery>
-VisibleSetQuery::unreadableDates(const std::optional<FilterExpression>& expression, const RecordRule& rule) {
+VisibleSetQuery::unreadableDates(const std::optional<FilterExpression>& expression, const RecordRule& rule,
+                                 const std::optional<WordMatch>& words) {
     if (rule.kind != RecordRule::Kind::DateRange && rule.kind != RecordRule::Kind::DateEquals)
         return std::nullopt;
     Conditions conditions;
+    if (words)
+        conditions.add(
+            QStringLiteral("clientes.%1 = palavras.codigo").arg(Columns::quoted(Columns::kCodigo)));
     addExpression(conditions, expression);
     conditions.add(Columns::quoted(Columns::dateKeyName(rule.column)) + QStringLiteral(" = ?"),
                    {SearchKey::kUnreadableDate});
-    return VisibleSetQuery{QStringLiteral("SELECT count(*) FROM clientes") + conditions.where(),
-                           conditions.values};
+    const Source from = source(words, true);
+    return VisibleSetQuery{
+        QStringLiteral("SELECT count(*) FROM (%1%2) AS contados").arg(from.select, conditions.where()),
+        from.values + conditions.values};
 }

@@ -36,6 +36,15 @@ struct RecordRule {
     }
 };
 
+// A word search, as the search builds it for the storage at hand: the records holding the
+// words typed, each with its relevance, read from the word index (wordindex.h). The query is
+// made of the index's names alone, every word in it a bound value.
+struct WordMatch {
+    QString typed; // what the user typed, to say what narrows the visible set
+    QString sql;   // a SELECT of the columns "codigo" and "relevancia" (the lower, the more relevant)
+    QVariantList values;
+};
+
 // The table's order setting: "COL ASC", "COL DESC" or "A;B;C". Dates order by date,
 // other columns by their folded text; an empty value comes first.
 struct SortOrder {
@@ -44,6 +53,8 @@ struct SortOrder {
         bool descending = false;
     };
     std::vector<Key> keys;
+    // Under a word search, the most relevant record first (ties by number) instead of the keys.
+    bool byRelevance = false;
 
     // Throws AppError for a column the table does not have.
     static SortOrder parse(const QString& order);
@@ -59,7 +70,8 @@ struct VisibleSetQuery {
     CodeOrder codeOrder = CodeOrder::AsQueried;
 
     static VisibleSetQuery codes(const std::optional<FilterExpression>& expression, const RecordRule& rule,
-                                 const SortOrder& order);
+                                 const SortOrder& order,
+                                 const std::optional<WordMatch>& words = std::nullopt);
 
     // Every record of the table in the order of one key, ties by number: such a set is read
     // a page at a time. `keyColumn` is the key's SQL name, empty for the number itself.
@@ -68,9 +80,11 @@ struct VisibleSetQuery {
         bool descending = false;
     };
     static std::optional<WholeTable> wholeTable(const std::optional<FilterExpression>& expression,
-                                                const RecordRule& rule, const SortOrder& order);
+                                                const RecordRule& rule, const SortOrder& order,
+                                                const std::optional<WordMatch>& words = std::nullopt);
     // How many records the expression lets through whose rule column holds a date that
     // cannot be read; they are left out by the date rules.
-    static std::optional<VisibleSetQuery> unreadableDates(const std::optional<FilterExpression>& expression,
-                                                          const RecordRule& rule);
+    static std::optional<VisibleSetQuery>
+    unreadableDates(const std::optional<FilterExpression>& expression, const RecordRule& rule,
+                    const std::optional<WordMatch>& words = std::nullopt);
 };

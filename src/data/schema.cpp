@@ -9,6 +9,7 @@
 #include "serverhistory.h"
 #include "serverrights.h"
 #include "storage/nativequery.h"
+#include "wordindex.h"
 
 #include <QUuid>
 
@@ -225,6 +226,12 @@ void addVersionSeven(const Database& db) {
         ServerHistory::createDeadlineTriggers(db, DeadlineTables::historyColumns());
 }
 
+// What the ninth version added: the index of every word of the records (filled and kept by
+// createIndexes).
+void addVersionNine(const Database& db) {
+    WordIndex::create(db);
+}
+
 // Runs `work` inside one transaction that writes: all of it is kept, or none.
 template <typename Work> void inTransaction(const Database& db, Work work) {
     db.beginWrite();
@@ -257,6 +264,7 @@ void createIndexes(const Database& db) {
     if (!db.isServer())
         exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_codigo ON clientes(%1)")
                      .arg(Columns::quoted(Columns::kCodigo)));
+    WordIndex::build(db);
 }
 
 void dropIndexes(const Database& db) {
@@ -266,6 +274,7 @@ void dropIndexes(const Database& db) {
             QStringLiteral("DROP INDEX IF EXISTS %1").arg(Columns::quoted(QStringLiteral("ix_") + key.name)));
     if (!db.isServer())
         exec(db, QStringLiteral("DROP INDEX IF EXISTS ix_codigo"));
+    WordIndex::drop(db);
 }
 
 Record emptyRecord() {
@@ -390,6 +399,7 @@ void create(const Database& db, bool withIndexes) {
         addVersionThree(db);
         addVersionSix(db);
         addVersionSeven(db);
+        addVersionNine(db);
         setVersion(db);
     });
 }
@@ -454,6 +464,7 @@ void bringUpToDate(const Database& db) {
         addVersionThree(db);
         addVersionSix(db);
         addVersionSeven(db);
+        addVersionNine(db);
         setVersion(db);
     });
 }

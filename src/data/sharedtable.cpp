@@ -58,6 +58,15 @@ SharedTable::SharedTable(Connection* connection, QObject* parent)
     setObjectName(QStringLiteral("ADOTable1"));
     m_pageReader->setSingleShot(true);
     connect(m_pageReader, &QTimer::timeout, this, &SharedTable::readNextPage);
+    // A word search is written in the language of the base it was made for, and another base
+    // may be of the other storage: it ends with the connection.
+    connect(connection, &Connection::disconnected, this, [this] {
+        if (!m_words)
+            return;
+        m_words.reset();
+        m_byRelevance = false;
+        emit wordSearchChanged();
+    });
 }
 
 void SharedTable::checkActive() const {
@@ -175,12 +184,13 @@ void SharedTable::refreshIfPending() {
 void SharedTable::requery(std::optional<qint64> keepCode) {
     const auto expression = m_filtered ? FilterExpression::parse(m_filterText) : std::nullopt;
     const RecordRule rule = m_filtered ? m_rule : RecordRule::acceptAll();
-    const auto order = SortOrder::parse(m_sort);
-    VisibleCodes codes = VisibleCodes::select(m_connection->database(), expression, rule, order);
+    auto order = SortOrder::parse(m_sort);
+    order.byRelevance = orderedByRelevance();
+    VisibleCodes codes = VisibleCodes::select(m_connection->database(), expression, rule, order, m_words);
     // A page that no longer holds what was counted: the base changed meanwhile; read it again.
     codes.setOnStale([this] { QTimer::singleShot(0, this, &SharedTable::refreshFromBase); });
     m_unreadableDates = 0;
-    if (const auto count = VisibleSetQuery::unreadableDates(expression, rule))
+    if (const auto count = VisibleSetQuery::unreadableDates(expression, rule, m_words))
         m_unreadableDates = static_cast<int>(
             NativeQuery::integers(m_connection->database(), count->sql, count->values).value(0));
 
@@ -208,13 +218,25 @@ void SharedTable::readNextPage() {
     }
 }
 
-void SharedTable::applyFilterAndOrder(bool filtered, const QString& expression, const QString& order,
-                                      std::optional<qint64> keepCode) {
-    const QString previousOrder = m_sort;
+void SharedTable::applyFilter(bool filtered, const QString& expression) {
     const QString previousExpression = m_filterText;
-    m_filtered = filtered;
-    m_filterText = expression;
-    m_sort = order;
+    requeryAfter(
+        [&] {
+            m_filtered = filtered;
+            m_filterText = expression;
+        },
+        // An expression that cannot be applied leaves filtering off and the last expression
+        // that could be applied in place.
+        [&] {
+            m_filtered = false;
+            m_filterText = previousExpression;
+        },
+        std::nullopt);
+}
+
+void SharedTable::requeryAfter(const std::function<void()>& change, const std::function<void()>& undo,
+                               std::optional<qint64> keepCode) {
+    change();
     if (!active())
         return;
     Reshape reshape(*this);
@@ -222,11 +244,7 @@ void SharedTable::applyFilterAndOrder(bool filtered, const QString& expression, 
     try {
         requery(keepCode);
     } catch (const AppError&) {
-        // An expression that cannot be applied leaves filtering off and the last
-        // expression that could be applied in place.
-        m_filtered = false;
-        m_sort = previousOrder;
-        m_filterText = previousExpression;
+        undo();
         try {
             requery(keepCode);
         } catch (const AppError&) {
@@ -240,6 +258,25 @@ void SharedTable::applyFilterAndOrder(bool filtered, const QString& expression, 
     emit resetDone();
     emit currentChanged();
     raiseReadError();
+}
+
+void SharedTable::setWordSearch(std::optional<WordMatch> words) {
+    if (active())
+        checkBrowseMode();
+    std::optional<WordMatch> previous = m_words;
+    const bool previousRelevance = m_byRelevance;
+    const bool searching = words.has_value();
+    requeryAfter(
+        [&] {
+            m_words = std::move(words);
+            m_byRelevance = searching;
+        },
+        [&] {
+            m_words = std::move(previous);
+            m_byRelevance = previousRelevance;
+        },
+        std::nullopt);
+    emit wordSearchChanged();
 }
 
 void SharedTable::setFilterText(const QString& expression) {
@@ -256,7 +293,7 @@ void SharedTable::setFiltered(bool on) {
     }
     if (active())
         checkBrowseMode();
-    applyFilterAndOrder(false, m_filterText, m_sort, std::nullopt);
+    applyFilter(false, m_filterText);
 }
 
 void SharedTable::filterBy(const QString& expression) {
@@ -267,20 +304,33 @@ void SharedTable::switchFilterOn(const QString& expression) {
     if (active())
         checkBrowseMode();
     m_rule = m_predicate ? m_predicate() : RecordRule::acceptAll();
-    applyFilterAndOrder(true, expression, m_sort, std::nullopt);
+    applyFilter(true, expression);
 }
 
 void SharedTable::setSort(const QString& order) {
-    if (order == m_sort)
+    if (order == m_sort && !orderedByRelevance())
         return;
     SortOrder::parse(order); // refuse before touching anything
-    if (!active()) {
-        m_sort = order;
-        return;
+    std::optional<qint64> keep;
+    if (active()) {
+        checkBrowseMode();
+        if (m_row >= 0)
+            keep = m_codes.at(m_row);
     }
-    checkBrowseMode();
-    const std::optional<qint64> keep = m_row >= 0 ? std::optional<qint64>(m_codes.at(m_row)) : std::nullopt;
-    applyFilterAndOrder(m_filtered, m_filterText, order, keep);
+    const QString previousOrder = m_sort;
+    const bool previousRelevance = m_byRelevance;
+    requeryAfter(
+        [&] {
+            m_sort = order;
+            m_byRelevance = false;
+        },
+        // An order that cannot be applied leaves the one before in place, and filtering off.
+        [&] {
+            m_filtered = false;
+            m_sort = previousOrder;
+            m_byRelevance = previousRelevance;
+        },
+        keep);
 }
 
 // ---- moving ----

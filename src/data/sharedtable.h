@@ -104,8 +104,18 @@ class SharedTable : public QObject {
     int unreadableDatesLeftOut() const { return m_unreadableDates; }
 
     QString sort() const { return m_sort; }
-    // Throws AppError for an order the table cannot apply; the previous order stays.
+    // Throws AppError for an order the table cannot apply; the previous order stays. Under a
+    // word search, it orders the records found by that order instead of their relevance.
     void setSort(const QString& order);
+
+    // The word search narrowing the visible set, besides the filter (and whether filtering is
+    // on or off), until it is replaced or cleared (nullopt), or the connection closes. A new one shows the
+    // records found by their relevance, the most relevant first. A search the base cannot run throws and
+    // leaves the one before in force.
+    void setWordSearch(std::optional<WordMatch> words);
+    const std::optional<WordMatch>& wordSearch() const { return m_words; }
+    // Whether the visible set is in the word search's order of relevance.
+    bool orderedByRelevance() const { return m_words && m_byRelevance; }
 
     // True while rows are being added, removed or re-read; a view that moves its current
     // row meanwhile is not the user choosing a record.
@@ -133,6 +143,8 @@ class SharedTable : public QObject {
     // A record was saved here (added or changed), or deleted.
     void recordStored(qint64 code);
     void recordRemoved(qint64 code);
+    // A word search was made or cleared.
+    void wordSearchChanged();
 
   private:
     void refreshIfPending();
@@ -142,8 +154,11 @@ class SharedTable : public QObject {
     void setState(State state);
     void requery(std::optional<qint64> keepCode);
     void readNextPage();
-    void applyFilterAndOrder(bool filtered, const QString& expression, const QString& order,
-                             std::optional<qint64> keepCode);
+    void applyFilter(bool filtered, const QString& expression);
+    // The visible set read again after `change`; when it cannot be read, `undo` puts back what
+    // was in force, and the error is thrown.
+    void requeryAfter(const std::function<void()>& change, const std::function<void()>& undo,
+                      std::optional<qint64> keepCode);
     void switchFilterOn(const QString& expression);
     void setCurrent(int row);
     void loadCurrent();
@@ -195,6 +210,8 @@ class SharedTable : public QObject {
     RecordRule m_rule;
     int m_unreadableDates = 0;
     QString m_sort;
+    std::optional<WordMatch> m_words;
+    bool m_byRelevance = false;
 
     mutable RowCache m_rows;
     mutable bool m_readFailureSaid = false;

@@ -16,10 +16,11 @@ qsizetype pageCount(qsizetype rows) {
 VisibleCodes::VisibleCodes(QVector<qint64> codes) : m_codes(std::move(codes)) {}
 
 VisibleCodes VisibleCodes::select(const Database& db, const std::optional<FilterExpression>& expression,
-                                  const RecordRule& rule, const SortOrder& order) {
-    if (const auto whole = VisibleSetQuery::wholeTable(expression, rule, order))
+                                  const RecordRule& rule, const SortOrder& order,
+                                  const std::optional<WordMatch>& words) {
+    if (const auto whole = VisibleSetQuery::wholeTable(expression, rule, order, words))
         return paged(db, whole->keyColumn, whole->descending);
-    const auto query = VisibleSetQuery::codes(expression, rule, order);
+    const auto query = VisibleSetQuery::codes(expression, rule, order, words);
     QVector<qint64> read = NativeQuery::integers(db, query.sql, query.values);
     if (query.codeOrder == VisibleSetQuery::CodeOrder::Ascending)
         std::sort(read.begin(), read.end());

@@ -26,10 +26,12 @@ class VisibleCodes {
     // Every record of the table by `keyColumn` (an SQL name; empty for the records' own
     // number), ties by number, ascending or descending.
     static VisibleCodes paged(const Database& db, const QString& keyColumn, bool descending);
-    // The records under a filter (none: every record) in an order: the whole table by pages
-    // when one key gives the order, otherwise read whole by one query. Throws AppError.
+    // The records under a filter and a word search (none: every record) in an order: the whole
+    // table by pages when one key gives the order, otherwise read whole by one query. Throws
+    // AppError.
     static VisibleCodes select(const Database& db, const std::optional<FilterExpression>& expression,
-                               const RecordRule& rule, const SortOrder& order);
+                               const RecordRule& rule, const SortOrder& order,
+                               const std::optional<WordMatch>& words = std::nullopt);
 
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }

@@ -363,6 +363,10 @@ void RegisterWindow::showPage(int page) {
     ui.Cliente->setCurrentIndex(page);
 }
 
+void RegisterWindow::hostAbovePages(QWidget* bar) {
+    ui.RightLayout->insertWidget(0, bar);
+}
+
 void RegisterWindow::setRecordButtons(const RecordButtons& enabled) {
     ui.BtnIncluir->setEnabled(enabled.incluir);
     ui.BtnExcluir->setEnabled(enabled.excluir);
@@ -640,8 +644,12 @@ void RegisterWindow::Button1Click() {
     guarded([this] { m_table->setFiltered(false); });
 }
 
+// The words of "Pesquisar em tudo" go too: nothing left narrows the visible set.
 void RegisterWindow::Button4Click() {
-    guarded([this] { m_table->setFiltered(false); });
+    guarded([this] {
+        m_table->setFiltered(false);
+        m_table->setWordSearch(std::nullopt);
+    });
     ui.Efiltro->clear();
 }
 

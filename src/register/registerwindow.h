@@ -37,6 +37,8 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     QString currentName() const;
 
     void showPage(int page);
+    // Places a bar above the pages, on every page (the word search's, which the shell makes).
+    void hostAbovePages(QWidget* bar);
 
     void setRecordButtons(const RecordButtons& enabled);
 

@@ -1,5 +1,6 @@
 #include "titlecatalogue.h"
 
+#include <QHash>
 #include <QMap>
 #include <array>
 
@@ -86,6 +87,24 @@ const Entry* byField(const QString& field) {
             return &e;
     }
     return nullptr;
+}
+
+QString fieldName(const QString& field, const TitleLookup& titles) {
+    static const QHash<QString, QString> annotations = {
+        {QStringLiteral("AGE_ANOTACOES"), QStringLiteral("Anotações do autor")},
+        {QStringLiteral("AGE_ANOTACOESpro"), QStringLiteral("Anotações do processo")},
+        {QStringLiteral("AGE_ANOTACOESaud"), QStringLiteral("Anotações da audiência")},
+        {QStringLiteral("AGE_ANOTACOESpc"), QStringLiteral("Anotações da parte contrária")}};
+    if (annotations.contains(field))
+        return annotations.value(field);
+    const Entry* entry = byField(field);
+    QString title = (entry && titles ? titles(entry->id) : entry ? entry->defaultTitle : field).trimmed();
+    while (title.endsWith(u':'))
+        title.chop(1);
+    title = title.trimmed();
+    const bool opposing = field.endsWith(QStringLiteral("pc")) || field == u"AGE_PCONT" ||
+                          field == u"AGE_ADVCONT" || field == u"AGE_TELPCONT";
+    return opposing ? title + QStringLiteral(" (parte contrária)") : title;
 }
 
 QStringList orderListIds() {

@@ -42,4 +42,8 @@ QStringList startupReadOrder();
 // the windows that show titles are given it.
 using TitleLookup = std::function<QString(const QString& labelId)>;
 
+// A field as the register titles it, its colon left out; the opposing party's fields, whose
+// titles repeat the client's, say whose they are, and so do the four annotation blocks.
+QString fieldName(const QString& field, const TitleLookup& titles);
+
 } // namespace TitleCatalogue

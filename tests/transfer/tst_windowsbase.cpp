@@ -5,8 +5,11 @@
 #include "app/mainwindow.h"
 #include "data/datamodule.h"
 #include "data/sharedtable.h"
+#include "data/wordindex.h"
 #include "files.h"
 #include "scripteddialogs.h"
+#include "search/wordsearchsql.h"
+#include "storage/nativequery.h"
 #include "testenvironment.h"
 #include "transfer/windowsbase.h"
 #include "windowsupport.h"
@@ -130,6 +133,18 @@ class TestWindowsBase : public QObject {
         for (auto record = expected.begin(); record != expected.end(); ++record)
             QCOMPARE(converted[record.key()], record.value());
         QVERIFY(converted.first()[23].contains(QStringLiteral("\r\n"))); // the notes' line breaks
+
+        // Every record converted is in the word index, built once at the end.
+        const Database db = Database::openFile(program.env.basePath());
+        QVERIFY(WordIndex::kept(db));
+        for (auto record = expected.begin(); record != expected.end(); ++record) {
+            WordSearch::Query name;
+            name.wanted = {{WordSearch::words(record.value()[1]), false}};
+            if (name.wanted.first().words.isEmpty())
+                continue;
+            const WordMatch match = WordSearchSql::build(name, false);
+            QVERIFY(NativeQuery::integers(db, match.sql, match.values).contains(record.key()));
+        }
     }
 
     // Numbers with gaps keep their gaps; dates kept as dates come as dd/mm/yyyy.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "data/gridmodel.h"
+#include "titles/titlecatalogue.h"
+#include "wordquery.h"
+
+// The results of a word search: the visible set, in its order, each record with its name, its
+// case number and the passage where the words were found.
+class ResultsModel : public GridModel {
+    Q_OBJECT
+  public:
+    enum Role { PassageHtmlRole = Qt::UserRole + 1 };
+    enum Column { kName, kCaseNumber, kPassage };
+
+    ResultsModel(SharedTable* table, TitleCatalogue::TitleLookup titles, QObject* parent = nullptr);
+
+    // The words whose passages are shown.
+    void setQuery(WordSearch::Query query);
+    const WordSearch::Query& query() const { return m_query; }
+
+    // The passage's plain text (DisplayRole) and, in PassageHtmlRole, its markup, the field it
+    // is from in italics before it.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+  private:
+    TitleCatalogue::TitleLookup m_titles;
+    WordSearch::Query m_query;
+};
