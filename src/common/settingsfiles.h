@@ -29,6 +29,8 @@ inline const QString kNumeros = QStringLiteral("numeros.ini");
 inline const QString kAgenda = QStringLiteral("agenda.ini");
 // The usual deadlines offered for a new deadline's description.
 inline const QString kUsualDeadlines = QStringLiteral("prazos.txt");
+// The gazette's API address on its first line, for an office behind a proxy (and tests).
+inline const QString kDjen = QStringLiteral("djen.ini");
 inline const QString kListsFolder = QStringLiteral("Dados/comarcas/");
 inline const QString kCities = kListsFolder + QStringLiteral("comarcas.txt");
 inline const QString kStates = kListsFolder + QStringLiteral("estados.txt");
