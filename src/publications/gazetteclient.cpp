@@ -176,14 +176,16 @@ void GazetteClient::request() {
     m_cancelling = false;
     ++m_requests;
     m_reply = m_network.get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, &GazetteClient::readArrived);
+    connect(m_reply, &QNetworkReply::readyRead, this, [this, reply = m_reply.data()] {
+        if (reply == m_reply)
+            readFrom(reply);
+    });
     connect(m_reply, &QNetworkReply::finished, this, &GazetteClient::replyFinished);
 }
 
 // The answer is read as it arrives, so one too large is refused before it fills memory.
-void GazetteClient::readArrived() {
-    QNetworkReply* reply = m_reply;
-    if (!reply || m_tooLarge)
+void GazetteClient::readFrom(QNetworkReply* reply) {
+    if (m_tooLarge)
         return;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     const qint64 room = GazetteParser::kApiPage.maxBytes - m_body.size();
@@ -208,7 +210,7 @@ void GazetteClient::replyFinished() {
         finish(GazetteFetch::Outcome::Cancelled);
         return;
     }
-    readArrived();
+    readFrom(reply);
     if (m_tooLarge) {
         fail(QStringLiteral("A resposta do DJEN é grande demais para ser lida.\n%1: mais de %2 MB.")
                  .arg(where())

@@ -106,7 +106,7 @@ class GazetteClient : public QObject {
   private:
     void startLawyer();
     void request();
-    void readArrived();
+    void readFrom(QNetworkReply* reply);
     void replyFinished();
     void pageArrived(const QByteArray& body);
     void waitAndRetry(int seconds);

@@ -116,7 +116,8 @@ class ItemReader {
         if (text.isEmpty())
             fail(field, QStringLiteral("falta"));
         const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-        const bool tail = text.size() == 10 || text.at(10) == u'T' || text.at(10) == u' ';
+        const bool tail =
+            text.size() == 10 || (text.size() > 10 && (text.at(10) == u'T' || text.at(10) == u' '));
         if (!date.isValid() || !tail || date.year() < 1900 || date.year() > 2200)
             fail(field, QStringLiteral("não é uma data aaaa-mm-dd: %1").arg(cleanLine(text.left(40))));
         return date;

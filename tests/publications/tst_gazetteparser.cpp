@@ -276,6 +276,9 @@ class TestGazetteParser : public QObject {
         QTest::newRow("date 31 Feb") << with({{QStringLiteral("data_disponibilizacao"),
                                                QStringLiteral("2025-02-31")}})
                                      << QStringLiteral("não é uma data");
+        QTest::newRow("date short") << with({{QStringLiteral("data_disponibilizacao"),
+                                              QStringLiteral("2025-3-1")}})
+                                    << QStringLiteral("não é uma data");
         QTest::newRow("date tail") << with({{QStringLiteral("data_disponibilizacao"),
                                              QStringLiteral("2025-02-01x")}})
                                    << QStringLiteral("não é uma data");
