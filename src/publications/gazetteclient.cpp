@@ -83,33 +83,34 @@ GazetteClient::~GazetteClient() {
     }
 }
 
+// What keeps a query from being asked; empty when it can be.
+QString GazetteClient::problemWith(const GazetteQuery& query) const {
+    if (query.lawyers.isEmpty())
+        return QStringLiteral("Nenhum advogado do escritório foi cadastrado para a busca no DJEN.");
+    for (const OfficeLawyer& lawyer : query.lawyers)
+        if (!lawyer.oab.isValid())
+            return QStringLiteral("O advogado %1 não tem número da OAB e estado válidos.").arg(lawyer.name);
+    if (!query.from.isValid() || !query.to.isValid() || query.from > query.to)
+        return QStringLiteral("O período da busca no DJEN não é válido.");
+    if (!m_address.isValid() || m_address.host().isEmpty())
+        return QStringLiteral("O endereço do DJEN não é válido.");
+    return {};
+}
+
 bool GazetteClient::fetch(const GazetteQuery& query) {
     if (m_running)
         return false;
     m_running = true;
-    m_query = query;
-    m_query.lawyers.clear();
+    m_query = {{}, query.from, query.to};
+    for (const OfficeLawyer& lawyer : query.lawyers)
+        if (std::none_of(m_query.lawyers.cbegin(), m_query.lawyers.cend(),
+                         [&](const OfficeLawyer& other) { return other.oab == lawyer.oab; }))
+            m_query.lawyers.append(lawyer);
     m_requests = 0;
     m_lawyer = 0;
-    m_collector = std::make_unique<PublicationCollector>(query.lawyers);
-
-    QString problem;
-    for (const OfficeLawyer& lawyer : query.lawyers) {
-        if (!lawyer.oab.isValid())
-            problem =
-                QStringLiteral("O advogado %1 não tem número da OAB e estado válidos.").arg(lawyer.name);
-        else if (std::none_of(m_query.lawyers.cbegin(), m_query.lawyers.cend(),
-                              [&](const OfficeLawyer& other) { return other.oab == lawyer.oab; }))
-            m_query.lawyers.append(lawyer);
-    }
-    if (query.lawyers.isEmpty())
-        problem = QStringLiteral("Nenhum advogado do escritório foi cadastrado para a busca no DJEN.");
-    else if (!query.from.isValid() || !query.to.isValid() || query.from > query.to)
-        problem = QStringLiteral("O período da busca no DJEN não é válido.");
-    else if (!m_address.isValid() || m_address.host().isEmpty())
-        problem = QStringLiteral("O endereço do DJEN não é válido.");
+    m_collector = std::make_unique<PublicationCollector>(m_query.lawyers);
     // Always after fetch() returns, as every other end.
-    QTimer::singleShot(0, this, [this, problem, generation = ++m_generation] {
+    QTimer::singleShot(0, this, [this, problem = problemWith(query), generation = ++m_generation] {
         if (!m_running || generation != m_generation)
             return;
         if (problem.isEmpty())

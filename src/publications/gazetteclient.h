@@ -104,6 +104,7 @@ class GazetteClient : public QObject {
     void finished(const GazetteFetch& fetch);
 
   private:
+    QString problemWith(const GazetteQuery& query) const;
     void startLawyer();
     void request();
     void readFrom(QNetworkReply* reply);
