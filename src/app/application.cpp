@@ -16,6 +16,8 @@
 #include "network/networkwindow.h"
 #include "network/sendwindow.h"
 #include "prefs/prefswindows.h"
+#include "publications/lawyerswindow.h"
+#include "publications/publicationswindow.h"
 #include "register/registerwindow.h"
 #include "reports/reportwindows.h"
 #include "titles/titleeditor.h"
@@ -59,6 +61,8 @@ Application::Application(const QString& programFolder) {
     m_historico = create<HistoryWindow>(titles, owner);
     m_enviar = create<SendWindow>(m_folders, owner);
     m_agenda = create<CalendarWindow>(m_folders, titles, owner);
+    m_advogados = create<LawyersWindow>(owner);
+    m_publicacoes = create<PublicationsWindow>(m_folders, owner);
 
     // Windows made before the data module are bound to it now that it exists.
     m_form3->attachData(m_dataModule);
@@ -68,6 +72,8 @@ Application::Application(const QString& programFolder) {
     m_historico->attachData(m_dataModule);
     m_enviar->attachData(m_dataModule);
     m_agenda->attachData(m_dataModule);
+    m_advogados->attachData(m_dataModule);
+    m_publicacoes->attachData(m_dataModule);
     Progress::install(m_espere);
     m_changes = std::make_unique<ChangeWatcher>(m_dataModule->ADOConnection1);
     connectWindows();
@@ -95,6 +101,18 @@ void Application::connectWindows() {
                      &CalendarPublisher::recordStored);
     QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_agenda->publisher(),
                      &CalendarPublisher::recordRemoved);
+    // The office's publications: the lawyers they are fetched for, records made from them or given
+    // their hearing read again by the register and sent to the calendar, a matched one shown.
+    QObject::connect(m_advogados, &LawyersWindow::lawyersChanged, m_publicacoes,
+                     &PublicationsWindow::lawyersChanged);
+    QObject::connect(m_publicacoes, &PublicationsWindow::recordAdded, m_dataModule->ADOTable1,
+                     &SharedTable::refreshFromBase);
+    QObject::connect(m_publicacoes, &PublicationsWindow::recordChanged, m_dataModule->ADOTable1,
+                     &SharedTable::refreshFromBase);
+    QObject::connect(m_publicacoes, &PublicationsWindow::recordChanged, m_agenda->publisher(),
+                     &CalendarPublisher::recordStored);
+    QObject::connect(m_publicacoes, &PublicationsWindow::recordRequested, m_principal,
+                     [this](qint64 code) { showRecord(code); });
     // Other stations' changes show without "Atualizar".
     QObject::connect(m_changes.get(), &ChangeWatcher::changedElsewhere, m_dataModule->ADOTable1,
                      &SharedTable::refreshFromBase);
@@ -163,6 +181,31 @@ void Application::repeatListing() {
         m_cadastro->Button3Click();
     else if (m_cadastro->refx == QStringLiteral("2"))
         m_campos->SpeedButton1Click();
+}
+
+// A record shown in the register, as a publication found it.
+void Application::showRecord(qint64 code) {
+    if (m_dataModule->writingGuard()) {
+        Dialogs::message(m_publicacoes,
+                         QStringLiteral("Grave ou cancele antes o registro em edição no cadastro."));
+        return;
+    }
+    SharedTable* table = m_dataModule->ADOTable1;
+    try {
+        table->reread();
+        if (!table->locate(Columns::kCodigo, QString::number(code))) {
+            Dialogs::message(
+                m_publicacoes,
+                QStringLiteral("O registro nº %1 não está entre os mostrados no cadastro: desfaça antes a "
+                               "consulta ou o filtro do cadastro.")
+                    .arg(code));
+            return;
+        }
+    } catch (const AppError& error) {
+        Dialogs::error(m_publicacoes, error.message());
+        return;
+    }
+    m_principal->openRegister(0);
 }
 
 Application::~Application() {

@@ -19,11 +19,13 @@ class HistoryWindow;
 class DriveDialog;
 class FieldChooser;
 class InstanceLock;
+class LawyersWindow;
 class ListEditor;
 struct ListingRequest;
 class MainWindow;
 class NetworkWindow;
 class OptionsWindow;
+class PublicationsWindow;
 class RegisterWindow;
 class ReportWindow;
 class SendWindow;
@@ -77,6 +79,8 @@ class Application {
     HistoryWindow* historico() const { return m_historico; }
     SendWindow* enviar() const { return m_enviar; }
     CalendarWindow* agenda() const { return m_agenda; }
+    LawyersWindow* advogados() const { return m_advogados; }
+    PublicationsWindow* publicacoes() const { return m_publicacoes; }
     StyleSheetHolder* cab() const { return m_cab; }
     TransferWindow* trans() const { return m_trans; }
     WaitBox* espere() const { return m_espere; }
@@ -99,6 +103,7 @@ class Application {
     // from the chooser and the listing options.
     void makeListing(const ListingRequest& request);
     void repeatListing();
+    void showRecord(qint64 code);
     QString titleOf(const QString& labelId) const;
 
     ProgramFolders m_folders;
@@ -126,5 +131,7 @@ class Application {
     HistoryWindow* m_historico = nullptr;
     SendWindow* m_enviar = nullptr;
     CalendarWindow* m_agenda = nullptr;
+    LawyersWindow* m_advogados = nullptr;
+    PublicationsWindow* m_publicacoes = nullptr;
     std::unique_ptr<ChangeWatcher> m_changes;
 };

@@ -31,6 +31,8 @@ inline const QString kAgenda = QStringLiteral("agenda.ini");
 inline const QString kUsualDeadlines = QStringLiteral("prazos.txt");
 // The gazette's API address on its first line, for an office behind a proxy (and tests).
 inline const QString kDjen = QStringLiteral("djen.ini");
+// The publications window's preferences: whether this station fetches by itself.
+inline const QString kPublicacoes = QStringLiteral("publicacoes.ini");
 inline const QString kListsFolder = QStringLiteral("Dados/comarcas/");
 inline const QString kCities = kListsFolder + QStringLiteral("comarcas.txt");
 inline const QString kStates = kListsFolder + QStringLiteral("estados.txt");

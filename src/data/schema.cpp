@@ -4,6 +4,7 @@
 #include "common/apperror.h"
 #include "courts/legalnumbers.h"
 #include "historywriter.h"
+#include "publicationtables.h"
 #include "searchkey.h"
 #include "storage/nativequery.h"
 
@@ -207,6 +208,11 @@ void addVersionThree(const Database& db) {
     made.step();
 }
 
+// What the eighth version added: the office's lawyers and their publications in the gazette.
+void addVersionEight(const Database& db) {
+    PublicationTables::create(db);
+}
+
 // Runs `work` inside one transaction that writes: all of it is kept, or none.
 template <typename Work> void inTransaction(const Database& db, Work work) {
     db.beginWrite();
@@ -382,6 +388,7 @@ void create(const Database& db, bool withIndexes) {
             createIndexes(db);
         addVersionTwo(db);
         addVersionThree(db);
+        addVersionEight(db);
         setVersion(db);
     });
 }
@@ -440,6 +447,7 @@ void bringUpToDate(const Database& db) {
         }
         addVersionTwo(db);
         addVersionThree(db);
+        addVersionEight(db);
         setVersion(db);
     });
 }
@@ -471,8 +479,9 @@ namespace {
 
 // The tables of ours a server's database may hold.
 const QStringList& ourTables() {
-    static const QStringList tables = {QStringLiteral("clientes"), kVersionTable, History::kTable,
-                                       kIdentityTable};
+    static const QStringList tables =
+        QStringList{QStringLiteral("clientes"), kVersionTable, History::kTable, kIdentityTable} +
+        PublicationTables::tables();
     return tables;
 }
 
@@ -518,6 +527,7 @@ void prepareServer(const Database& db) {
         exec(db, QStringLiteral("GRANT SELECT, INSERT ON %1 TO %2").arg(History::kTable, kStaffRole));
         exec(db, QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE %1 TO %2")
                      .arg(serverSequence(db), kStaffRole));
+        PublicationTables::grantStaffRights(db, kStaffRole);
     });
 }
 

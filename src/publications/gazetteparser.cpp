@@ -21,6 +21,7 @@ constexpr qsizetype kMaxShort = 200;
 constexpr qsizetype kMaxLink = 4096;
 constexpr qsizetype kMaxReason = 100000;
 constexpr qsizetype kMaxDigits = 40;
+constexpr qsizetype kUnifiedDigits = 20; // NNNNNNN-DD.AAAA.J.TR.OOOO
 constexpr qsizetype kMaxMessage = 100000;
 constexpr qsizetype kMaxPeople = 5000; // parties or lawyers of one communication
 // The largest number a JSON number holds exactly.
@@ -172,11 +173,14 @@ QString caseDigits(const ItemReader& reader) {
     const QJsonValue value = reader.item().value(field);
     QString text;
     if (value.isDouble()) {
-        // Digits beyond what a JSON number holds exactly would be a wrong case number.
+        // Digits beyond what a JSON number holds exactly would be a wrong case number. A
+        // unified number's leading zeros, which a JSON number loses, are put back.
         const qint64 number = wholeNumber(value);
         if (number < 0)
             reader.fail(field, QStringLiteral("não é um número de processo"));
         text = QString::number(number);
+        if (text.size() < kUnifiedDigits)
+            text = text.rightJustified(kUnifiedDigits, u'0');
     } else {
         text = reader.raw(field, kMaxDigits);
     }
@@ -212,6 +216,14 @@ Publication publicationOf(const QJsonObject& item, qsizetype index) {
     publication.text = cleanText(reader.raw(QStringLiteral("texto"), kMaxText));
     publication.caseDigits = caseDigits(reader);
     publication.caseNumber = reader.line(QStringLiteral("numeroprocessocommascara"), kMaxShort);
+    if (publication.caseDigits.isEmpty()) {
+        for (const QChar ch : publication.caseNumber)
+            if (ch >= u'0' && ch <= u'9')
+                publication.caseDigits += ch;
+        if (publication.caseDigits.size() > kMaxDigits)
+            reader.fail(QStringLiteral("numeroprocessocommascara"),
+                        QStringLiteral("não é um número de processo"));
+    }
     publication.className = reader.line(QStringLiteral("nomeClasse"), kMaxName);
     publication.link = safeLink(reader.raw(QStringLiteral("link"), kMaxLink));
     publication.cancelReason =

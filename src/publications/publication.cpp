@@ -40,6 +40,13 @@ QString OabRegistration::normalisedState(const QString& state) {
     return {};
 }
 
+QStringList OabRegistration::states() {
+    QStringList list;
+    for (const char* state : kStates)
+        list << QLatin1String(state);
+    return list;
+}
+
 bool OabRegistration::isValid() const {
     return !state.isEmpty() && !number.isEmpty() && number.at(0).isDigit();
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A lawyer's registration at the bar: the OAB number and the state (UF) that issued it. The
 // same number in another state is another lawyer. The number is kept without leading zeros
@@ -17,6 +18,8 @@ struct OabRegistration {
     static OabRegistration from(const QString& number, const QString& state);
     static QString normalisedNumber(const QString& number);
     static QString normalisedState(const QString& state);
+    // The 27 states (UF) that issue registrations, in alphabetical order.
+    static QStringList states();
 
     bool isValid() const;
     // "12345/SP", how people write it and how a publication names the office's lawyer.

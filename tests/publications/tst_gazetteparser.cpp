@@ -177,6 +177,30 @@ class TestGazetteParser : public QObject {
         QCOMPARE(publication.recipients.at(0).side, QStringLiteral("A"));
     }
 
+    // The case number's digits however the answer holds them: a text, a JSON number that lost
+    // the leading zeros of a unified number, or only the printed number.
+    void caseDigits_data() {
+        QTest::addColumn<QJsonObject>("fields");
+        QTest::addColumn<QString>("digits");
+        QTest::newRow("text") << QJsonObject{{QStringLiteral("numero_processo"),
+                                              QStringLiteral("00012345620248260100")}}
+                              << QStringLiteral("00012345620248260100");
+        QTest::newRow("number") << QJsonObject{{QStringLiteral("numero_processo"), 1234562024826010.0}}
+                                << QStringLiteral("00001234562024826010");
+        QTest::newRow("printed only") << QJsonObject{{QStringLiteral("numero_processo"), QJsonValue::Null},
+                                                     {QStringLiteral("numeroprocessocommascara"),
+                                                      QStringLiteral("0001234-56.2024.8.26.0100")}}
+                                      << QStringLiteral("00012345620248260100");
+        QTest::newRow("none") << QJsonObject{{QStringLiteral("numero_processo"), QString()}} << QString();
+    }
+    void caseDigits() {
+        QFETCH(QJsonObject, fields);
+        QFETCH(QString, digits);
+        const Publication publication =
+            GazetteParser::parse(answerOf({item(7, fields)}), GazetteParser::kApiPage).items.at(0);
+        QCOMPARE(publication.caseDigits, digits);
+    }
+
     void cleanText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("clean");
