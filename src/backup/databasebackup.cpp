@@ -5,6 +5,7 @@
 #include "common/progress.h"
 #include "data/columns.h"
 #include "data/historywriter.h"
+#include "data/publicationtables.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
 #include "storage/nativequery.h"
@@ -128,6 +129,7 @@ void serverSnapshot(const Database& source, const QString& path) {
         }
         Schema::createIndexes(copy);
         History::copyEvents(source, copy);
+        PublicationTables::copyRows(source, copy);
         Schema::setIdentity(copy, Schema::identity(source));
         writer.commit();
         source.rollback();

@@ -92,6 +92,15 @@ qint64 copyTable(const Database& from, const Database& to, const QString& table,
     return copied;
 }
 
+bool hasTable(const Database& db, const QString& table) {
+    const QString sql = db.isServer()
+                            ? QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
+                                             "table_schema = current_schema() AND table_name = ?")
+                            : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                             "AND name = ?");
+    return NativeQuery::integers(db, sql, {table}).value(0) > 0;
+}
+
 } // namespace
 
 void create(const Database& db) {
@@ -128,6 +137,9 @@ QStringList tables() {
 }
 
 qint64 copyRows(const Database& from, const Database& to) {
+    // A base made before the publications has none to copy.
+    if (!hasTable(from, kPublications))
+        return 0;
     copyTable(from, to, kLawyers, kLawyerColumns, QStringLiteral("id"));
     return copyTable(from, to, kPublications, kPublicationColumns, QStringLiteral("id"));
 }

@@ -35,7 +35,7 @@ QStringList tables();
 
 // Every lawyer and publication of `from` copied into `to` (a server's base a base file is sent
 // to, a backup of a server's base); rows `to` holds already are kept as they are. Gives the
-// publications copied. Throws AppError.
+// publications copied: none from a base made before them. Throws AppError.
 qint64 copyRows(const Database& from, const Database& to);
 
 } // namespace PublicationTables

@@ -7,6 +7,7 @@
 #include "common/textfile.h"
 #include "data/columns.h"
 #include "data/historywriter.h"
+#include "data/publicationtables.h"
 #include "data/recordreader.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
@@ -194,6 +195,7 @@ Sent send(const QString& basePath, const Database& server) {
         RecordWriter writer(server);
         refuseUnlessEmpty(server);
         sent.events = History::copyEvents(base, server);
+        PublicationTables::copyRows(base, server);
         if (versionOf(base) >= 3) // its hearings keep their names in the calendars
             Schema::setIdentity(server, Schema::identity(base));
         writer.setManySource(QStringLiteral("base enviada de %1").arg(basePath));
