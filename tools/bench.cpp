@@ -2,10 +2,14 @@
 // classes the windows use, the register's interactions at that size. Beside each figure
 // stands the sqlite3 shell's time for the equivalent query on the same file.
 //
-//   velmora-bench [--records N] [--folder DIR] [--steps register,listing,pdf,ics,backup,transfer,windows]
-//   velmora-bench --windows-base FILE     times the conversion of a Windows edition's base
-//   velmora-bench --servidor URI [--records N] [--steps register,listing,transfer,backup,send]
+//   velmora-bench [--records N] [--folder DIR] [--steps
+//   register,listing,pdf,ics,backup,transfer,windows,djen] velmora-bench --windows-base FILE     times the
+//   conversion of a Windows edition's base velmora-bench --servidor URI [--records N] [--steps
+//   register,listing,transfer,backup,send,djen]
 //                                         the same on a server's base, beside psql
+//
+// The "djen" step fetches --publicacoes N (10000) publications from a gazette of its own on
+// 127.0.0.1, stores them and matches each to its record, in a process of its own.
 //
 // The "pdf" step prints the hearing agenda of every record to a PDF, as " Imprimir" does,
 // beside headless Chromium printing the same temp.htm (Debian's chromium package).
@@ -14,6 +18,7 @@
 // reused, so a large base is generated only once.
 
 #include "backup/databasebackup.h"
+#include "benchgazette.h"
 #include "benchrecords.h"
 #include "benchserver.h"
 #include "benchsteps.h"
@@ -239,17 +244,26 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("ics-only"),
                       QStringLiteral("Only export the hearings to an .ics file (used internally).")});
     parser.addOption(
+        {QStringLiteral("djen-only"),
+         QStringLiteral("Only fetch, store and match the publications in this base (used internally)."),
+         QStringLiteral("CONNECTION")});
+    parser.addOption({QStringLiteral("publicacoes"),
+                      QStringLiteral("Publications the \"djen\" step fetches."), QStringLiteral("N"),
+                      QStringLiteral("10000")});
+    parser.addOption(
         {QStringLiteral("servidor"),
          QStringLiteral("Run on this server's base (a libpq URI) beside psql: the steps register, "
-                        "listing, transfer, backup and send."),
+                        "listing, transfer, backup, send and djen."),
          QStringLiteral("URI")});
     parser.addOption(
         {QStringLiteral("steps"),
-         QStringLiteral("The steps to run: register, listing, pdf, ics, backup, transfer, windows "
+         QStringLiteral("The steps to run: register, listing, pdf, ics, backup, transfer, windows, djen "
                         "(and send, on a server)."),
-         QStringLiteral("LIST"), QStringLiteral("register,listing,pdf,ics,backup,transfer,windows,send")});
+         QStringLiteral("LIST"),
+         QStringLiteral("register,listing,pdf,ics,backup,transfer,windows,send,djen")});
     parser.process(*application);
     const int count = parser.value(QStringLiteral("records")).toInt();
+    const int publications = parser.value(QStringLiteral("publicacoes")).toInt();
     const QStringList chosen = parser.value(QStringLiteral("steps")).split(u',');
     const auto wanted = [&chosen](const char* step) { return chosen.contains(QString::fromUtf8(step)); };
 
@@ -269,8 +283,11 @@ int main(int argc, char* argv[]) {
             return agendaPdf(folder);
         if (parser.isSet(QStringLiteral("ics-only")))
             return agendaIcs(folder);
+        if (parser.isSet(QStringLiteral("djen-only")))
+            return gazetteOnly(parser.value(QStringLiteral("djen-only")), publications);
         if (parser.isSet(QStringLiteral("servidor")))
-            return Bench::runOnServer(parser.value(QStringLiteral("servidor")), count, chosen, folder);
+            return Bench::runOnServer(parser.value(QStringLiteral("servidor")), count, chosen, folder,
+                                      publications);
         if (storedCount(path) != count) {
             out() << "Generating " << count << " records into " << path << " ..." << Qt::endl;
             const double ms = timed([&] {
@@ -535,6 +552,11 @@ int main(int argc, char* argv[]) {
         if (wanted("transfer") || wanted("windows"))
             keyedImportMs = shellImport(keyedNames, keyedCsvPath, true);
 
+        // The office's publications fetched, stored and matched, in a process of its own.
+        GazetteFigures gazette;
+        if (wanted("djen"))
+            gazette = runGazette(Connection::startupText(Folders::devolvebarra(folder)), publications);
+
         QStringList statements;
         for (const Step& step : steps)
             for (int run = 0; run < step.runs && !step.toolStatement.isEmpty(); ++run)
@@ -581,6 +603,10 @@ int main(int argc, char* argv[]) {
         if (wanted("windows"))
             printRow(QStringLiteral("Windows base: write"), conversionMs, keyedImportMs,
                      QStringLiteral("new base with indexes, counted and checked; shell: as for \"<<\""));
+        if (gazette.ran)
+            printGazette(gazette,
+                         median(shellTimes(path, QStringList(3, matchStatement(gazette.sampleDigits)))),
+                         QStringLiteral("sqlite3"));
         out() << "peak memory: " << registerPeak << " MB before the listing, " << listingPeak
               << " MB after it, " << peakMemoryMB() << " MB after the transfer" << Qt::endl;
     } catch (const AppError& error) {
