@@ -71,7 +71,7 @@ PublicationsWindow::PublicationsWindow(const ProgramFolders& folders, QWidget* p
     ui.GridPublicacoes->setModel(m_model);
     QHeaderView* header = ui.GridPublicacoes->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->resizeSection(PublicationsModel::Available, 110);
+    header->resizeSection(PublicationsModel::Available, 125);
     header->resizeSection(PublicationsModel::Court, 70);
     header->resizeSection(PublicationsModel::CaseNumber, 200);
     header->resizeSection(PublicationsModel::Record, 260);
