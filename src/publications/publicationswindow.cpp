@@ -185,8 +185,11 @@ void PublicationsWindow::open() {
     show();
     raise();
     activateWindow();
-    if (!baseOpen())
-        return;
+    if (baseOpen())
+        refresh();
+}
+
+void PublicationsWindow::refresh() {
     readLawyers();
     if (!m_client->busy()) {
         const OfficeLawyers::Period period = OfficeLawyers::defaultPeriod(m_lawyers, QDate::currentDate());
@@ -409,8 +412,11 @@ void PublicationsWindow::startFetch(bool automatic) {
         return;
     }
     QList<OfficeLawyer> lawyers;
-    for (const OfficeLawyers::Stored& stored : m_lawyers)
+    m_fetching.clear();
+    for (const OfficeLawyers::Stored& stored : m_lawyers) {
         lawyers << stored.lawyer;
+        m_fetching << stored.lawyer.oab;
+    }
     m_client->setAddress(address);
     m_fetchIsAutomatic = automatic;
     ui.EditDe->setDate(from);
@@ -468,15 +474,12 @@ void PublicationsWindow::fetchFinished(const GazetteFetch& fetch) {
     case GazetteFetch::Outcome::Completed:
         break;
     }
-    QList<OabRegistration> fetched;
-    for (const OfficeLawyers::Stored& stored : m_lawyers)
-        fetched << stored.lawyer.oab;
     PublicationStore::Stored stored;
     try {
         if (!baseOpen(automatic))
             return;
-        stored = PublicationStore::storeFetch(database(), fetch.publications, fetched, fetch.from, fetch.to,
-                                              QDateTime::currentDateTime());
+        stored = PublicationStore::storeFetch(database(), fetch.publications, m_fetching, fetch.from,
+                                              fetch.to, QDateTime::currentDateTime());
     } catch (const AppError& error) {
         ui.LabelBusca->setText(QStringLiteral("As publicações buscadas não puderam ser guardadas."));
         if (!automatic || !std::exchange(m_automaticFailureSaid, true))
@@ -489,7 +492,7 @@ void PublicationsWindow::fetchFinished(const GazetteFetch& fetch) {
     }
     m_automaticFailureSaid = false;
     if (isVisible())
-        open();
+        refresh();
     tellStored(stored, QStringLiteral("DJEN de %1 a %2").arg(dayText(fetch.from), dayText(fetch.to)),
                automatic);
 }

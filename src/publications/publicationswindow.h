@@ -71,6 +71,8 @@ class PublicationsWindow : public FormWindow<Ui::TFRM_Publicacoes> {
 
   private:
     bool baseOpen(bool quietly = false);
+    // The lawyers, the period asked by default and the list read again.
+    void refresh();
     Database database() const;
     QWidget* messageParent();
     void startFetch(bool automatic);
@@ -100,6 +102,7 @@ class PublicationsWindow : public FormWindow<Ui::TFRM_Publicacoes> {
     QTimer m_automatic;
     QTimer m_startFetch;
     QList<OfficeLawyers::Stored> m_lawyers;
+    QList<OabRegistration> m_fetching; // the lawyers of the fetch running
     bool m_fetchIsAutomatic = false;
     bool m_automaticFailureSaid = false;
     std::optional<PublicationStore::Detail> m_shown;
