@@ -37,7 +37,22 @@ template <typename T, typename... Args> T* Application::create(Args&&... args) {
     return created;
 }
 
-Application::Application(const QString& programFolder) {
+namespace {
+
+// The system's clock, or the day VELMORA_HOJE names; a day that is not one is said, and the
+// system's day used.
+Clock programClock() {
+    try {
+        return Clock::fromEnvironment();
+    } catch (const AppError& error) {
+        Dialogs::message(nullptr, error.message());
+        return {};
+    }
+}
+
+} // namespace
+
+Application::Application(const QString& programFolder) : m_clock(programClock()) {
     m_principal = create<MainWindow>(*this, m_folders, programFolder);
     m_principal->showMaximized();
     QWidget* owner = m_principal;
@@ -62,7 +77,7 @@ Application::Application(const QString& programFolder) {
     m_enviar = create<SendWindow>(m_folders, owner);
     m_agenda = create<CalendarWindow>(m_folders, titles, owner);
     m_advogados = create<LawyersWindow>(owner);
-    m_publicacoes = create<PublicationsWindow>(m_folders, owner);
+    m_publicacoes = create<PublicationsWindow>(m_folders, m_clock, owner);
 
     // Windows made before the data module are bound to it now that it exists.
     m_form3->attachData(m_dataModule);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/clock.h"
 #include "common/programfolders.h"
 
 #include <QIcon>
@@ -63,6 +64,8 @@ class Application {
 
     // The three folders, set by start-up.
     const ProgramFolders& folders() const { return m_folders; }
+    // The program's today: the system's, or the day VELMORA_HOJE names.
+    const Clock& clock() const { return m_clock; }
 
     MainWindow* principal() const { return m_principal; }
     SplashWindow* ver() const { return m_ver; }
@@ -107,6 +110,7 @@ class Application {
     QString titleOf(const QString& labelId) const;
 
     ProgramFolders m_folders;
+    Clock m_clock;
     QStringList m_creationOrder;
     std::vector<std::unique_ptr<QObject>> m_objects;
     bool m_terminated = false;

@@ -99,7 +99,7 @@ int numberWord(const QString& word) {
 // "no prazo de 10 (dez) dias", "em cinco dias úteis": the days a publication sets itself.
 struct StatedDays {
     int days = 0;
-    std::optional<bool> business;
+    std::optional<Deadlines::Counting> counting;
     qsizetype start = 0;
     qsizetype length = 0;
 };
@@ -114,9 +114,9 @@ StatedDays statedDays(const QString& folded) {
     StatedDays result{numberWord(found.captured(3)), std::nullopt, found.capturedStart(),
                       found.capturedLength()};
     if (found.captured(6) == u"corridos")
-        result.business = false;
+        result.counting = Deadlines::Counting::CalendarDays;
     else if (found.captured(6) == u"uteis")
-        result.business = true;
+        result.counting = Deadlines::Counting::BusinessDays;
     return result;
 }
 
@@ -200,10 +200,10 @@ QString DeadlineSuggestion::summary() const {
                  hearingTime.isValid()
                      ? QStringLiteral(" às ") + hearingTime.toString(QStringLiteral("HH:mm"))
                      : QString());
-    return QStringLiteral("%1, %2 dias %3")
+    return QStringLiteral("%1, %2 %3")
         .arg(description)
         .arg(days)
-        .arg(businessDays ? QStringLiteral("úteis") : QStringLiteral("corridos"));
+        .arg(Deadlines::countingText(counting).toLower());
 }
 
 namespace DeadlineSuggestions {
@@ -213,7 +213,9 @@ DeadlineSuggestion suggest(const Publication& publication) {
     if (std::optional<DeadlineSuggestion> hearing = hearingIn(publication, folded))
         return *hearing;
     const Branch branch = branchOf(publication);
-    const bool business = branch != Criminal;
+    // Criminal deadlines run on calendar days (CPP art. 798).
+    const Deadlines::Counting counting =
+        branch == Criminal ? Deadlines::Counting::CalendarDays : Deadlines::Counting::BusinessDays;
     const QString searched = PublicationText::fold(publication.kind) + u' ';
     static const QList<QRegularExpression> ruleWords = [] {
         QList<QRegularExpression> compiled;
@@ -233,7 +235,7 @@ DeadlineSuggestion suggest(const Publication& publication) {
         DeadlineSuggestion suggestion;
         suggestion.description = QString::fromUtf8(rule.description);
         suggestion.days = rule.days;
-        suggestion.businessDays = business;
+        suggestion.counting = counting;
         suggestion.basis = QString::fromUtf8(rule.basis);
         suggestion.evidence =
             inKind ? publication.kind : publication.text.mid(found.capturedStart(), found.capturedLength());
@@ -244,15 +246,16 @@ DeadlineSuggestion suggest(const Publication& publication) {
     const StatedDays stated = statedDays(folded);
     if (stated.days > 0) {
         suggestion.days = stated.days;
-        suggestion.businessDays = stated.business.value_or(business);
+        suggestion.counting = stated.counting.value_or(counting);
         suggestion.basis = QStringLiteral("prazo fixado na publicação");
         suggestion.evidence = publication.text.mid(stated.start, stated.length);
         return suggestion;
     }
     // Where neither the law nor the judge sets one (CPC art. 218, § 3º).
     suggestion.days = 5;
-    suggestion.businessDays = business;
-    suggestion.basis = business ? QStringLiteral("CPC art. 218, § 3º") : QStringLiteral("CPP art. 798");
+    suggestion.counting = counting;
+    suggestion.basis =
+        branch == Criminal ? QStringLiteral("CPP art. 798") : QStringLiteral("CPC art. 218, § 3º");
     return suggestion;
 }
 
@@ -263,11 +266,11 @@ DeadlineDraft DeadlineDraft::of(const Publication& publication, qint64 recordCod
     DeadlineDraft draft;
     draft.publicationId = publication.id;
     draft.recordCode = recordCode;
-    draft.event = kGazetteEvent;
-    draft.start = publication.availableOn;
     draft.court = publication.court;
     draft.description = suggestion.description;
-    draft.days = suggestion.days;
-    draft.counting = suggestion.businessDays ? QStringLiteral("Dias úteis") : QStringLiteral("Dias corridos");
+    draft.request.event = Deadlines::Event::GazetteAvailability;
+    draft.request.date = publication.availableOn;
+    draft.request.days = suggestion.days;
+    draft.request.counting = suggestion.counting;
     return draft;
 }

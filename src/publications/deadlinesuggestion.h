@@ -1,5 +1,7 @@
 #pragma once
 
+#include "courts/deadlines.h"
+
 #include <QDate>
 #include <QMetaType>
 #include <QString>
@@ -16,7 +18,7 @@ struct DeadlineSuggestion {
     Kind kind = Kind::Deadline;
     QString description; // "Contestação"
     int days = 0;
-    bool businessDays = true;
+    Deadlines::Counting counting = Deadlines::Counting::BusinessDays;
     QString basis; // the law the days come from, or "prazo fixado na publicação"
     // What in the publication the suggestion was read from, as the text has it.
     QString evidence;
@@ -33,20 +35,18 @@ DeadlineSuggestion suggest(const Publication& publication);
 
 } // namespace DeadlineSuggestions
 
-// A new deadline of the record's deadlines window, as a publication fills it: asked for by
-// the publications window, saved (or not) by the user there. The deadlines window tells which
-// publication its deadline came from when it is saved, so the publication keeps the link.
+// A new deadline of the record's deadlines window, as a publication fills it: counted from the
+// gazette's availability ("Disponibilização no DJEN") on the court's calendar, with the
+// description and days suggested. Asked for by the publications window, saved (or not) by the
+// user there; the deadlines window tells which publication its deadline came from when it is
+// saved, so the publication keeps the link.
 struct DeadlineDraft {
     qint64 publicationId = 0;
     qint64 recordCode = 0;
-    QString event; // "Disponibilização no DJEN"
-    QDate start;   // the availability date
     QString court; // "TJSP"
     QString description;
-    int days = 0;
-    QString counting; // "Dias úteis" or "Dias corridos"
+    Deadlines::Request request;
 
-    static inline const QString kGazetteEvent = QStringLiteral("Disponibilização no DJEN");
     static DeadlineDraft of(const Publication& publication, qint64 recordCode,
                             const DeadlineSuggestion& suggestion);
 };

@@ -54,8 +54,8 @@ QString sideName(const QString& side) {
 
 } // namespace
 
-PublicationsWindow::PublicationsWindow(const ProgramFolders& folders, QWidget* parent)
-    : FormWindow(parent, Qt::Window), m_folders(folders), m_client(new GazetteClient(this)),
+PublicationsWindow::PublicationsWindow(const ProgramFolders& folders, const Clock& clock, QWidget* parent)
+    : FormWindow(parent, Qt::Window), m_folders(folders), m_clock(clock), m_client(new GazetteClient(this)),
       m_model(new PublicationsModel(
           [this](const PublicationStore::Listed& listed) {
               return PublicationStore::match(database(), listed.caseDigits, listed.linkedRecord);
@@ -192,7 +192,7 @@ void PublicationsWindow::open() {
 void PublicationsWindow::refresh() {
     readLawyers();
     if (!m_client->busy()) {
-        const OfficeLawyers::Period period = OfficeLawyers::defaultPeriod(m_lawyers, QDate::currentDate());
+        const OfficeLawyers::Period period = OfficeLawyers::defaultPeriod(m_lawyers, m_clock.today());
         ui.EditDe->setDate(period.from);
         ui.EditAte->setDate(period.to);
     }
@@ -386,8 +386,7 @@ void PublicationsWindow::startFetch(bool automatic) {
     try {
         m_lawyers = OfficeLawyers::all(database());
         if (automatic) {
-            const OfficeLawyers::Period period =
-                OfficeLawyers::defaultPeriod(m_lawyers, QDate::currentDate());
+            const OfficeLawyers::Period period = OfficeLawyers::defaultPeriod(m_lawyers, m_clock.today());
             from = period.from;
             to = period.to;
         }
@@ -405,7 +404,7 @@ void PublicationsWindow::startFetch(bool automatic) {
                                             "número da OAB de cada um."));
         return;
     }
-    if (from > to || to > QDate::currentDate()) {
+    if (from > to || to > m_clock.today()) {
         Dialogs::message(this,
                          QStringLiteral("O período da busca vai de uma data até outra igual ou posterior, "
                                         "no máximo até hoje."));
@@ -479,7 +478,7 @@ void PublicationsWindow::fetchFinished(const GazetteFetch& fetch) {
         if (!baseOpen(automatic))
             return;
         stored = PublicationStore::storeFetch(database(), fetch.publications, m_fetching, fetch.from,
-                                              fetch.to, QDateTime::currentDateTime());
+                                              fetch.to, m_clock.now());
     } catch (const AppError& error) {
         ui.LabelBusca->setText(QStringLiteral("As publicações buscadas não puderam ser guardadas."));
         if (!automatic || !std::exchange(m_automaticFailureSaid, true))
@@ -551,7 +550,7 @@ void PublicationsWindow::BtnImportarJSONClick() {
     try {
         const GazetteImport::Result read = GazetteImport::read(path, lawyers);
         strangers = read.strangers;
-        stored = PublicationStore::storeFile(database(), read.publications, QDateTime::currentDateTime());
+        stored = PublicationStore::storeFile(database(), read.publications, m_clock.now());
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
         return;

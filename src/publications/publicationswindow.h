@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/clock.h"
 #include "common/formwindow.h"
 #include "common/programfolders.h"
 #include "deadlinesuggestion.h"
@@ -27,7 +28,8 @@ class RecordChooser;
 class PublicationsWindow : public FormWindow<Ui::TFRM_Publicacoes> {
     Q_OBJECT
   public:
-    PublicationsWindow(const ProgramFolders& folders, QWidget* parent);
+    // The period asked by default and the day a publication is stored follow `clock`.
+    PublicationsWindow(const ProgramFolders& folders, const Clock& clock, QWidget* parent);
     void attachData(DataModule* dataModule);
 
     // At start: the preference read and, when on, a fetch shortly after and every few hours.
@@ -95,6 +97,7 @@ class PublicationsWindow : public FormWindow<Ui::TFRM_Publicacoes> {
     void savePreferences();
 
     const ProgramFolders& m_folders;
+    const Clock m_clock;
     DataModule* m_data = nullptr;
     GazetteClient* m_client;
     PublicationsModel* m_model;

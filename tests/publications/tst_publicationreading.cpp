@@ -2,6 +2,7 @@
 // asks (or the hearing it sets), court by court, and the stretches shown highlighted, its case
 // number however punctuated and the lawyers' names across line breaks.
 
+#include "courts/courtcalendar.h"
 #include "publications/deadlinesuggestion.h"
 #include "publications/publication.h"
 #include "publications/publicationtext.h"
@@ -168,19 +169,36 @@ class TestPublicationReading : public QObject {
         }
     }
 
+    // The deadline asked of the deadlines window: counted from the availability on the court's
+    // calendar, its due date as a lawyer counts it by hand.
+    void draftFromAPublication_data() {
+        QTest::addColumn<QDate>("available");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("due");
+        // Available on Tuesday: published on Wednesday, counted from Thursday, 15 business days.
+        QTest::newRow("answer") << QDate(2026, 3, 3) << "Cite-se." << QDate(2026, 3, 25);
+        // Available on Thursday before Carnival: published on Friday; 16 and 17 February closed,
+        // Ash Wednesday from 13h never the first day: counted from Thursday 19, 5 business days.
+        QTest::newRow("across Carnival")
+            << QDate(2026, 2, 12) << "Opostos embargos de declaração, manifeste-se." << QDate(2026, 2, 25);
+    }
     void draftFromAPublication() {
-        Publication publication = publicationOf(QStringLiteral("Cite-se."));
+        QFETCH(QDate, available);
+        QFETCH(QString, text);
+        QFETCH(QDate, due);
+        Publication publication = publicationOf(text);
         publication.id = 42;
+        publication.availableOn = available;
         const DeadlineDraft draft =
             DeadlineDraft::of(publication, 7, DeadlineSuggestions::suggest(publication));
         QCOMPARE(draft.publicationId, 42);
         QCOMPARE(draft.recordCode, 7);
-        QCOMPARE(draft.event, QStringLiteral("Disponibilização no DJEN"));
-        QCOMPARE(draft.start, kAvailable);
         QCOMPARE(draft.court, QStringLiteral("TJSP"));
-        QCOMPARE(draft.description, QStringLiteral("Contestação"));
-        QCOMPARE(draft.days, 15);
-        QCOMPARE(draft.counting, QStringLiteral("Dias úteis"));
+        QCOMPARE(Deadlines::eventText(draft.request.event), QStringLiteral("Disponibilização no DJEN"));
+        QCOMPARE(draft.request.date, available);
+        QCOMPARE(draft.request.counting, Deadlines::Counting::BusinessDays);
+        const CourtCalendar tjsp = CourtCalendar::forCourt(draft.court, CourtActs::shipped());
+        QCOMPARE(Deadlines::count(tjsp, draft.request).due, due);
     }
 
     void fold() {

@@ -458,12 +458,12 @@ class TestPublicationsWindow : public QObject {
         const DeadlineDraft draft = asked.first().first().value<DeadlineDraft>();
         QCOMPARE(draft.publicationId, 101);
         QCOMPARE(draft.recordCode, 1);
-        QCOMPARE(draft.event, QStringLiteral("Disponibilização no DJEN"));
-        QCOMPARE(draft.start, daysAgo(2));
+        QCOMPARE(draft.request.event, Deadlines::Event::GazetteAvailability);
+        QCOMPARE(draft.request.date, daysAgo(2));
         QCOMPARE(draft.court, QStringLiteral("TJSP"));
         QCOMPARE(draft.description, QStringLiteral("Contestação"));
-        QCOMPARE(draft.days, 15);
-        QCOMPARE(draft.counting, QStringLiteral("Dias úteis"));
+        QCOMPARE(draft.request.days, 15);
+        QCOMPARE(draft.request.counting, Deadlines::Counting::BusinessDays);
 
         office.window()->deadlineSaved(101, 31);
         QCOMPARE(office.state(101), States::kDeadline);
