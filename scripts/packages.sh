@@ -7,10 +7,10 @@ for option in "$@"; do
     case "$option" in
     --with-display) PACKAGES="$PACKAGES xvfb xauth" ;;
     # What the tests use besides the program: the desktop's validators, the PDF tools, and
-    # the PostgreSQL server the server tests start for themselves, and the CalDAV server and
-    # the independent iCalendar reader of the calendar tests, and openssl for the gazette
-    # test server's certificate.
-    --for-tests) PACKAGES="$PACKAGES desktop-file-utils appstream poppler-utils postgresql-15 postgresql-client-15 radicale python3-icalendar openssl" ;;
+    # the PostgreSQL server the server tests start for themselves (and openssl, which makes
+    # the certificates of its TLS test), and the CalDAV server and the independent iCalendar
+    # reader of the calendar tests.
+    --for-tests) PACKAGES="$PACKAGES desktop-file-utils appstream poppler-utils postgresql-15 postgresql-client-15 openssl radicale python3-icalendar" ;;
     # clang's libFuzzer and sanitizer runtimes, for the fuzz targets of the file readers.
     --for-fuzzing) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
     # The Debian package's build (scripts/package.sh).

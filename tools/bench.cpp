@@ -3,10 +3,13 @@
 // stands the sqlite3 shell's time for the equivalent query on the same file.
 //
 //   velmora-bench [--records N] [--folder DIR] [--steps
-//   register,listing,pdf,ics,backup,transfer,windows,djen] velmora-bench --windows-base FILE     times the
-//   conversion of a Windows edition's base velmora-bench --servidor URI [--records N] [--steps
-//   register,listing,transfer,backup,send,djen]
+//   register,deadlines,listing,pdf,ics,backup,transfer,windows,djen]
+//   velmora-bench --windows-base FILE     times the conversion of a Windows edition's base
+//   velmora-bench --servidor URI [--records N] [--steps register,listing,transfer,backup,send,djen]
 //                                         the same on a server's base, beside psql
+//   velmora-bench --estacoes N --segundos S --servidor URI [--records N]
+//                                         N stations adding, changing and searching at once for S
+//                                         seconds on the server's base, then checked
 //
 // The "djen" step fetches --publicacoes N (10000) publications from a gazette of its own on
 // 127.0.0.1, stores them and matches each to its record, in a process of its own.
@@ -18,9 +21,11 @@
 // reused, so a large base is generated only once.
 
 #include "backup/databasebackup.h"
+#include "benchdeadlines.h"
 #include "benchgazette.h"
 #include "benchrecords.h"
 #include "benchserver.h"
+#include "benchstations.h"
 #include "benchsteps.h"
 #include "calendar/hearingevents.h"
 #include "common/apperror.h"
@@ -65,7 +70,18 @@ namespace {
 
 using namespace Bench;
 
+qint64 storedCount(const QString& path);
+
+// The records and their deadlines; the deadlines alone when the base holds the records.
 void generate(const QString& path, int count) {
+    if (storedCount(path) == count) {
+        const Database db = Database::openFile(path);
+        Schema::upgrade(db);
+        NativeQuery::exec(db, QStringLiteral("DELETE FROM prazos"));
+        generateDeadlines(db, count);
+        Schema::exec(db, QStringLiteral("ANALYZE"));
+        return;
+    }
     QFile::remove(path);
     const Database db = Database::openFile(path, true);
     Schema::exec(db, QStringLiteral("PRAGMA journal_mode = OFF"));
@@ -80,6 +96,7 @@ void generate(const QString& path, int count) {
         writer.commit();
     }
     Schema::createIndexes(db);
+    generateDeadlines(db, count);
     Schema::exec(db, QStringLiteral("ANALYZE"));
 }
 
@@ -255,12 +272,21 @@ int main(int argc, char* argv[]) {
          QStringLiteral("Run on this server's base (a libpq URI) beside psql: the steps register, "
                         "listing, transfer, backup, send and djen."),
          QStringLiteral("URI")});
+    parser.addOption({QStringLiteral("estacoes"),
+                      QStringLiteral("With --servidor: this many stations at work at once on its base."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("segundos"), QStringLiteral("How long the stations work."),
+                      QStringLiteral("S"), QStringLiteral("120")});
+    parser.addOption({QStringLiteral("estacao"), QStringLiteral("One station's work (used internally)."),
+                      QStringLiteral("I")});
+    parser.addOption({QStringLiteral("rodada"),
+                      QStringLiteral("The run a station works in (used internally)."), QStringLiteral("R")});
     parser.addOption(
         {QStringLiteral("steps"),
-         QStringLiteral("The steps to run: register, listing, pdf, ics, backup, transfer, windows, djen "
-                        "(and send, on a server)."),
+         QStringLiteral("The steps to run: register, deadlines, listing, pdf, ics, backup, transfer, windows, "
+                        "djen (and send, on a server)."),
          QStringLiteral("LIST"),
-         QStringLiteral("register,listing,pdf,ics,backup,transfer,windows,send,djen")});
+         QStringLiteral("register,deadlines,listing,pdf,ics,backup,transfer,windows,send,djen")});
     parser.process(*application);
     const int count = parser.value(QStringLiteral("records")).toInt();
     const int publications = parser.value(QStringLiteral("publicacoes")).toInt();
@@ -285,11 +311,24 @@ int main(int argc, char* argv[]) {
             return agendaIcs(folder);
         if (parser.isSet(QStringLiteral("djen-only")))
             return gazetteOnly(parser.value(QStringLiteral("djen-only")), publications);
+        const int seconds = parser.value(QStringLiteral("segundos")).toInt();
+        if (parser.isSet(QStringLiteral("estacao")))
+            return Bench::runStation(parser.value(QStringLiteral("servidor")),
+                                     parser.value(QStringLiteral("estacao")).toInt(), seconds,
+                                     parser.value(QStringLiteral("rodada")));
+        if (parser.isSet(QStringLiteral("estacoes")))
+            return Bench::runStations(parser.value(QStringLiteral("servidor")),
+                                      parser.value(QStringLiteral("estacoes")).toInt(), seconds, count);
         if (parser.isSet(QStringLiteral("servidor")))
             return Bench::runOnServer(parser.value(QStringLiteral("servidor")), count, chosen, folder,
                                       publications);
-        if (storedCount(path) != count) {
-            out() << "Generating " << count << " records into " << path << " ..." << Qt::endl;
+        const auto deadlinesStored = [&] {
+            return QFileInfo::exists(path) &&
+                   deadlineCount(Database::openFile(path)) == kDeadlinesPerRecord * qint64(count);
+        };
+        if (storedCount(path) != count || !deadlinesStored()) {
+            out() << "Generating " << count << " records and " << kDeadlinesPerRecord * qint64(count)
+                  << " deadlines into " << path << " ..." << Qt::endl;
             const double ms = timed([&] {
                 QProcess::execute(QCoreApplication::applicationFilePath(),
                                   {QStringLiteral("--generate-only"), QStringLiteral("--records"),
@@ -398,6 +437,8 @@ int main(int argc, char* argv[]) {
                      "SELECT * FROM clientes WHERE \"Código\" = (SELECT max(\"Código\") FROM clientes);"),
                  {}});
         }
+        if (wanted("deadlines"))
+            steps += deadlineSteps(connection.database(), count);
         const long registerPeak = peakMemoryMB();
         table.setSort(QString());
         constexpr int kListingRuns = 3;

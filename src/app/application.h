@@ -15,7 +15,9 @@ class AccentsDialog;
 class BackupWindow;
 class CalendarWindow;
 class ChangeWatcher;
+class CourtCalendarWindow;
 class DataModule;
+class DeadlinesWindow;
 class HistoryWindow;
 class DriveDialog;
 class FieldChooser;
@@ -26,6 +28,7 @@ struct ListingRequest;
 class MainWindow;
 class NetworkWindow;
 class OptionsWindow;
+class RecountWindow;
 class PublicationsWindow;
 class RegisterWindow;
 class ReportWindow;
@@ -89,6 +92,9 @@ class Application {
     WaitBox* espere() const { return m_espere; }
     TitleEditor* mudacampos() const { return m_mudacampos; }
     BackupWindow* backup() const { return m_backup; }
+    DeadlinesWindow* prazos() const { return m_prazos; }
+    CourtCalendarWindow* calendarioForense() const { return m_calendarioForense; }
+    RecountWindow* recontados() const { return m_recontados; }
 
     // Object names in the order the objects were created.
     QStringList creationOrder() const { return m_creationOrder; }
@@ -108,6 +114,9 @@ class Application {
     void repeatListing();
     void showRecord(qint64 code);
     QString titleOf(const QString& labelId) const;
+
+    // The clock every window that depends on the day is given, made once at start.
+    static Clock programClock(QWidget* parent);
 
     ProgramFolders m_folders;
     Clock m_clock;
@@ -135,6 +144,9 @@ class Application {
     HistoryWindow* m_historico = nullptr;
     SendWindow* m_enviar = nullptr;
     CalendarWindow* m_agenda = nullptr;
+    DeadlinesWindow* m_prazos = nullptr;
+    CourtCalendarWindow* m_calendarioForense = nullptr;
+    RecountWindow* m_recontados = nullptr;
     LawyersWindow* m_advogados = nullptr;
     PublicationsWindow* m_publicacoes = nullptr;
     std::unique_ptr<ChangeWatcher> m_changes;

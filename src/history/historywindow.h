@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/formwindow.h"
+#include "history/historyreader.h"
 #include "titles/titlecatalogue.h"
 #include "ui_historywindow.h"
 
@@ -27,6 +28,7 @@ class HistoryWindow : public FormWindow<Ui::TFRM_Historico> {
     void restored(qint64 code);
 
   private:
+    static QList<QStringList> deadlineLines(const History::Event& event);
     void fillRecordHistory(qint64 code);
     void fillDeleted();
     QString fieldTitle(const QString& field) const;

@@ -6,11 +6,13 @@
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
 #include "data/columns.h"
+#include "data/deadlinetables.h"
 #include "data/historywriter.h"
 #include "data/publicationtables.h"
 #include "data/recordreader.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
+#include "data/serverhistory.h"
 #include "storage/nativequery.h"
 #include "storage/server.h"
 #include "transfer/windowsbase.h"
@@ -37,17 +39,35 @@ QString triggerName(const char* write) {
     return QStringLiteral("velmora_enviada_%1").arg(QString::fromLatin1(write).toLower());
 }
 
-// Any station still connected to the old base is refused every change of a record from now on.
+QString triggerName(const char* write, const QString& table) {
+    return table == u"clientes" ? triggerName(write) : triggerName(write) + u'_' + table;
+}
+
+// The tables a station writes: the records, and in a base of this version their deadlines
+// and court days.
+QStringList writtenTables(const Database& base) {
+    QStringList tables{QStringLiteral("clientes")};
+    if (DeadlineTables::present(base))
+        tables += DeadlineTables::tables();
+    return tables;
+}
+
+// Any station still connected to the old base is refused every change of a record, a
+// deadline or a court day from now on.
 void refuseWrites(const Database& base) {
-    for (const char* write : kWrites)
-        NativeQuery::exec(base, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON clientes BEGIN SELECT "
-                                               "RAISE(ABORT, '%3'); END")
-                                    .arg(triggerName(write), QString::fromLatin1(write), kRefusal));
+    for (const QString& table : writtenTables(base))
+        for (const char* write : kWrites)
+            NativeQuery::exec(
+                base, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT "
+                                     "RAISE(ABORT, '%4'); END")
+                          .arg(triggerName(write, table), QString::fromLatin1(write), table, kRefusal));
 }
 
 void acceptWrites(const Database& base) {
-    for (const char* write : kWrites)
-        NativeQuery::exec(base, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(triggerName(write)));
+    for (const QString& table : writtenTables(base))
+        for (const char* write : kWrites)
+            NativeQuery::exec(base,
+                              QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(triggerName(write, table)));
 }
 
 qint64 count(const Database& db, const QString& table) {
@@ -90,6 +110,12 @@ void refuseUnlessEmpty(const Database& server) {
                                       "histórico: uma base só é enviada a um servidor vazio.")
                            .arg(records)
                            .arg(events));
+    for (const QString& table : DeadlineTables::tables())
+        NativeQuery::exec(server, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
+    if (const qint64 rows = DeadlineTables::rowCount(server); rows > 0)
+        throw AppError(QStringLiteral("A base do servidor já guarda %L1 prazo(s) ou dia(s) do calendário "
+                                      "forense: uma base só é enviada a um servidor vazio.")
+                           .arg(rows));
 }
 
 QVector<qint64> codes(const Database& db) {
@@ -152,11 +178,18 @@ void compare(const Database& base, const QVector<qint64>& numbers, const Databas
 // gave, those of records deleted since included, so none is given twice.
 void continueNumbering(const Database& base, const Database& server) {
     const qint64 last = std::max(Schema::nextRecordNumber(base), Schema::nextRecordNumber(server)) - 1;
-    if (last < 1)
-        return;
-    NativeQuery::Statement follow(server, QStringLiteral("SELECT setval(?::regclass, ?, true)"));
-    follow.bindAll({Schema::serverSequence(server), last});
-    follow.step();
+    if (last >= 1)
+        ServerHistory::numberAfter(server, last);
+}
+
+// The server's connection text as the note keeps it, read by every station of the folder: no
+// password is ever written in it.
+QString withoutPassword(const QString& connectionText) {
+    try {
+        return Server::stationText(connectionText).text;
+    } catch (const AppError&) {
+        return Server::displayName(connectionText); // a text of other parameters: the password hidden
+    }
 }
 
 // A base file named base.mdb gets a name no station opens: base-enviada.mdb, or with "-2",
@@ -195,6 +228,8 @@ Sent send(const QString& basePath, const Database& server) {
         RecordWriter writer(server);
         refuseUnlessEmpty(server);
         sent.events = History::copyEvents(base, server);
+        if (count(server, History::kTable) != sent.events)
+            throw AppError(QStringLiteral("O servidor não guardou o histórico inteiro. Nada foi enviado."));
         PublicationTables::copyRows(base, server);
         if (versionOf(base) >= 3) // its hearings keep their names in the calendars
             Schema::setIdentity(server, Schema::identity(base));
@@ -202,9 +237,9 @@ Sent send(const QString& basePath, const Database& server) {
         const QVector<qint64> numbers = codes(base);
         sent.records = sendRecords(base, numbers, writer);
         continueNumbering(base, server);
+        sent.deadlineRows = DeadlineTables::copy(base, server);
         compare(base, numbers, server);
-        if (count(server, History::kTable) != sent.events)
-            throw AppError(QStringLiteral("O servidor não guardou o histórico inteiro. Nada foi enviado."));
+        DeadlineTables::compare(base, server);
 
         refuseWrites(base);
         base.commit();
@@ -212,7 +247,7 @@ Sent send(const QString& basePath, const Database& server) {
             sent.keptAs = renameOldBase(basePath);
             if (!sent.keptAs.isEmpty()) {
                 notePath = folder + kNoteFile;
-                TextFile::writeText(notePath, Server::displayName(server.name()));
+                TextFile::writeText(notePath, withoutPassword(server.name()));
             }
             writer.commit();
         } catch (const AppError&) {

@@ -143,7 +143,24 @@ ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& 
                                           const std::function<void(int)>& progress,
                                           const std::function<bool()>& stop, int pageLimit) const {
     RecordReader sample = records.spread(kSampleRows);
+    TextRows rows;
+    StoredRow row;
+    while (sample.next(row))
+        rows.sample << cellTexts(row);
     RecordReader reader = records;
+    rows.next = [this, &reader](QStringList& texts) {
+        StoredRow next;
+        if (!reader.next(next))
+            return false;
+        texts = cellTexts(next);
+        return true;
+    };
+    return paint(painter, device, rows, progress, stop, pageLimit);
+}
+
+ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& device, const TextRows& rows,
+                                          const std::function<void(int)>& progress,
+                                          const std::function<bool()>& stop, int pageLimit) const {
     Layout layout(painter, device, m_tableFont);
     const int columns = static_cast<int>(m_titles.size());
 
@@ -154,10 +171,8 @@ ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& 
         for (const QString& word : m_titles[column].split(u' ', Qt::SkipEmptyParts))
             natural[column] = std::max(natural[column], layout.titleMetrics.horizontalAdvance(word));
     }
-    StoredRow row;
-    while (sample.next(row)) {
-        const QStringList texts = cellTexts(row);
-        for (int column = 0; column < columns; ++column) {
+    for (const QStringList& texts : rows.sample) {
+        for (int column = 0; column < std::min(columns, static_cast<int>(texts.size())); ++column) {
             for (const QString& line : texts[column].split(u'\n'))
                 natural[column] = std::max(natural[column], layout.tableMetrics.horizontalAdvance(line));
         }
@@ -219,10 +234,12 @@ ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& 
     bool any = false;
     while (true) {
         std::optional<QStringList> texts;
-        if (reader.next(row))
-            texts = cellTexts(row);
-        else if (!any)
+        if (QStringList given; rows.next(given)) {
+            given.resize(columns);
+            texts = given;
+        } else if (!any) {
             texts = QStringList(columns, QStringLiteral(" - ")); // an empty result: one empty row
+        }
         if (!texts)
             break;
         any = true;

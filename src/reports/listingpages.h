@@ -34,6 +34,17 @@ class ListingPages {
                   const std::function<void(int)>& progress, const std::function<bool()>& stop,
                   int pageLimit = 0) const;
 
+    // Rows that are not records (a deadline's memory of calculation), each as its cells'
+    // texts under the listing's titles: a few of them to size the columns, then each in turn
+    // from `next`, which gives false after the last.
+    struct TextRows {
+        QList<QStringList> sample;
+        std::function<bool(QStringList&)> next;
+    };
+    Outcome paint(QPainter& painter, QPagedPaintDevice& device, const TextRows& rows,
+                  const std::function<void(int)>& progress, const std::function<bool()>& stop,
+                  int pageLimit = 0) const;
+
   private:
     struct Layout;
     QStringList cellTexts(const struct StoredRow& row) const;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "courts/deadlines.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QPagedPaintDevice;
+
+// A deadline's memory of calculation as a lawyer checks it by hand: one line per day, with
+// its number in the count or why it does not count, on the screen and on the listing pages
+// the listings are printed on.
+namespace MemoryPages {
+
+// "Data", "Dia", "Situação", "Nº", "Observação".
+QStringList titles();
+QStringList cells(const Deadlines::MemoryRow& row);
+
+// Draws the memory under `heading` (the record, the deadline and the count's summary, one
+// per line) on a printer or a PDF. Throws AppError when the device cannot be drawn on.
+void paint(QPagedPaintDevice& device, const QString& heading, const QList<Deadlines::MemoryRow>& memory);
+
+} // namespace MemoryPages
