@@ -41,22 +41,7 @@ template <typename T, typename... Args> T* Application::create(Args&&... args) {
     return created;
 }
 
-namespace {
-
-// The system's clock, or the day VELMORA_HOJE names; a day that is not one is said, and the
-// system's day used.
-Clock programClock() {
-    try {
-        return Clock::fromEnvironment();
-    } catch (const AppError& error) {
-        Dialogs::message(nullptr, error.message());
-        return {};
-    }
-}
-
-} // namespace
-
-Application::Application(const QString& programFolder) : m_clock(programClock()) {
+Application::Application(const QString& programFolder) {
     m_principal = create<MainWindow>(*this, m_folders, programFolder);
     m_principal->showMaximized();
     m_clock = programClock(m_principal);
@@ -147,6 +132,19 @@ void Application::connectWindows() {
                      &CalendarPublisher::recordStored);
     QObject::connect(m_publicacoes, &PublicationsWindow::recordRequested, m_principal,
                      [this](qint64 code) { showRecord(code); });
+    // "Lançar prazo": the record's deadlines on a new one filled from the publication, which
+    // keeps the deadline's number once the user keeps it.
+    QObject::connect(m_publicacoes, &PublicationsWindow::deadlineRequested, m_prazos,
+                     [this](const DeadlineDraft& draft) {
+                         Deadline deadline;
+                         deadline.code = draft.recordCode;
+                         deadline.description = draft.description;
+                         deadline.request = draft.request;
+                         deadline.court = draft.court;
+                         m_prazos->showDraft(deadline, draft.publicationId);
+                     });
+    QObject::connect(m_prazos, &DeadlinesWindow::draftKept, m_publicacoes,
+                     &PublicationsWindow::deadlineSaved);
     // Other stations' changes show without "Atualizar".
     QObject::connect(m_changes.get(), &ChangeWatcher::changedElsewhere, m_dataModule->ADOTable1,
                      &SharedTable::refreshFromBase);

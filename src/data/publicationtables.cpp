@@ -91,9 +91,10 @@ qint64 copyTable(const Database& from, const Database& to, const QString& table,
     }
     // A server numbers the rows added afterwards past those copied with their numbers.
     if (to.isServer())
-        NativeQuery::exec(to, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), max(id)) FROM %1 "
-                                             "HAVING max(id) IS NOT NULL")
-                                  .arg(table));
+        NativeQuery::exec(to,
+                          QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), max(id)) FROM %1 "
+                                         "HAVING max(id) IS NOT NULL")
+                              .arg(table));
     return copied;
 }
 
@@ -137,9 +138,10 @@ void grantStaffRights(const Database& db, const QString& staffRole) {
         db, QStringLiteral("GRANT SELECT, INSERT, UPDATE ON %1 TO %2").arg(kPublications, staffRole));
     // Sending a base to the server numbers the rows after those it copied.
     for (const QString& table : tables())
-        NativeQuery::exec(db, QStringLiteral("DO $$ BEGIN EXECUTE format('GRANT USAGE, SELECT, UPDATE ON SEQUENCE %s "
-                                             "TO %I', pg_get_serial_sequence('%1', 'id'), '%2'); END $$")
-                                  .arg(table, staffRole));
+        NativeQuery::exec(
+            db, QStringLiteral("DO $$ BEGIN EXECUTE format('GRANT USAGE, SELECT, UPDATE ON SEQUENCE %s "
+                               "TO %I', pg_get_serial_sequence('%1', 'id'), '%2'); END $$")
+                    .arg(table, staffRole));
 }
 
 QStringList tables() {

@@ -15,6 +15,8 @@
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "data/sharedtable.h"
+#include "deadlines/deadlinestore.h"
+#include "deadlines/deadlineswindow.h"
 #include "files.h"
 #include "publications/lawyerswindow.h"
 #include "publications/officelawyers.h"
@@ -36,6 +38,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -433,41 +436,33 @@ class TestPublicationsWindow : public QObject {
         QVERIFY(office.dialogs.shown.isEmpty());
     }
 
-    // "Lançar prazo": the record's deadlines window asked for a new deadline counted from the
-    // availability date; once saved there, the publication keeps its number.
+    // "Lançar prazo": the record's deadlines window on a new deadline counted from the
+    // availability date; once the user keeps it there, the publication keeps its number.
     void launchesADeadline() {
         Office office;
         office.open();
         office.fetch();
         office.select(101);
-        // Without the deadlines window, the suggestion is said.
-        office.click("BtnLancarPrazo");
-        QCOMPARE(office.dialogs.shown.size(), 1);
-        QVERIFY2(office.dialogs.texts().first().startsWith(
-                     QStringLiteral(
-                         "Prazo sugerido para o registro nº 1 (Ana Paula Ferreira): Contestação, 15 dias "
-                         "úteis (CPC art. 335), contados da disponibilização no DJEN em %1, TJSP.")
-                         .arg(daysAgo(2).toString(QStringLiteral("dd/MM/yyyy")))),
-                 qPrintable(office.dialogs.texts().first()));
-
-        office.dialogs.clear();
-        QSignalSpy asked(office.window(), &PublicationsWindow::deadlineRequested);
         office.click("BtnLancarPrazo");
         QVERIFY(office.dialogs.shown.isEmpty());
-        QCOMPARE(asked.size(), 1);
-        const DeadlineDraft draft = asked.first().first().value<DeadlineDraft>();
-        QCOMPARE(draft.publicationId, 101);
-        QCOMPARE(draft.recordCode, 1);
-        QCOMPARE(draft.request.event, Deadlines::Event::GazetteAvailability);
-        QCOMPARE(draft.request.date, daysAgo(2));
-        QCOMPARE(draft.court, QStringLiteral("TJSP"));
-        QCOMPARE(draft.description, QStringLiteral("Contestação"));
-        QCOMPARE(draft.request.days, 15);
-        QCOMPARE(draft.request.counting, Deadlines::Counting::BusinessDays);
+        QWidget* deadlines = office.app->prazos();
+        QVERIFY(deadlines->isVisible());
+        QCOMPARE(control<QLineEdit>(deadlines, "EditDescricao")->text(), QStringLiteral("Contestação"));
+        QCOMPARE(control<QLineEdit>(deadlines, "EditDias")->text(), QStringLiteral("15"));
+        QCOMPARE(control<QLineEdit>(deadlines, "EditInicio")->text(),
+                 daysAgo(2).toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(control<QComboBox>(deadlines, "ComboEvento")->currentData().toInt(),
+                 static_cast<int>(Deadlines::Event::GazetteAvailability));
+        QCOMPARE(control<QComboBox>(deadlines, "ComboTribunal")->currentText(), QStringLiteral("TJSP"));
+        QCOMPARE(office.state(101), States::kRead); // nothing kept yet
 
-        office.window()->deadlineSaved(101, 31);
+        control<QAbstractButton>(deadlines, "BtnGravarPrazo")->click();
+        const QList<Deadline> kept = DeadlineStore(office.env.openBase(), Clock()).ofRecord(1);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().request.event, Deadlines::Event::GazetteAvailability);
+        QCOMPARE(kept.first().request.date, daysAgo(2));
         QCOMPARE(office.state(101), States::kDeadline);
-        QCOMPARE(read(office.env.openBase(), 101)->deadline, 31);
+        QCOMPARE(read(office.env.openBase(), 101)->deadline, kept.first().id);
         office.choose("ComboSituacao", States::kDeadline);
         QCOMPARE(office.column(PublicationsModel::Record), QStringList{"1 – Ana Paula Ferreira"});
     }
