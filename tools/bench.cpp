@@ -3,13 +3,16 @@
 // stands the sqlite3 shell's time for the equivalent query on the same file.
 //
 //   velmora-bench [--records N] [--folder DIR]
-//                 [--steps register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,windows]
+//                 [--steps register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,windows,djen]
 //   velmora-bench --windows-base FILE     times the conversion of a Windows edition's base
-//   velmora-bench --servidor URI [--records N] [--steps register,words,listing,transfer,backup,send]
+//   velmora-bench --servidor URI [--records N] [--steps register,words,listing,transfer,backup,send,djen]
 //                                         the same on a server's base, beside psql
 //   velmora-bench --estacoes N --segundos S --servidor URI [--records N]
 //                                         N stations adding, changing and searching at once for S
 //                                         seconds on the server's base, then checked
+//
+// The "djen" step fetches --publicacoes N (10000) publications from a gazette of its own on
+// 127.0.0.1, stores them and matches each to its record, in a process of its own.
 //
 // The "pdf" step prints the hearing agenda of every record to a PDF, as " Imprimir" does,
 // beside headless Chromium printing the same temp.htm (Debian's chromium package).
@@ -24,6 +27,7 @@
 #include "backup/databasebackup.h"
 #include "benchdeadlines.h"
 #include "benchdocuments.h"
+#include "benchgazette.h"
 #include "benchrecords.h"
 #include "benchserver.h"
 #include "benchstations.h"
@@ -267,9 +271,16 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("Only fill the documents' template for N records (used internally)."),
                       QStringLiteral("N")});
     parser.addOption(
+        {QStringLiteral("djen-only"),
+         QStringLiteral("Only fetch, store and match the publications in this base (used internally)."),
+         QStringLiteral("CONNECTION")});
+    parser.addOption({QStringLiteral("publicacoes"),
+                      QStringLiteral("Publications the \"djen\" step fetches."), QStringLiteral("N"),
+                      QStringLiteral("10000")});
+    parser.addOption(
         {QStringLiteral("servidor"),
          QStringLiteral("Run on this server's base (a libpq URI) beside psql: the steps register, "
-                        "listing, transfer, backup and send."),
+                        "listing, transfer, backup, send and djen."),
          QStringLiteral("URI")});
     parser.addOption({QStringLiteral("estacoes"),
                       QStringLiteral("With --servidor: this many stations at work at once on its base."),
@@ -283,11 +294,13 @@ int main(int argc, char* argv[]) {
     parser.addOption(
         {QStringLiteral("steps"),
          QStringLiteral("The steps to run: register, words, wordindex, deadlines, listing, pdf, ics, documents, "
-                        "backup, transfer, windows (and send, on a server)."),
+                        "backup, transfer, windows, djen (and send, on a server)."),
          QStringLiteral("LIST"),
-         QStringLiteral("register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,windows,send")});
+         QStringLiteral(
+             "register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,windows,send,djen")});
     parser.process(*application);
     const int count = parser.value(QStringLiteral("records")).toInt();
+    const int publications = parser.value(QStringLiteral("publicacoes")).toInt();
     const QStringList chosen = parser.value(QStringLiteral("steps")).split(u',');
     const auto wanted = [&chosen](const char* step) { return chosen.contains(QString::fromUtf8(step)); };
 
@@ -307,6 +320,8 @@ int main(int argc, char* argv[]) {
             return agendaPdf(folder);
         if (parser.isSet(QStringLiteral("ics-only")))
             return agendaIcs(folder);
+        if (parser.isSet(QStringLiteral("djen-only")))
+            return gazetteOnly(parser.value(QStringLiteral("djen-only")), publications);
         const int seconds = parser.value(QStringLiteral("segundos")).toInt();
         if (parser.isSet(QStringLiteral("estacao")))
             return Bench::runStation(parser.value(QStringLiteral("servidor")),
@@ -318,7 +333,8 @@ int main(int argc, char* argv[]) {
         if (parser.isSet(QStringLiteral("documents-only")))
             return Bench::fillDocuments(folder, parser.value(QStringLiteral("documents-only")).toInt());
         if (parser.isSet(QStringLiteral("servidor")))
-            return Bench::runOnServer(parser.value(QStringLiteral("servidor")), count, chosen, folder);
+            return Bench::runOnServer(parser.value(QStringLiteral("servidor")), count, chosen, folder,
+                                      publications);
         const auto deadlinesStored = [&] {
             return QFileInfo::exists(path) &&
                    deadlineCount(Database::openFile(path)) == kDeadlinesPerRecord * qint64(count);
@@ -635,6 +651,11 @@ int main(int argc, char* argv[]) {
         if (wanted("transfer") || wanted("windows"))
             keyedImportMs = shellImport(keyedNames, keyedCsvPath, true);
 
+        // The office's publications fetched, stored and matched, in a process of its own.
+        GazetteFigures gazette;
+        if (wanted("djen"))
+            gazette = runGazette(Connection::startupText(Folders::devolvebarra(folder)), publications);
+
         QStringList statements;
         for (const Step& step : steps)
             for (int run = 0; run < step.runs && !step.toolStatement.isEmpty(); ++run)
@@ -707,6 +728,10 @@ int main(int argc, char* argv[]) {
         if (wanted("windows"))
             printRow(QStringLiteral("Windows base: write"), conversionMs, keyedImportMs,
                      QStringLiteral("new base with indexes, counted and checked; shell: as for \"<<\""));
+        if (gazette.ran)
+            printGazette(gazette,
+                         median(shellTimes(path, QStringList(3, matchStatement(gazette.sampleDigits)))),
+                         QStringLiteral("sqlite3"));
         out() << "peak memory: " << registerPeak << " MB before the listing, " << listingPeak
               << " MB after it, " << peakMemoryMB() << " MB after the transfer" << Qt::endl;
     } catch (const AppError& error) {

@@ -5,6 +5,7 @@
 #include "benchserver.h"
 
 #include "backup/databasebackup.h"
+#include "benchgazette.h"
 #include "benchrecords.h"
 #include "benchsteps.h"
 #include "benchwords.h"
@@ -95,7 +96,8 @@ QString quotedColumns(int first, bool withKeys) {
 
 } // namespace
 
-int runOnServer(const QString& uri, int records, const QStringList& chosen, const QString& folder) {
+int runOnServer(const QString& uri, int records, const QStringList& chosen, const QString& folder,
+                int publications) {
     const auto wanted = [&chosen](const char* step) { return chosen.contains(QString::fromUtf8(step)); };
     const Database owner = Database::openServer(uri);
     Schema::prepareServer(owner);
@@ -313,6 +315,13 @@ int runOnServer(const QString& uri, int records, const QStringList& chosen, cons
         printRow(QStringLiteral("send a base file to the server"), sendMs, sendCopyMs,
                  QStringLiteral("psql: \\copy of the same rows with their keys, process start included; "
                                 "Velmora also compares every column"));
+    if (wanted("djen")) {
+        const GazetteFigures gazette = runGazette(uri, publications);
+        if (gazette.ran)
+            printGazette(gazette,
+                         median(psqlTimes(uri, QStringList(3, matchStatement(gazette.sampleDigits)))),
+                         QStringLiteral("psql"));
+    }
     out() << "peak memory: " << peakMemoryMB() << " MB" << Qt::endl;
     return 0;
 }

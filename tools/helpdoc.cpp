@@ -17,6 +17,7 @@
 #include "common/folders.h"
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
+#include "courts/legalnumbers.h"
 #include "data/columns.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
@@ -32,15 +33,23 @@
 #include "network/networkwindow.h"
 #include "network/sendwindow.h"
 #include "prefs/prefswindows.h"
+#include "publications/lawyerswindow.h"
+#include "publications/officelawyers.h"
+#include "publications/publicationstore.h"
+#include "publications/publicationswindow.h"
+#include "publications/recordchooser.h"
 #include "register/citylists.h"
 #include "register/registerwindow.h"
 #include "reports/reportwindows.h"
 #include "search/wordsearchbar.h"
+#include "titles/profilefile.h"
 #include "transfer/transferwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -118,6 +127,84 @@ const char* const kTaxpayers[] = {"123.456.789-09", "234.567.891-73", "345.678.9
                                   "567.891.234-82", "678.912.345-82", "789.123.456-64", "891.234.567-28",
                                   "912.345.678-73", "135.792.468-28", "246.813.579-28", "369.258.147-55"};
 
+struct SamplePublication {
+    qint64 id;
+    const char* day;
+    const char* court;
+    const char* kind;
+    const char* process;
+    const char* organ;
+    const char* className;
+    const char* text;
+};
+
+// A week of the office's publications in the gazette, early in December 2026.
+const SamplePublication kPublications[] = {
+    {4510231, "2026-12-01", "TJSP", "Intimação", "1002345-60.2026.8.26.0114", "2ª Vara Cível de Campinas",
+     "PROCEDIMENTO COMUM CÍVEL",
+     "Processo 1002345-60.2026.8.26.0114 - Procedimento Comum Cível - Indenização por Dano Moral. Vistos. "
+     "Manifeste-se a parte autora sobre a contestação e os documentos juntados, no prazo legal.\n"
+     "Adv.: HELENA PRADO (OAB 123456/SP)."},
+    {4510877, "2026-12-02", "TRT15", "Intimação", "0004567-21.2026.5.15.0002",
+     "2ª Vara do Trabalho de Jundiaí", "AÇÃO TRABALHISTA - RITO ORDINÁRIO",
+     "Processo 0004567-21.2026.5.15.0002. Designo audiência de instrução para o dia 18/01/2027, às 10h15, "
+     "devendo as partes comparecer com suas testemunhas.\nAdv.: HELENA PRADO (OAB 123456/SP)."},
+    {4511420, "2026-12-02", "TJSP", "Intimação", "1005678-20.2026.8.26.0114", "1ª Vara Cível de Campinas",
+     "PROCEDIMENTO COMUM CÍVEL",
+     "Processo 1005678-20.2026.8.26.0114 - Cobrança. Ante o exposto, JULGO PROCEDENTE o pedido para condenar "
+     "o "
+     "réu ao pagamento de R$ 12.400,00. P.R.I.\nAdvs.: HELENA PRADO (OAB 123456/SP), RICARDO ALVES MOREIRA "
+     "(OAB 234567/SP)."},
+    {4512009, "2026-12-03", "TJSP", "Citação", "1012345-67.2026.8.26.0100", "8ª Vara Cível de São Paulo",
+     "PROCEDIMENTO COMUM CÍVEL",
+     "Processo 1012345-67.2026.8.26.0100. Cite-se a ré para, querendo, contestar no prazo legal.\nAdv.: "
+     "RICARDO ALVES MOREIRA (OAB 234567/SP)."},
+    {4512588, "2026-12-04", "TJSP", "Intimação", "1008901-78.2026.8.26.0114", "4ª Vara Cível de Campinas",
+     "USUCAPIÃO",
+     "Processo 1008901-78.2026.8.26.0114. Especifiquem as partes as provas que pretendem produzir, no prazo "
+     "de "
+     "5 (cinco) dias.\nAdv.: HELENA PRADO (OAB 123456/SP)."},
+};
+
+const OfficeLawyer kHelena{QStringLiteral("Helena Prado"),
+                           OabRegistration::from(QStringLiteral("123456"), QStringLiteral("SP"))};
+const OfficeLawyer kRicardo{QStringLiteral("Ricardo Alves Moreira"),
+                            OabRegistration::from(QStringLiteral("234567"), QStringLiteral("SP"))};
+
+// The office's two lawyers and the publications of their week, some read, one with its
+// deadline launched.
+void fillSamplePublications(const Database& db) {
+    for (const OfficeLawyer& lawyer : {kHelena, kRicardo})
+        OfficeLawyers::add(db, lawyer.name, lawyer.oab.number, lawyer.oab.state);
+    QList<Publication> publications;
+    for (const SamplePublication& sample : kPublications) {
+        Publication publication;
+        publication.id = sample.id;
+        publication.hash = QString::number(sample.id, 36);
+        publication.availableOn = QDate::fromString(QString::fromLatin1(sample.day), Qt::ISODate);
+        publication.court = QString::fromUtf8(sample.court);
+        publication.kind = QString::fromUtf8(sample.kind);
+        publication.caseNumber = QString::fromUtf8(sample.process);
+        publication.caseDigits = LegalNumbers::digitsOf(publication.caseNumber);
+        publication.organ = QString::fromUtf8(sample.organ);
+        publication.className = QString::fromUtf8(sample.className);
+        publication.text = QString::fromUtf8(sample.text);
+        publication.recipients = {{QStringLiteral("PARTE AUTORA"), QStringLiteral("A")},
+                                  {QStringLiteral("PARTE RÉ"), QStringLiteral("P")}};
+        for (const OfficeLawyer& lawyer : {kHelena, kRicardo})
+            if (publication.text.contains(lawyer.name.toUpper())) {
+                publication.lawyers.append({lawyer.name.toUpper(), lawyer.oab});
+                publication.officeLawyers.append(lawyer.oab);
+            }
+        publications.append(publication);
+    }
+    PublicationStore::storeFetch(db, publications, {kHelena.oab, kRicardo.oab}, QDate(2026, 11, 5),
+                                 QDate(2026, 12, 4), QDateTime(QDate(2026, 12, 5), QTime(8, 0)));
+    using namespace PublicationStore::States;
+    PublicationStore::changeState(db, {4511420, 4512588}, {kNew}, kRead);
+    PublicationStore::deadlineLaunched(db, 4511420, 1);
+}
+
 void fillSampleOffice(const QString& basePath) {
     {
         const Database db = Database::openFile(basePath, true);
@@ -160,6 +247,7 @@ void fillSampleOffice(const QString& basePath) {
             writer.insert(record);
         }
         writer.commit();
+        fillSamplePublications(db);
     }
 }
 
@@ -197,6 +285,9 @@ QString installSampleOffice(const QString& root) {
                                            "<p>{{Cidade do escritório}}, {{Hoje por extenso}}.</p>"));
     TextFile::writeLines(settings + SettingsFiles::kEscritorio,
                          {QStringLiteral("[Escritorio]"), QStringLiteral("cidade=Campinas")});
+    // The pictures are taken offline: this station never fetches by itself.
+    ProfileFile(settings + SettingsFiles::kPublicacoes)
+        .writeString(QStringLiteral("DJEN"), QStringLiteral("busca_automatica"), QStringLiteral("não"));
     return programFolder;
 }
 
@@ -357,6 +448,32 @@ void takePictures(const QString& programFolder, const QString& folder, PictureDi
     child<QListWidget>(app.documentos(), "ListModelos")->setCurrentRow(2);
     save(app.documentos(), folder + QStringLiteral("documentos.png"));
     app.documentos()->hide();
+    app.advogados()->open();
+    app.advogados()->resize(640, 300);
+    save(app.advogados(), folder + QStringLiteral("advogados.png"));
+    app.advogados()->hide();
+
+    PublicationsWindow* publicacoes = app.publicacoes();
+    publicacoes->open();
+    publicacoes->resize(1180, 680);
+    child<QDateEdit>(publicacoes, "EditDe")->setDate(QDate(2026, 12, 5));
+    child<QDateEdit>(publicacoes, "EditAte")->setDate(QDate(2026, 12, 7));
+    {
+        const QSignalBlocker quiet(child<QCheckBox>(publicacoes, "CheckBuscaAutomatica"));
+        child<QCheckBox>(publicacoes, "CheckBuscaAutomatica")->setChecked(true);
+    }
+    QComboBox* states = child<QComboBox>(publicacoes, "ComboSituacao");
+    states->setCurrentIndex(states->findText(QStringLiteral("Todas")));
+    child<QTableView>(publicacoes, "GridPublicacoes")->selectRow(4);
+    save(publicacoes, folder + QStringLiteral("publicacoes.png"));
+    child<QTableView>(publicacoes, "GridPublicacoes")->selectRow(1);
+    child<QAbstractButton>(publicacoes, "BtnVincular")->click();
+    publicacoes->chooser()->resize(720, 300);
+    child<QLineEdit>(publicacoes->chooser(), "EditProcurarRegistro")->setText(QStringLiteral("Jo"));
+    publicacoes->chooser()->search();
+    save(publicacoes->chooser(), folder + QStringLiteral("vincular.png"));
+    publicacoes->chooser()->hide();
+    publicacoes->hide();
 
     app.enviar()->open();
     child<QLineEdit>(app.enviar(), "EBase")->setText(QStringLiteral("/mnt/escritorio/velmora/base.mdb"));

@@ -21,6 +21,8 @@
 #include "network/networkwindow.h"
 #include "network/sendwindow.h"
 #include "prefs/prefswindows.h"
+#include "publications/lawyerswindow.h"
+#include "publications/publicationswindow.h"
 #include "register/registerwindow.h"
 #include "reports/reportwindows.h"
 #include "search/wordsearchbar.h"
@@ -71,6 +73,8 @@ Application::Application(const QString& programFolder) {
     m_recontados = create<RecountWindow>(m_clock, owner);
     m_escritorio = create<OfficeDialog>(m_folders, owner);
     m_documentos = create<DocumentsWindow>(m_folders, titles, m_clock, owner);
+    m_advogados = create<LawyersWindow>(owner);
+    m_publicacoes = create<PublicationsWindow>(m_folders, m_clock, owner);
 
     // Windows made before the data module are bound to it now that it exists.
     m_form3->attachData(m_dataModule);
@@ -88,6 +92,8 @@ Application::Application(const QString& programFolder) {
     m_pesquisa = new WordSearchBar(titles, m_cadastro);
     m_pesquisa->attachData(m_dataModule);
     m_cadastro->hostAbovePages(m_pesquisa);
+    m_advogados->attachData(m_dataModule);
+    m_publicacoes->attachData(m_dataModule);
     Progress::install(m_espere);
     m_changes = std::make_unique<ChangeWatcher>(m_dataModule->ADOConnection1);
     connectWindows();
@@ -126,6 +132,31 @@ void Application::connectWindows() {
     QObject::connect(m_calendarioForense, &CourtCalendarWindow::calendarChanged, m_prazos,
                      &DeadlinesWindow::refresh);
     QObject::connect(m_recontados, &RecountWindow::recountKept, m_prazos, &DeadlinesWindow::refresh);
+    // The office's publications: the lawyers they are fetched for, records made from them or given
+    // their hearing read again by the register and sent to the calendar, a matched one shown.
+    QObject::connect(m_advogados, &LawyersWindow::lawyersChanged, m_publicacoes,
+                     &PublicationsWindow::lawyersChanged);
+    QObject::connect(m_publicacoes, &PublicationsWindow::recordAdded, m_dataModule->ADOTable1,
+                     &SharedTable::refreshFromBase);
+    QObject::connect(m_publicacoes, &PublicationsWindow::recordChanged, m_dataModule->ADOTable1,
+                     &SharedTable::refreshFromBase);
+    QObject::connect(m_publicacoes, &PublicationsWindow::recordChanged, m_agenda->publisher(),
+                     &CalendarPublisher::recordStored);
+    QObject::connect(m_publicacoes, &PublicationsWindow::recordRequested, m_principal,
+                     [this](qint64 code) { showRecord(code); });
+    // "Lançar prazo": the record's deadlines on a new one filled from the publication, which
+    // keeps the deadline's number once the user keeps it.
+    QObject::connect(m_publicacoes, &PublicationsWindow::deadlineRequested, m_prazos,
+                     [this](const DeadlineDraft& draft) {
+                         Deadline deadline;
+                         deadline.code = draft.recordCode;
+                         deadline.description = draft.description;
+                         deadline.request = draft.request;
+                         deadline.court = draft.court;
+                         m_prazos->showDraft(deadline, draft.publicationId);
+                     });
+    QObject::connect(m_prazos, &DeadlinesWindow::draftKept, m_publicacoes,
+                     &PublicationsWindow::deadlineSaved);
     // Other stations' changes show without "Atualizar".
     QObject::connect(m_changes.get(), &ChangeWatcher::changedElsewhere, m_dataModule->ADOTable1,
                      &SharedTable::refreshFromBase);
@@ -213,6 +244,31 @@ void Application::repeatListing() {
         m_cadastro->Button3Click();
     else if (m_cadastro->refx == QStringLiteral("2"))
         m_campos->SpeedButton1Click();
+}
+
+// A record shown in the register, as a publication found it.
+void Application::showRecord(qint64 code) {
+    if (m_dataModule->writingGuard()) {
+        Dialogs::message(m_publicacoes,
+                         QStringLiteral("Grave ou cancele antes o registro em edição no cadastro."));
+        return;
+    }
+    SharedTable* table = m_dataModule->ADOTable1;
+    try {
+        table->reread();
+        if (!table->locate(Columns::kCodigo, QString::number(code))) {
+            Dialogs::message(
+                m_publicacoes,
+                QStringLiteral("O registro nº %1 não está entre os mostrados no cadastro: desfaça antes a "
+                               "consulta ou o filtro do cadastro.")
+                    .arg(code));
+            return;
+        }
+    } catch (const AppError& error) {
+        Dialogs::error(m_publicacoes, error.message());
+        return;
+    }
+    m_principal->openRegister(0);
 }
 
 Application::~Application() {

@@ -23,6 +23,7 @@ class HistoryWindow;
 class DriveDialog;
 class FieldChooser;
 class InstanceLock;
+class LawyersWindow;
 class ListEditor;
 struct ListingRequest;
 class MainWindow;
@@ -30,6 +31,7 @@ class NetworkWindow;
 class OfficeDialog;
 class OptionsWindow;
 class RecountWindow;
+class PublicationsWindow;
 class RegisterWindow;
 class ReportWindow;
 class SendWindow;
@@ -90,6 +92,8 @@ class Application {
     DocumentsWindow* documentos() const { return m_documentos; }
     // "Pesquisar em tudo", hosted by the register.
     WordSearchBar* pesquisa() const { return m_pesquisa; }
+    LawyersWindow* advogados() const { return m_advogados; }
+    PublicationsWindow* publicacoes() const { return m_publicacoes; }
     StyleSheetHolder* cab() const { return m_cab; }
     TransferWindow* trans() const { return m_trans; }
     WaitBox* espere() const { return m_espere; }
@@ -115,6 +119,7 @@ class Application {
     // from the chooser and the listing options.
     void makeListing(const ListingRequest& request);
     void repeatListing();
+    void showRecord(qint64 code);
     QString titleOf(const QString& labelId) const;
 
     // The clock every window that depends on the day is given, made once at start.
@@ -152,5 +157,7 @@ class Application {
     RecountWindow* m_recontados = nullptr;
     OfficeDialog* m_escritorio = nullptr;
     DocumentsWindow* m_documentos = nullptr;
+    LawyersWindow* m_advogados = nullptr;
+    PublicationsWindow* m_publicacoes = nullptr;
     std::unique_ptr<ChangeWatcher> m_changes;
 };

@@ -22,6 +22,8 @@
 #include "network/sendtoserver.h"
 #include "network/sendwindow.h"
 #include "prefs/prefswindows.h"
+#include "publications/lawyerswindow.h"
+#include "publications/publicationswindow.h"
 #include "register/registerwindow.h"
 #include "reports/reportwindows.h"
 #include "storage/server.h"
@@ -65,6 +67,9 @@ MainWindow::MainWindow(Application& app, ProgramFolders& folders, const QString&
     connect(ui->SpeedButton4, &QToolButton::clicked, this, &MainWindow::SpeedButton4Click);
     connect(ui->SpeedButton6, &QToolButton::clicked, this, &MainWindow::SpeedButton6Click);
     connect(ui->SpeedButton7, &QToolButton::clicked, this, &MainWindow::SpeedButton7Click);
+    // "Publicações" is a menu entry that the toolbar shows too: both follow the menu's state.
+    ui->ActPublicacoes->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    ui->SpeedButton8->setDefaultAction(ui->ActPublicacoes);
 
     connect(ui->Cadastro1, &QAction::triggered, this, [this] { openRegister(0); });
     connect(ui->Ordenar1, &QAction::triggered, this, [this] { openRegister(5); });
@@ -84,6 +89,8 @@ MainWindow::MainWindow(Application& app, ProgramFolders& folders, const QString&
     });
     connect(ui->ActCalendarioForense, &QAction::triggered, this,
             [this] { m_app.calendarioForense()->open(); });
+    connect(ui->ActAdvogados, &QAction::triggered, this, [this] { m_app.advogados()->open(); });
+    connect(ui->ActPublicacoes, &QAction::triggered, this, [this] { m_app.publicacoes()->open(); });
     connect(ui->Transferircadastros1, &QAction::triggered, this, [this] { m_app.trans()->show(); });
     connect(ui->Backupdabasededados1, &QAction::triggered, this, &MainWindow::SpeedButton7Click);
     connect(ui->LocalizarBase1, &QAction::triggered, this, &MainWindow::LocalizarBase1Click);
@@ -191,6 +198,7 @@ bool MainWindow::vai() {
     m_app.escritorio()->iniciar();
     m_app.config()->loadOptions(QFontDatabase::families());
     m_app.agenda()->startUp();
+    m_app.publicacoes()->startUp();
 
     enableToolbarAndMenu(false);
     return true;

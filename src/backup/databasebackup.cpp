@@ -6,6 +6,7 @@
 #include "data/columns.h"
 #include "data/deadlinetables.h"
 #include "data/historywriter.h"
+#include "data/publicationtables.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
 #include "storage/nativequery.h"
@@ -131,6 +132,7 @@ void serverSnapshot(const Database& source, const QString& path) {
         Schema::createIndexes(copy);
         History::copyEvents(source, copy);
         DeadlineTables::copy(source, copy);
+        PublicationTables::copyRows(source, copy);
         Schema::setIdentity(copy, Schema::identity(source));
         writer.commit();
         source.rollback();

@@ -34,6 +34,10 @@ inline const QString kUsualDeadlines = QStringLiteral("prazos.txt");
 inline const QString kEscritorio = QStringLiteral("escritorio.ini");
 // The document templates filled from a record, unless escritorio.ini names another folder.
 inline const QString kTemplatesFolder = QStringLiteral("Modelos/");
+// The gazette's API address on its first line, for an office behind a proxy (and tests).
+inline const QString kDjen = QStringLiteral("djen.ini");
+// The publications window's preferences: whether this station fetches by itself.
+inline const QString kPublicacoes = QStringLiteral("publicacoes.ini");
 inline const QString kListsFolder = QStringLiteral("Dados/comarcas/");
 inline const QString kCities = kListsFolder + QStringLiteral("comarcas.txt");
 inline const QString kStates = kListsFolder + QStringLiteral("estados.txt");

@@ -5,6 +5,7 @@
 #include "courts/legalnumbers.h"
 #include "deadlinetables.h"
 #include "historywriter.h"
+#include "publicationtables.h"
 #include "searchkey.h"
 #include "serverhistory.h"
 #include "serverrights.h"
@@ -226,6 +227,11 @@ void addVersionSeven(const Database& db) {
         ServerHistory::createDeadlineTriggers(db, DeadlineTables::historyColumns());
 }
 
+// What the eighth version added: the office's lawyers and their publications in the gazette.
+void addVersionEight(const Database& db) {
+    PublicationTables::create(db);
+}
+
 // What the ninth version added: the index of every word of the records (filled and kept by
 // createIndexes).
 void addVersionNine(const Database& db) {
@@ -399,6 +405,7 @@ void create(const Database& db, bool withIndexes) {
         addVersionThree(db);
         addVersionSix(db);
         addVersionSeven(db);
+        addVersionEight(db);
         addVersionNine(db);
         setVersion(db);
     });
@@ -464,6 +471,7 @@ void bringUpToDate(const Database& db) {
         addVersionThree(db);
         addVersionSix(db);
         addVersionSeven(db);
+        addVersionEight(db);
         addVersionNine(db);
         setVersion(db);
     });
@@ -498,7 +506,7 @@ namespace {
 const QStringList& ourTables() {
     static const QStringList tables =
         QStringList{QStringLiteral("clientes"), kVersionTable, History::kTable, kIdentityTable} +
-        DeadlineTables::tables();
+        DeadlineTables::tables() + PublicationTables::tables();
     return tables;
 }
 
@@ -534,6 +542,7 @@ QStringList prepareServer(const Database& db, const QString& owner) {
         inTransaction(db, [&] {
             ServerRights::grantStaffRights(db);
             DeadlineTables::grant(db, kStaffRole);
+            PublicationTables::grantStaffRights(db, kStaffRole);
         });
     } catch (const AppError&) {
         ServerRights::actAsLogin(db);

@@ -23,7 +23,8 @@ class NewerBaseError : public AppError {
 // CPFs, searched without their punctuation; 5: an index of the record numbers alone; 6: on a
 // server, the history written by the server's triggers, and its numbering moved past the
 // numbers records are stored with; 7: the deadlines, the office's court days and imported
-// court acts (deadlinetables.h); 9: the index of every word of the records (wordindex.h).
+// court acts (deadlinetables.h); 8: the office's lawyers and their publications in the gazette
+// (publicationtables.h); 9: the index of every word of the records (wordindex.h).
 inline constexpr int kVersion = 9;
 
 // The base's identity, made once with the base (or when an older base is brought up to this

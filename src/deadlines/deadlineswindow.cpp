@@ -314,6 +314,7 @@ void DeadlinesWindow::showEventFields(Deadlines::Event event) {
 
 void DeadlinesWindow::loadEditor(const std::optional<Deadline>& deadline) {
     m_loading = true;
+    m_draftOrigin = 0;
     m_editing = deadline;
     const Deadline shown = deadline.value_or(Deadline{});
     ui.EditDescricao->setText(shown.description);
@@ -556,15 +557,39 @@ void DeadlinesWindow::write(const std::function<qint64()>& work, qint64 current)
     loadEditor(*found);
 }
 
-void DeadlinesWindow::BtnNovoPrazoClick() {
-    if (!mayLeaveEditor())
+void DeadlinesWindow::showDraft(const Deadline& draft, qint64 origin) {
+    showFor(draft.code);
+    if (m_code != draft.code || !isVisible() || !mayLeaveEditor())
         return;
+    newDeadline();
+    m_loading = true;
+    ui.EditDescricao->setText(draft.description);
+    ui.ComboEvento->setCurrentIndex(ui.ComboEvento->findData(static_cast<int>(draft.request.event)));
+    ui.EditInicio->setText(shortDate(draft.request.date));
+    ui.EditDias->setText(QString::number(draft.request.days));
+    ui.ComboContagem->setCurrentIndex(ui.ComboContagem->findData(static_cast<int>(draft.request.counting)));
+    if (const int court = ui.ComboTribunal->findText(draft.court); court >= 0)
+        ui.ComboTribunal->setCurrentIndex(court);
+    showEventFields(draft.request.event);
+    m_loading = false;
+    m_dirty = true; // typed for the user, not kept
+    m_draftOrigin = origin;
+    recount();
+}
+
+void DeadlinesWindow::newDeadline() {
     m_loading = true;
     ui.GridPrazos->clearSelection();
     ui.GridPrazos->setCurrentIndex({});
     m_loading = false;
     m_row = -1;
     loadEditor(std::nullopt);
+}
+
+void DeadlinesWindow::BtnNovoPrazoClick() {
+    if (!mayLeaveEditor())
+        return;
+    newDeadline();
     ui.EditDescricao->setFocus(Qt::OtherFocusReason);
 }
 
@@ -577,12 +602,18 @@ void DeadlinesWindow::BtnGravarPrazoClick() {
     }
     DeadlineStore deadlines = store();
     const std::optional<Deadline> editing = m_editing;
+    const qint64 origin = m_draftOrigin;
+    qint64 added = 0;
     write(
         [&] {
-            return editing ? deadlines.change(*editing, *typed, m_calendars).id
-                           : deadlines.add(*typed, m_calendars).id;
+            if (editing)
+                return deadlines.change(*editing, *typed, m_calendars).id;
+            added = deadlines.add(*typed, m_calendars).id;
+            return added;
         },
         editing ? editing->id : 0);
+    if (added != 0 && origin != 0)
+        emit draftKept(origin, added);
 }
 
 void DeadlinesWindow::BtnConcluirPrazoClick() {

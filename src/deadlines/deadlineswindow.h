@@ -25,6 +25,10 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
 
     // Shows the deadlines of the record with this number, a new deadline ready to be typed.
     void showFor(qint64 code);
+    // Shows the deadlines of the draft's record on a new deadline filled from it, for the user
+    // to check and keep; `origin` (a publication's number) is told with the new deadline's
+    // number when it is kept.
+    void showDraft(const Deadline& draft, qint64 origin);
     // The record's deadlines and the court calendars read again, what is being typed kept.
     void refresh();
     qint64 record() const { return m_code; }
@@ -38,6 +42,8 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
   signals:
     // A deadline of the record was added, changed, done or deleted here.
     void deadlinesChanged(qint64 code);
+    // The deadline of a draft shown with showDraft() was kept as deadline `id`.
+    void draftKept(qint64 origin, qint64 id);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -51,6 +57,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     void showEventFields(Deadlines::Event event);
     void chooseRow(int row);
     void loadEditor(const std::optional<Deadline>& deadline);
+    void newDeadline();
     void selectDeadline(qint64 id);
     bool mayLeaveEditor();
     void edited();
@@ -81,6 +88,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     QList<UsualDeadlines::Entry> m_usual;
     std::optional<Deadline> m_editing; // the stored deadline in the editor; none for a new one
     std::optional<DeadlineStore::Counted> m_counted;
+    qint64 m_draftOrigin = 0; // the origin of the draft in the editor; 0 for none
     bool m_dirty = false;
     bool m_loading = false;
     int m_row = -1;

@@ -8,6 +8,7 @@
 #include "data/columns.h"
 #include "data/deadlinetables.h"
 #include "data/historywriter.h"
+#include "data/publicationtables.h"
 #include "data/recordreader.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
@@ -229,6 +230,7 @@ Sent send(const QString& basePath, const Database& server) {
         sent.events = History::copyEvents(base, server);
         if (count(server, History::kTable) != sent.events)
             throw AppError(QStringLiteral("O servidor não guardou o histórico inteiro. Nada foi enviado."));
+        PublicationTables::copyRows(base, server);
         if (versionOf(base) >= 3) // its hearings keep their names in the calendars
             Schema::setIdentity(server, Schema::identity(base));
         writer.setManySource(QStringLiteral("base enviada de %1").arg(basePath));

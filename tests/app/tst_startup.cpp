@@ -78,7 +78,9 @@ class TestStartup : public QObject {
                                                    "TFRM_CalendarioForense",
                                                    "TFRM_PrazosRecontados",
                                                    "TFRM_Escritorio",
-                                                   "TFRM_Documentos"}));
+                                                   "TFRM_Documentos",
+"TFRM_Advogados",
+"TFRM_Publicacoes"}));
         QVERIFY(app.principal()->isVisible());
         QVERIFY(!app.cadastro()->isVisible());
         // Shown before start-up: only the backup button can be used.

@@ -101,12 +101,18 @@ class TestDatabaseBackup : public QObject {
         QVERIFY(!QFile::exists(target + QStringLiteral(".parcial")));
     }
 
-    // The copy keeps the base's history as it stands, and adds nothing of its own, and the
-    // base's identity.
+    // The copy keeps the base's history as it stands, and adds nothing of its own, the base's
+    // identity, and the office's lawyers and publications.
     void historyComesAlong() {
         TestEnvironment env;
         env.createBase();
         env.addRecords({{{"AGE_NOME", "Ana"}}, {{"AGE_NOME", "Bia"}}});
+        NativeQuery::exec(env.openBase(),
+                          QStringLiteral("INSERT INTO advogados (nome, oab_numero, oab_uf) VALUES "
+                                         "('Maria', '123456', 'SP')"));
+        NativeQuery::exec(env.openBase(),
+                          QStringLiteral("INSERT INTO publicacoes (id, disponibilizacao, texto, "
+                                         "situacao) VALUES (7, '2025-03-10', 'Cite-se.', 'Lida')"));
         {
             RecordWriter writer(env.openBase());
             writer.remove(1);
@@ -131,6 +137,16 @@ class TestDatabaseBackup : public QObject {
         QCOMPARE(events(Database::openFile(target)), original);
         QVERIFY(!Schema::identity(env.openBase()).isEmpty());
         QCOMPARE(Schema::identity(Database::openFile(target)), Schema::identity(env.openBase()));
+        const auto rows = [](const Database& db) {
+            NativeQuery::Statement query(db,
+                                         QStringLiteral("SELECT p.id || p.texto || p.situacao || a.nome || "
+                                                        "a.oab_numero FROM publicacoes p, advogados a"));
+            QStringList found;
+            while (query.step())
+                found << query.text(0);
+            return found;
+        };
+        QCOMPARE(rows(Database::openFile(target)), QStringList{"7Cite-se.LidaMaria123456"});
     }
 
     // A copy that cannot be made leaves nothing behind.

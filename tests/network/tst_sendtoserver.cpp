@@ -42,7 +42,7 @@ qint64 countOn(const Database& db, const QString& table) {
 }
 
 // A base of an office: accents, notes with line breaks, records deleted (gaps in the
-// numbering, the last number among them).
+// numbering, the last number among them), a lawyer and a publication linked to a record.
 void fillOffice(const QString& basePath) {
     QList<QMap<QString, QString>> records;
     for (int i = 1; i <= 12; ++i)
@@ -53,6 +53,12 @@ void fillOffice(const QString& basePath) {
                         {"AGE_PCONT", QStringLiteral("Ñandú & Ærø <Ltda.> 日本 😀")}});
     TestEnvironment::addRecords(basePath, records);
     const Database base = Database::openFile(basePath);
+    NativeQuery::exec(base,
+                      QStringLiteral("INSERT INTO advogados (nome, oab_numero, oab_uf) VALUES ('Maria', "
+                                     "'123456', 'SP')"));
+    NativeQuery::exec(base,
+                      QStringLiteral("INSERT INTO publicacoes (id, hash, disponibilizacao, texto, situacao, "
+                                     "registro) VALUES (7, 'h7', '2025-03-10', 'Cite-se.', 'Lida', 3)"));
     RecordWriter writer(base);
     writer.remove(4);
     writer.remove(5);
@@ -91,6 +97,12 @@ class TestSendToServer : public QObject {
         const Database server = Database::openServer(uri);
         QCOMPARE(TestEnvironment::storedRows(server, everyColumn()), rows);
         QCOMPARE(Schema::identity(server), identity);
+        QCOMPARE(countOn(server, QStringLiteral("advogados")), 1);
+        QCOMPARE(NativeQuery::integers(server,
+                                       QStringLiteral("SELECT registro FROM publicacoes WHERE id = 7 AND "
+                                                      "situacao = 'Lida'"),
+                                       {}),
+                 QVector<qint64>{3});
         // The old history, then the sending itself.
         QCOMPARE(countOn(server, History::kTable), events + 1);
         // Numbering goes on past the last number the base gave (12, deleted).

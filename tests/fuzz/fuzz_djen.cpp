@@ -1,0 +1,48 @@
+// An answer of the gazette's API, read as a page of the API and as a file saved by a browser,
+// its communications gathered as a fetch gathers them for an office of two lawyers.
+
+#include "common/apperror.h"
+#include "publications/gazetteparser.h"
+
+#include <QByteArray>
+#include <cstdint>
+
+namespace {
+
+const QList<OfficeLawyer> kOffice = {
+    {QStringLiteral("Maria"), OabRegistration::from(QStringLiteral("123456"), QStringLiteral("SP"))},
+    {QStringLiteral("João"), OabRegistration::from(QStringLiteral("98765"), QStringLiteral("RJ"))},
+};
+
+qsizetype sizeOf(const Publication& publication) {
+    qsizetype size = publication.text.size() + publication.organ.size() + publication.link.size();
+    for (const PublicationLawyer& lawyer : publication.lawyers)
+        size += lawyer.name.size() + lawyer.oab.text().size();
+    for (const PublicationRecipient& recipient : publication.recipients)
+        size += recipient.name.size();
+    return size;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    qsizetype read = 0;
+    try {
+        PublicationCollector collector(kOffice);
+        for (Publication& publication : GazetteParser::parse(bytes, GazetteParser::kApiPage).items)
+            collector.add(std::move(publication));
+        for (const Publication& publication : collector.take())
+            read += sizeOf(publication);
+    } catch (const AppError&) {
+        // Refused with a message: what a malformed answer must give.
+    }
+    try {
+        for (const Publication& publication :
+             GazetteImport::parse(bytes, QStringLiteral("fuzz.json"), kOffice).publications)
+            read += sizeOf(publication);
+    } catch (const AppError&) {
+    }
+    read += GazetteParser::messageOf(bytes).size();
+    return read < 0;
+}

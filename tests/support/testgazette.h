@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+#include <memory>
+
+class QTcpSocket;
+
+// The gazette's Comunica API played by a test: an HTTP server of the test's own on a free
+// port of 127.0.0.1, answering GET /api/v1/comunicacao as the gazette does, {"status",
+// "message", "count", "items"}, from the items the test gives it, filtered by lawyer and by
+// availability date and cut into pages. It can page the way the real one misbehaves, and
+// answer the next requests with faults the test queues. Stopped with the object.
+//
+// Secure, it answers HTTPS with a certificate of its own for 127.0.0.1, made by openssl and
+// trusted by no one unless the test says so.
+class TestGazette : public QObject {
+    Q_OBJECT
+  public:
+    enum class Transport { Http, Https };
+    explicit TestGazette(Transport transport = Transport::Http);
+    ~TestGazette() override;
+
+    // Empty when it listens.
+    QString failure() const { return m_failure; }
+    // What djen.ini names: http://127.0.0.1:<port> (https when secure).
+    QUrl address() const;
+    QSslCertificate certificate() const { return m_certificate; }
+
+    // The communications it holds, in the API's form.
+    void setItems(const QJsonArray& items) { m_items = items; }
+    // The items of a saved answer (a fixture file).
+    static QJsonArray itemsIn(const QString& path);
+
+    // How the OAB filter is applied: by number and state, by number alone (another state's
+    // lawyer with the same number comes too), or not at all.
+    enum class Filter { Exact, NumberOnly, None };
+    void setFilter(Filter filter) { m_filter = filter; }
+    // Pages of this many items whatever was asked (0: as asked).
+    void setPageSize(int size) { m_pageSize = size; }
+    // Each page after the first begins with the previous page's last item again.
+    void setRepeatAcrossPages(bool repeat) { m_repeat = repeat; }
+    // A count announced other than the true one (-1: the true one).
+    void setAnnouncedCount(qint64 count) { m_announcedCount = count; }
+
+    // What the next requests get, one fault each, in the order queued.
+    struct Fault {
+        enum class Kind {
+            Normal,          // the true answer, as without a fault
+            TooManyRequests, // 429, with `text` as Retry-After when not empty
+            ServerError,     // 500
+            Unprocessable,   // 422 with a JSON message
+            Truncated,       // the true answer's first half, its full length announced, then closed
+            Cut,             // the connection closed without an answer
+            Silent,          // no answer, the connection kept open
+            Answer,          // 200 with `text` as the body
+            Raw,             // 200 with `text` as the body, no length announced, then closed
+            Huge,            // 200 announcing a body of a gigabyte, its first bytes sent
+        } kind;
+        QByteArray text = {};
+    };
+    void queue(const Fault& fault) { m_faults.append(fault); }
+
+    // The query of every request received, in order.
+    QList<QUrlQuery> requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+  private:
+    void readRequest(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const QUrl& url);
+    QByteArray page(const QUrlQuery& query) const;
+    static void reply(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& body,
+                      const QByteArray& extraHeaders = {});
+
+    void acceptConnections();
+    bool makeCertificate(QSslCertificate& certificate, QByteArray& key);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTcpServer> m_server;
+    QSslCertificate m_certificate;
+    QString m_failure;
+    QJsonArray m_items;
+    Filter m_filter = Filter::Exact;
+    int m_pageSize = 0;
+    bool m_repeat = false;
+    qint64 m_announcedCount = -1;
+    QList<Fault> m_faults;
+    QList<QUrlQuery> m_requests;
+};
