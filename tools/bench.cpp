@@ -3,7 +3,8 @@
 // stands the sqlite3 shell's time for the equivalent query on the same file.
 //
 //   velmora-bench [--records N] [--folder DIR]
-//                 [--steps register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,windows,djen]
+//                 [--steps
+//                 register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,windows,djen]
 //   velmora-bench --windows-base FILE     times the conversion of a Windows edition's base
 //   velmora-bench --servidor URI [--records N] [--steps register,words,listing,transfer,backup,send,djen]
 //                                         the same on a server's base, beside psql
@@ -293,11 +294,12 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("The run a station works in (used internally)."), QStringLiteral("R")});
     parser.addOption(
         {QStringLiteral("steps"),
-         QStringLiteral("The steps to run: register, words, wordindex, deadlines, listing, pdf, ics, documents, "
-                        "backup, transfer, windows, djen (and send, on a server)."),
-         QStringLiteral("LIST"),
          QStringLiteral(
-             "register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,windows,send,djen")});
+             "The steps to run: register, words, wordindex, deadlines, listing, pdf, ics, documents, "
+             "backup, transfer, windows, djen (and send, on a server)."),
+         QStringLiteral("LIST"),
+         QStringLiteral("register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,"
+                        "windows,send,djen")});
     parser.process(*application);
     const int count = parser.value(QStringLiteral("records")).toInt();
     const int publications = parser.value(QStringLiteral("publicacoes")).toInt();
