@@ -27,11 +27,17 @@ void fitMaximum(QLineEdit* edit, qsizetype length) {
 
 } // namespace
 
-void set(QLineEdit* edit, int limit) {
+void set(QLineEdit* edit, int limit, std::function<void(int limit)> refused) {
     edit->setProperty(kLimitProperty, limit);
     fitMaximum(edit, edit->text().size());
     QObject::connect(edit, &QLineEdit::textEdited, edit,
                      [edit](const QString& text) { fitMaximum(edit, text.size()); });
+    // Qt cuts what goes past the maximum, a paste or a drop included, and says so here.
+    if (refused)
+        QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, refused] {
+            if (edit->text().size() >= edit->maxLength())
+                refused(edit->maxLength());
+        });
 }
 
 void setText(QLineEdit* edit, const QString& text) {

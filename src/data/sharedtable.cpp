@@ -201,8 +201,10 @@ void SharedTable::applyFilterAndOrder(bool filtered, const QString& expression, 
     m_filtered = filtered;
     m_filterText = expression;
     m_sort = order;
-    if (!active())
+    if (!active()) {
+        emit conditionsChanged();
         return;
+    }
     Reshape reshape(*this);
     emit aboutToReset();
     try {
@@ -221,11 +223,29 @@ void SharedTable::applyFilterAndOrder(bool filtered, const QString& expression, 
         }
         emit resetDone();
         emit currentChanged();
+        emit conditionsChanged();
         throw;
     }
     emit resetDone();
     emit currentChanged();
+    emit conditionsChanged();
     raiseReadError();
+}
+
+QList<Condition> SharedTable::conditions() const {
+    if (!m_filtered)
+        return {};
+    return Condition::of(FilterExpression::parse(m_filterText), m_rule);
+}
+
+void SharedTable::dropConditions(bool expression, bool rule) {
+    const QString kept = expression ? QString() : m_filterText;
+    if (rule)
+        m_rule = RecordRule::acceptAll();
+    const bool anyLeft = !kept.isEmpty() || m_rule.kind != RecordRule::Kind::AcceptAll;
+    if (active())
+        checkBrowseMode();
+    applyFilterAndOrder(m_filtered && anyLeft, kept, m_sort, std::nullopt);
 }
 
 void SharedTable::setFilterText(const QString& expression) {

@@ -27,6 +27,7 @@ class HistoryWindow : public FormWindow<Ui::TFRM_Historico> {
     void restored(qint64 code);
 
   private:
+    void placeWithinScreen();
     void fillRecordHistory(qint64 code);
     void fillDeleted();
     QString fieldTitle(const QString& field) const;
