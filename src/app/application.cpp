@@ -22,10 +22,12 @@
 #include "transfer/transferwindow.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QUrl>
 
 template <typename T, typename... Args> T* Application::create(Args&&... args) {
     auto object = std::make_unique<T>(std::forward<Args>(args)...);
@@ -59,6 +61,7 @@ Application::Application(const QString& programFolder) {
     m_historico = create<HistoryWindow>(titles, owner);
     m_enviar = create<SendWindow>(m_folders, owner);
     m_agenda = create<CalendarWindow>(m_folders, titles, owner);
+    m_escritorio = create<OfficeWindow>(m_folders, owner);
 
     // Windows made before the data module are bound to it now that it exists.
     m_form3->attachData(m_dataModule);
@@ -103,9 +106,9 @@ void Application::connectWindows() {
     m_cadastro->setAccentsAllowed(m_acentos->accentsAllowed());
     QObject::connect(m_acentos, &AccentsDialog::accentsAllowedChanged, m_cadastro,
                      &RegisterWindow::setAccentsAllowed);
-    m_cadastro->setAgendaByName(m_config->agendaByName());
+    m_cadastro->setAgendaOrder(m_config->agendaOrder());
     QObject::connect(m_config, &OptionsWindow::agendaOrderChanged, m_cadastro,
-                     &RegisterWindow::setAgendaByName);
+                     &RegisterWindow::setAgendaOrder);
 
     // What windows ask of one another.
     const auto showWindow = [](QWidget* window) {
@@ -128,6 +131,8 @@ void Application::connectWindows() {
     QObject::connect(m_impressao, &ReportWindow::listingRepeatRequested, m_impressao,
                      [this] { repeatListing(); });
     QObject::connect(m_impressao, &ReportWindow::registerRequested, m_principal, &MainWindow::openRegister);
+    QObject::connect(m_impressao, &ReportWindow::folderOpenRequested, m_impressao,
+                     [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     QObject::connect(m_mudacampos, &TitleEditor::titleSaved, m_cadastro,
                      [this](const QString& id, const QString& title) {
                          m_cadastro->applyTitle(id, title);
@@ -154,15 +159,39 @@ void Application::makeListing(const ListingRequest& request) {
     heading.headerFont = m_config->headerFont();
     heading.headerFontSize = m_config->headerFontSize();
     heading.markInvalidNumbers = m_config->markInvalidNumbers();
+    if (!m_repeatingListing)
+        m_listingTitle = request.title;
+    heading.heading = headingFor(m_listingTitle);
+    heading.heading.header = heading.header;
     m_impressao->showListing(heading);
+}
+
+ListingHeading Application::headingFor(const QString& title) const {
+    ListingHeading heading;
+    heading.office = m_escritorio->officeName();
+    heading.title = title;
+    const auto titleOf = [this](const QString& column) { return m_cadastro->fieldTitle(column); };
+    for (const Condition& condition : m_dataModule->ADOTable1->conditions()) {
+        if (condition.kind == Condition::Kind::DateRange && condition.column == u"AGE_DTAAUDIENCIA")
+            heading.period =
+                QStringLiteral("%1 a %2").arg(condition.first.toString(QStringLiteral("dd/MM/yyyy")),
+                                              condition.last.toString(QStringLiteral("dd/MM/yyyy")));
+        else
+            heading.searches << condition.phrase(titleOf);
+    }
+    if (heading.period.isEmpty() && !title.isEmpty())
+        heading.period = QStringLiteral("todas as datas");
+    return heading;
 }
 
 // A font chosen in the report window makes the last listing again in that font.
 void Application::repeatListing() {
+    m_repeatingListing = true;
     if (m_cadastro->refx == QStringLiteral("1"))
         m_cadastro->Button3Click();
     else if (m_cadastro->refx == QStringLiteral("2"))
         m_campos->SpeedButton1Click();
+    m_repeatingListing = false;
 }
 
 Application::~Application() {

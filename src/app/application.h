@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/programfolders.h"
+#include "reports/listingheading.h"
 
 #include <QIcon>
 #include <QObject>
@@ -23,6 +24,7 @@ class ListEditor;
 struct ListingRequest;
 class MainWindow;
 class NetworkWindow;
+class OfficeWindow;
 class OptionsWindow;
 class RegisterWindow;
 class ReportWindow;
@@ -77,6 +79,7 @@ class Application {
     HistoryWindow* historico() const { return m_historico; }
     SendWindow* enviar() const { return m_enviar; }
     CalendarWindow* agenda() const { return m_agenda; }
+    OfficeWindow* escritorio() const { return m_escritorio; }
     StyleSheetHolder* cab() const { return m_cab; }
     TransferWindow* trans() const { return m_trans; }
     WaitBox* espere() const { return m_espere; }
@@ -98,6 +101,9 @@ class Application {
     // A listing asked for by the register or the chooser, with what every listing takes
     // from the chooser and the listing options.
     void makeListing(const ListingRequest& request);
+    // What the printed pages say at their head: the office, the title, the period and the
+    // searches in force, each in the field titles of the register.
+    ListingHeading headingFor(const QString& title) const;
     void repeatListing();
     QString titleOf(const QString& labelId) const;
 
@@ -126,5 +132,9 @@ class Application {
     HistoryWindow* m_historico = nullptr;
     SendWindow* m_enviar = nullptr;
     CalendarWindow* m_agenda = nullptr;
+    OfficeWindow* m_escritorio = nullptr;
     std::unique_ptr<ChangeWatcher> m_changes;
+    // The title of the last listing, kept when a font change makes it again.
+    QString m_listingTitle;
+    bool m_repeatingListing = false;
 };

@@ -76,6 +76,10 @@ MainWindow::MainWindow(Application& app, ProgramFolders& folders, const QString&
         m_app.agenda()->show();
         m_app.agenda()->raise();
     });
+    connect(ui->Escritorio1, &QAction::triggered, this, [this] {
+        m_app.escritorio()->show();
+        m_app.escritorio()->raise();
+    });
     connect(ui->Transferircadastros1, &QAction::triggered, this, [this] { m_app.trans()->show(); });
     connect(ui->Backupdabasededados1, &QAction::triggered, this, &MainWindow::SpeedButton7Click);
     connect(ui->LocalizarBase1, &QAction::triggered, this, &MainWindow::LocalizarBase1Click);
@@ -181,6 +185,7 @@ bool MainWindow::vai() {
     m_app.cadastro()->preenchecombo_frm_cadastro();
     m_app.acentos()->iniciar();
     m_app.config()->loadOptions(QFontDatabase::families());
+    m_app.escritorio()->loadSettings();
     m_app.agenda()->startUp();
 
     enableToolbarAndMenu(false);

@@ -27,6 +27,8 @@ inline const QString kLetra = QStringLiteral("letra.ini");
 inline const QString kNumeros = QStringLiteral("numeros.ini");
 // The lawyers' calendar: its address, user, and the events' length and reminders.
 inline const QString kAgenda = QStringLiteral("agenda.ini");
+// The office: its name (printed at the head of listings), as a profile file.
+inline const QString kEscritorio = QStringLiteral("escritorio.ini");
 inline const QString kListsFolder = QStringLiteral("Dados/comarcas/");
 inline const QString kCities = kListsFolder + QStringLiteral("comarcas.txt");
 inline const QString kStates = kListsFolder + QStringLiteral("estados.txt");

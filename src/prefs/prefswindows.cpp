@@ -1,5 +1,7 @@
 #include "prefswindows.h"
 
+#include "officesettings.h"
+
 #include "common/apperror.h"
 #include "common/dialogs.h"
 #include "common/settingsfiles.h"
@@ -100,6 +102,32 @@ void DriveDialog::BletraClick() {
     ui.Memo1->setPlainText(ui.Cletra->currentText());
     try {
         TextFile::writeLine(m_folders.meudir + SettingsFiles::kLetra, ui.Cletra->currentText());
+    } catch (const AppError& error) {
+        Dialogs::error(this, error.message());
+    }
+}
+
+OfficeWindow::OfficeWindow(const ProgramFolders& folders, QWidget* parent)
+    : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_folders(folders) {
+    connect(ui.BtnGravarEscritorio, &QPushButton::clicked, this, &OfficeWindow::BtnGravarEscritorioClick);
+    connect(ui.BtnSairEscritorio, &QPushButton::clicked, this, &QWidget::hide);
+    centreOnScreen();
+}
+
+void OfficeWindow::loadSettings() {
+    try {
+        ui.ENomeEscritorio->setText(OfficeSettings::read(m_folders.meudir).name);
+    } catch (const AppError& error) {
+        Dialogs::error(this, error.message());
+    }
+}
+
+void OfficeWindow::BtnGravarEscritorioClick() {
+    OfficeSettings settings;
+    settings.name = officeName();
+    try {
+        settings.write(m_folders.meudir);
+        Dialogs::message(this, QStringLiteral("Dados Gravados"));
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
     }

@@ -5,6 +5,7 @@
 #include "ui_accentsdialog.h"
 #include "ui_drivedialog.h"
 #include "ui_listeditor.h"
+#include "ui_officewindow.h"
 
 // "Configurar Acentos": whether accented letters may be typed in the register, kept in
 // acentos.ini. The choice in force is the state of its first option at every keystroke.
@@ -55,6 +56,24 @@ class DriveDialog : public FormWindow<Ui::TFRM_Drive> {
   public:
     DriveDialog(const ProgramFolders& folders, QWidget* parent);
     void BletraClick();
+
+  private:
+    const ProgramFolders& m_folders;
+};
+
+// "Escritório": the office's name, printed at the head of listings; kept in escritorio.ini.
+class OfficeWindow : public FormWindow<Ui::TFRM_Escritorio> {
+    Q_OBJECT
+  public:
+    OfficeWindow(const ProgramFolders& folders, QWidget* parent);
+
+    // At start-up: escritorio.ini, when there is one.
+    void loadSettings();
+    // "Gravar".
+    void BtnGravarEscritorioClick();
+
+    // The office's name as it stands in the window, saved or not.
+    QString officeName() const { return ui.ENomeEscritorio->text().simplified(); }
 
   private:
     const ProgramFolders& m_folders;

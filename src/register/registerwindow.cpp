@@ -750,22 +750,22 @@ void RegisterWindow::Button4Click() {
 }
 
 void RegisterWindow::BTNFormularioClick() {
-    guarded([this] { m_table->setSort(SearchRules::agendaOrder(m_agendaByName)); });
+    guarded([this] { m_table->setSort(SearchRules::agendaOrder(m_agendaOrder)); });
     // The agenda lists the hearing grid's fields under the current field titles.
     QList<GridColumn> columns;
     for (const QString& id : TitleCatalogue::hearingGridIds())
         columns.append({TitleCatalogue::byId(id)->field, caption(id)});
-    showListing(columns);
+    showListing(columns, QStringLiteral("Agenda de Audiências"));
 }
 
 void RegisterWindow::Button3Click() {
-    showListing(std::nullopt);
+    showListing(std::nullopt, QString());
 }
 
-void RegisterWindow::showListing(std::optional<QList<GridColumn>> columns) {
+void RegisterWindow::showListing(std::optional<QList<GridColumn>> columns, const QString& title) {
     refx = QStringLiteral("1");
     hide();
-    emit listingRequested({refx, std::move(columns), std::nullopt});
+    emit listingRequested({refx, std::move(columns), std::nullopt, title});
 }
 
 void RegisterWindow::Button6Click() {

@@ -95,8 +95,8 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
 
     // Whether accented letters may be typed (the accents dialog's choice).
     void setAccentsAllowed(bool allowed) { m_accentsAllowed = allowed; }
-    // Whether the agenda lists by client name rather than by city (a listing option).
-    void setAgendaByName(bool byName) { m_agendaByName = byName; }
+    // The agenda's order (a listing option).
+    void setAgendaOrder(ListingOptions::AgendaOrder order) { m_agendaOrder = order; }
 
     GridBinding* orderGrid() const { return m_orderGrid; }
     GridBinding* queryGrid() const { return m_queryGrid; }
@@ -130,7 +130,7 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     void openTitleEditor(QLabel* label);
     void setUpListPages();
     void titleClicked(GridBinding* grid, int column, bool flipsCaption);
-    void showListing(std::optional<QList<GridColumn>> columns);
+    void showListing(std::optional<QList<GridColumn>> columns, const QString& title);
     void switchFilteringOn();
     QList<Condition> conditionsShownByPage() const;
     SearchRules::PredicateInputs predicateInputs() const;
@@ -144,7 +144,7 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
 
     const ProgramFolders& m_folders;
     bool m_accentsAllowed = true;
-    bool m_agendaByName = false;
+    ListingOptions::AgendaOrder m_agendaOrder = ListingOptions::AgendaOrder::City;
     SharedTable* m_table = nullptr;
     Binder* m_binder = nullptr;
     GridBinding* m_orderGrid = nullptr;

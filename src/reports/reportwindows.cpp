@@ -13,6 +13,7 @@
 #include "listingcolumns.h"
 #include "listingoptions.h"
 #include "listingpages.h"
+#include "pdfinfo.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -249,7 +250,8 @@ bool ReportWindow::paintListing(QPagedPaintDevice& device, int pageLimit) {
         throw AppError(QStringLiteral("Não foi possível começar a imprimir."));
     ListingPages::Outcome outcome;
     {
-        const Progress::Scope progress(m_listedRecords->count(), true);
+        // Every record is read twice: to count the pages, then to draw them.
+        const Progress::Scope progress(2 * std::max(m_listedRecords->count(), 1), true);
         outcome = ListingPages(listing).paint(
             painter, device, *m_listedRecords, [](int rows) { Progress::step(rows); },
             [] { return Progress::cancelled(); }, pageLimit);
@@ -328,45 +330,62 @@ void ReportWindow::SpeedButton5Click() {
         Dialogs::message(this, QStringLiteral("A impressão foi cancelada."));
 }
 
+// The PDF is written, the user told where, and the window stays in front of the others.
 void ReportWindow::BtnSalvarPDFClick() {
     const QString path = Dialogs::fileToWrite(this, QStringLiteral("Salvar PDF"), kPdfFilter,
                                               {QStringLiteral(".pdf")}, suggestedPdfName());
-    if (path.isEmpty())
-        return;
-    try {
-        writePdf(path);
-    } catch (const AppError& error) {
-        QFile::remove(partialName(path));
-        Dialogs::error(this, error.message());
+    bool written = false;
+    if (!path.isEmpty()) {
+        try {
+            written = writePdf(path);
+        } catch (const AppError& error) {
+            QFile::remove(partialName(path));
+            Dialogs::error(this, error.message());
+        }
     }
+    raise();
+    activateWindow();
+    if (!written)
+        return;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (Dialogs::ask(this, QStringLiteral("O PDF foi salvo em:\n%1").arg(QDir::toNativeSeparators(path)),
+                     QStringLiteral("Salvar PDF"), Dialogs::Icon::Information,
+                     {Dialogs::Button::Ok, Dialogs::Button::OpenFolder},
+                     Dialogs::Button::Ok) == Dialogs::Button::OpenFolder)
+        emit folderOpenRequested(folder);
+    raise();
+    activateWindow();
 }
 
-void ReportWindow::writePdf(const QString& path) {
+bool ReportWindow::writePdf(const QString& path) {
     const QString partial = partialName(path);
     if (!showsListing()) {
         m_browser->savePdf(partial);
         putInPlace(path);
-        return;
+        return true;
     }
     bool whole = false;
+    const ListingHeading heading = m_listed->heading.completed(m_listed->header);
     {
         QPdfWriter writer(partial);
         writer.setPageLayout(m_browser->printer().pageLayout());
         writer.setCreator(QStringLiteral("Velmora"));
-        writer.setTitle(m_listed->header.isEmpty() ? QStringLiteral("Cadastro") : m_listed->header);
+        writer.setTitle(heading.pdfTitle());
         whole = paintListing(writer, 0);
     }
     if (!whole) {
         QFile::remove(partial);
         Dialogs::message(this,
                          QStringLiteral("A gravação do PDF foi cancelada; nenhum arquivo foi gravado."));
-        return;
+        return false;
     }
     if (QFileInfo(partial).size() == 0) {
         QFile::remove(partial);
         throw AppError(QStringLiteral("Não foi possível gravar o PDF %1.").arg(path));
     }
+    PdfInfo::set(partial, heading.pdfTitle(), heading.pdfSubject());
     putInPlace(path);
+    return true;
 }
 
 void ReportWindow::SpeedButton14Click() {
@@ -424,7 +443,7 @@ void FieldChooser::addAnnotationChoices(ListingInputs& inputs) const {
 }
 
 void FieldChooser::SpeedButton1Click() {
-    ListingRequest request{QStringLiteral("2"), QList<GridColumn>(), std::nullopt};
+    ListingRequest request{QStringLiteral("2"), QList<GridColumn>(), std::nullopt, QString()};
     if (ui.RadioButton1->isChecked())
         request.orderColumn = QStringLiteral("AGE_NOME");
     else if (ui.RadioButton2->isChecked())
@@ -442,12 +461,34 @@ void FieldChooser::SpeedButton1Click() {
 
 OptionsWindow::OptionsWindow(const ProgramFolders& folders, QWidget* parent)
     : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_folders(folders) {
-    connect(ui.Rnome, &QRadioButton::toggled, this, &OptionsWindow::agendaOrderChanged);
+    for (QRadioButton* order : {ui.Rdata, ui.Rnome, ui.Rdatahora})
+        connect(order, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                emit agendaOrderChanged(agendaOrder());
+        });
     ui.Cfonte->setCurrentText(QStringLiteral("10"));
     ui.Ccontalinhas->setCurrentText(QStringLiteral("40"));
     connect(ui.Button1, &QPushButton::clicked, this, &OptionsWindow::Button1Click);
     connect(ui.Button2, &QPushButton::clicked, this, &QWidget::hide);
     centreOnScreen();
+}
+
+ListingOptions::AgendaOrder OptionsWindow::agendaOrder() const {
+    if (ui.Rdatahora->isChecked())
+        return ListingOptions::AgendaOrder::DateTime;
+    return ui.Rnome->isChecked() ? ListingOptions::AgendaOrder::Name : ListingOptions::AgendaOrder::City;
+}
+
+QRadioButton* OptionsWindow::orderButton(ListingOptions::AgendaOrder order) const {
+    switch (order) {
+    case ListingOptions::AgendaOrder::Name:
+        return ui.Rnome;
+    case ListingOptions::AgendaOrder::DateTime:
+        return ui.Rdatahora;
+    case ListingOptions::AgendaOrder::City:
+        break;
+    }
+    return ui.Rdata;
 }
 
 void OptionsWindow::loadOptions(const QStringList& fontFamilies) {
@@ -461,7 +502,7 @@ void OptionsWindow::loadOptions(const QStringList& fontFamilies) {
             ui.Cnomefonte->setEditText(options.fontName);
             ui.Cfonte->setEditText(options.fontSize);
             ui.Ccontornopontilhado->setChecked(options.dottedBorders);
-            (options.agendaByName ? ui.Rnome : ui.Rdata)->setChecked(true);
+            orderButton(options.agendaOrder)->setChecked(true);
         }
         const QString numbers = m_folders.meudir + SettingsFiles::kNumeros;
         ui.CMarcarNumeros->setChecked(TextFile::exists(numbers) &&
@@ -478,7 +519,7 @@ void OptionsWindow::Button1Click() {
     options.fontName = ui.Cnomefonte->currentText();
     options.fontSize = ui.Cfonte->currentText();
     options.dottedBorders = ui.Ccontornopontilhado->isChecked();
-    options.agendaByName = ui.Rnome->isChecked();
+    options.agendaOrder = agendaOrder();
     const QStringList lines = options.toLines();
     ui.Memo1->setPlainText(lines.join(u'\n'));
     try {

@@ -58,7 +58,8 @@ class TestStartup : public QObject {
             (QStringList{"TFRM_Principal", "TFver",        "TForm3",         "TFRM_Acentos", "TFRM_Splash",
                          "TFRM_Cadastro",  "TFRM_Campos",  "TFRM_Impressao", "TForm4",       "TFRM_Config",
                          "TFRM_Drive",     "TDataModule1", "TFcab",          "TFtrans",      "TFespere",
-                         "TFmudacampos",   "TFbackup",     "TFRM_Historico", "TFRM_Enviar",  "TFRM_Agenda"}));
+                         "TFmudacampos",   "TFbackup",     "TFRM_Historico", "TFRM_Enviar",  "TFRM_Agenda",
+                         "TFRM_Escritorio"}));
         QVERIFY(app.principal()->isVisible());
         QVERIFY(!app.cadastro()->isVisible());
         // Shown before start-up: only the backup button can be used.

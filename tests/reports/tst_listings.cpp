@@ -9,6 +9,7 @@
 #include "data/datamodule.h"
 #include "data/sharedtable.h"
 #include "files.h"
+#include "prefs/prefswindows.h"
 #include "register/registerwindow.h"
 #include "reports/browser.h"
 #include "reports/reportwindows.h"
@@ -88,18 +89,20 @@ class TestListings : public QObject {
 
   private slots:
     void agendaOrder_data() {
-        QTest::addColumn<bool>("byName");
+        QTest::addColumn<QString>("choice");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("by city, then calendar date and time")
-            << false << QStringList{"Davi", "Ana", "Bruno", "Elis", "Carla"};
+            << "Rdata" << QStringList{"Davi", "Ana", "Bruno", "Elis", "Carla"};
         QTest::newRow("by name, then calendar date and time")
-            << true << QStringList{"Ana", "Bruno", "Carla", "Davi", "Elis"};
+            << "Rnome" << QStringList{"Ana", "Bruno", "Carla", "Davi", "Elis"};
+        QTest::newRow("by calendar date and time")
+            << "Rdatahora" << QStringList{"Davi", "Ana", "Elis", "Bruno", "Carla"};
     }
     void agendaOrder() {
-        QFETCH(bool, byName);
+        QFETCH(QString, choice);
         QFETCH(QStringList, names);
         Program program;
-        control<QRadioButton>(program.app->config(), byName ? "Rnome" : "Rdata")->setChecked(true);
+        control<QRadioButton>(program.app->config(), qPrintable(choice))->setChecked(true);
         program.agenda();
         QCOMPARE(program.firstCells(), names);
         QVERIFY(program.dialogs.shown.isEmpty());
@@ -112,6 +115,54 @@ class TestListings : public QObject {
         QCOMPARE(QFileInfo(program.env.settingsFolder() + QStringLiteral("zero.htm")).size(), 0);
         QCOMPARE(program.app->espere()->maximum(), 5);
         QVERIFY(!program.app->espere()->isVisible());
+    }
+
+    // A font.ini of five lines, as every earlier version wrote it, reads as it always did and
+    // is written again byte for byte; the agenda by date and time adds a sixth line, which
+    // reads back as that choice.
+    void olderFontIniReadUnchanged_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("by city") << QByteArray("40\r\nArial\r\n10\r\nsim\r\nn\xE3o\r\n") << "Rdata";
+        QTest::newRow("by name") << QByteArray("25\r\nTahoma\r\n12\r\nn\xE3o\r\nsim\r\n") << "Rnome";
+        QTest::newRow("by date and time")
+            << QByteArray("40\r\nArial\r\n10\r\nsim\r\nn\xE3o\r\nsim\r\n") << "Rdatahora";
+    }
+    void olderFontIniReadUnchanged() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, choice);
+        Program program(kHearings, file);
+        OptionsWindow* config = program.app->config();
+        for (const char* option : {"Rdata", "Rnome", "Rdatahora"})
+            QCOMPARE(control<QRadioButton>(config, option)->isChecked(), choice == QLatin1String(option));
+        QTest::mouseClick(control<QPushButton>(config, "Button1"), Qt::LeftButton);
+        QCOMPARE(bytesOf(program.env.settingsFolder() + QStringLiteral("font.ini")), file);
+
+        control<QRadioButton>(config, "Rdatahora")->setChecked(true);
+        QTest::mouseClick(control<QPushButton>(config, "Button1"), Qt::LeftButton);
+        const QList<QByteArray> lines =
+            bytesOf(program.env.settingsFolder() + QStringLiteral("font.ini")).split('\n');
+        QCOMPARE(lines.value(4), QByteArray("n\xE3o\r"));
+        QCOMPARE(lines.value(5), QByteArray("sim\r"));
+        program.app.reset();
+        program.app = startProgram(program.env);
+        QVERIFY(control<QRadioButton>(program.app->config(), "Rdatahora")->isChecked());
+    }
+
+    // "Nome do escritório" is kept in escritorio.ini and read at the next start.
+    void officeNameKept() {
+        Program program;
+        OfficeWindow* office = program.app->escritorio();
+        QCOMPARE(office->objectName(), QStringLiteral("TFRM_Escritorio"));
+        control<QLineEdit>(office, "ENomeEscritorio")
+            ->setText(QStringLiteral("Advocacia Conceição & Filhos"));
+        QTest::mouseClick(control<QPushButton>(office, "BtnGravarEscritorio"), Qt::LeftButton);
+        QCOMPARE(program.dialogs.texts(), QStringList{"Dados Gravados"});
+        QCOMPARE(bytesOf(program.env.settingsFolder() + QStringLiteral("escritorio.ini")),
+                 QByteArray("[Escritorio]\r\nNome=Advocacia Concei\xE7\xE3o & Filhos\r\n"));
+        program.app.reset();
+        program.app = startProgram(program.env);
+        QCOMPARE(program.app->escritorio()->officeName(), QStringLiteral("Advocacia Conceição & Filhos"));
     }
 
     void fontIniIsReadAndWritten_data() {
