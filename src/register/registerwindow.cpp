@@ -237,7 +237,7 @@ void RegisterWindow::sayTypingCut(const QString& fieldTitle, int limit) {
     QString title = fieldTitle.trimmed();
     while (title.endsWith(u':'))
         title.chop(1);
-    showStatus(QStringLiteral("%1: o campo aceita até %2 caracteres; o que passou disso foi cortado.")
+    showStatus(QStringLiteral("%1: o campo aceita até %2 caracteres; o excesso foi cortado.")
                    .arg(title.trimmed())
                    .arg(limit));
 }

@@ -142,7 +142,7 @@ class TestLongTexts : public QObject {
         paste(box, pasted);
         QCOMPARE(box->text(), pasted.left(limit));
         QCOMPARE(program.status(),
-                 QStringLiteral("%1: o campo aceita até %2 caracteres; o que passou disso foi "
+                 QStringLiteral("%1: o campo aceita até %2 caracteres; o excesso foi "
                                 "cortado.")
                      .arg(title)
                      .arg(limit));
@@ -171,6 +171,25 @@ class TestLongTexts : public QObject {
         QCOMPARE(box->text(), name);
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->text().size(), 299);
+    }
+
+    // A paste over the whole of a longer stored value is a new text: it is cut at the limit.
+    void pasteOverALongerStoredValue() {
+        Program program({longRecord()});
+        program.pages()->setCurrentIndex(1);
+        auto* address = control<QLineEdit>(program.cadastro, "DBendereco");
+        QCOMPARE(address->text(), kLong);
+        address->selectAll();
+        paste(address, QString(11400, u'x'));
+        QCOMPARE(address->text(), QString(150, u'x'));
+        QCOMPARE(program.status(),
+                 QStringLiteral("Endereço: o campo aceita até 150 caracteres; o excesso foi cortado."));
+        // The other long values, the city's list box among them, are kept whole.
+        QCOMPARE(control<QComboBox>(program.cadastro, "DBCidade")->currentText(), kLong);
+        QTest::mouseClick(control<QPushButton>(program.cadastro, "BtnGravar"), Qt::LeftButton);
+        QCOMPARE(program.env.storedText(1, QStringLiteral("AGE_ENDERECO")), QString(150, u'x'));
+        QCOMPARE(program.env.storedText(1, QStringLiteral("AGE_CIDADE")), kLong);
+        QCOMPARE(program.env.storedText(1, QStringLiteral("AGE_NOME")), kLong);
     }
 
     // A cell of the hearing grid edited in place takes what its field holds.
