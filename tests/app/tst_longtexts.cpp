@@ -141,11 +141,10 @@ class TestLongTexts : public QObject {
         const QString pasted = QStringLiteral("1234567890 ").repeated(1040).left(11400);
         paste(box, pasted);
         QCOMPARE(box->text(), pasted.left(limit));
-        QCOMPARE(program.status(),
-                 QStringLiteral("%1: o campo aceita até %2 caracteres; o excesso foi "
-                                "cortado.")
-                     .arg(title)
-                     .arg(limit));
+        QCOMPARE(program.status(), QStringLiteral("%1: o campo aceita até %2 caracteres; o excesso foi "
+                                                  "cortado.")
+                                       .arg(title)
+                                       .arg(limit));
         QTest::mouseClick(control<QPushButton>(program.cadastro, "BtnGravar"), Qt::LeftButton);
         QVERIFY(program.dialogs.shown.isEmpty());
         QCOMPARE(program.env.storedText(1, field), pasted.left(limit));
