@@ -180,7 +180,7 @@ ListingHeading Application::headingFor(const QString& title) const {
             heading.searches << condition.phrase(titleOf);
     }
     if (heading.period.isEmpty() && !title.isEmpty())
-        heading.period = QStringLiteral("todas as datas");
+        heading.period = ListingHeading::kEveryDate;
     return heading;
 }
 

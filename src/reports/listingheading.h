@@ -8,6 +8,9 @@
 // period and the searches it was made under, and when it was printed. Any list the program
 // prints on pages carries one.
 struct ListingHeading {
+    // The period of an agenda made without a range of dates.
+    static inline const QString kEveryDate = QStringLiteral("todas as datas");
+
     QString office;       // "Nome do escritório"; empty when the office has not given it
     QString title;        // "Agenda de Audiências", or what the user typed as the header
     QString header;       // the header typed, when the title is another text

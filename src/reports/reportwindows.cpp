@@ -224,9 +224,21 @@ void ReportWindow::impx(const ListingInputs& heading) {
         m_listed = inputs;
         m_listedRecords = std::move(made.records);
         m_listingInPart = made.inPart;
+        showConditions(inputs.heading);
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
     }
+}
+
+// What narrowed the records of the listing shown, which its page on screen does not say.
+void ReportWindow::showConditions(const ListingHeading& heading) {
+    QStringList texts;
+    if (!heading.period.isEmpty() && heading.period != ListingHeading::kEveryDate)
+        texts << QStringLiteral("Período: ") + heading.period;
+    if (!heading.searches.isEmpty())
+        texts << QStringLiteral("Consulta ativa: ") + heading.searches.join(QStringLiteral("; "));
+    ui.LabelCondicoesListagem->setText(texts.join(QStringLiteral(" · ")));
+    ui.LabelCondicoesListagem->setVisible(!texts.isEmpty());
 }
 
 void ReportWindow::showListing(const ListingInputs& heading) {
@@ -407,6 +419,7 @@ void ReportWindow::SpeedButton15Click() {
     m_listed.reset();
     m_listedRecords.reset();
     m_listingInPart = false;
+    showConditions({});
     m_browser->navigate(path);
 }
 

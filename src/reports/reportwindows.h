@@ -67,6 +67,7 @@ class ReportWindow : public FormWindow<Ui::TFRM_Impressao> {
     void setUpToolbars();
     void setToolbarPictures();
     void showRegister(int page);
+    void showConditions(const ListingHeading& heading);
     bool showsListing();
     // The listing's pages on `device`; `pageLimit` > 0 for a preview. Gives whether every
     // page was drawn (false when the user gave up).

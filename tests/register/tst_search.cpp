@@ -293,6 +293,8 @@ class TestSearch : public QObject {
             QVERIFY2(listing.contains(QStringLiteral("<td>") + name + QStringLiteral("</td>")),
                      qPrintable(name));
         QVERIFY(!listing.contains(QStringLiteral("Aline Abril")));
+        QCOMPARE(control<QLabel>(f.app->impressao(), "LabelCondicoesListagem")->text(),
+                 QStringLiteral("Período: 01/03/2025 a 31/03/2025"));
     }
 
     // A condition in force that the page in front does not show is said above the navigator,

@@ -245,6 +245,12 @@ class TestPrinting : public QObject {
         QTest::mouseClick(control<QPushButton>(cadastro, "BtnFiltrar"), Qt::LeftButton);
         QTest::mouseClick(control<QPushButton>(cadastro, "BTNFormulario"), Qt::LeftButton);
         QVERIFY(program.waitForLoad());
+        // The report window says on screen what narrowed the agenda's records.
+        auto* conditions = control<QLabel>(program.report, "LabelCondicoesListagem");
+        QVERIFY(conditions->isVisible());
+        QCOMPARE(
+            conditions->text(),
+            QStringLiteral("Período: 01/03/2025 a 31/03/2025 · Consulta ativa: Nome começa com \"Aud\""));
         program.browser->printer().setPageLayout(
             QPageLayout(QPageSize(QPageSize::PageSizeId(paper)), QPageLayout::Portrait,
                         QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter));
