@@ -12,6 +12,11 @@ for option in "$@"; do
     --for-tests) PACKAGES="$PACKAGES desktop-file-utils appstream poppler-utils postgresql-15 postgresql-client-15 radicale python3-icalendar" ;;
     # clang's libFuzzer and sanitizer runtimes, for the fuzz targets of the file readers.
     --for-fuzzing) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
+    # The Debian package's build (scripts/package.sh).
+    --for-packaging) PACKAGES="$PACKAGES debhelper" ;;
+    # The package's test (scripts/test-package.sh): its checker, a display, the
+    # accessibility bus the test finds the controls through, and the pointer and keys.
+    --for-package-test) PACKAGES="$PACKAGES lintian sqlite3 xvfb xauth dbus-daemon at-spi2-core python3-pyatspi xdotool" ;;
     *) echo "opção desconhecida: $option" >&2; exit 2 ;;
     esac
 done

@@ -2,9 +2,10 @@
 // classes the windows use, the register's interactions at that size. Beside each figure
 // stands the sqlite3 shell's time for the equivalent query on the same file.
 //
-//   velmora-bench [--records N] [--folder DIR] [--steps register,listing,pdf,ics,backup,transfer,windows]
-//   velmora-bench --windows-base FILE     times the conversion of a Windows edition's base
-//   velmora-bench --servidor URI [--records N] [--steps register,listing,transfer,backup,send]
+//   velmora-bench [--records N] [--folder DIR] [--steps
+//   register,deadlines,listing,pdf,ics,backup,transfer,windows] velmora-bench --windows-base FILE     times
+//   the conversion of a Windows edition's base velmora-bench --servidor URI [--records N] [--steps
+//   register,listing,transfer,backup,send]
 //                                         the same on a server's base, beside psql
 //
 // The "pdf" step prints the hearing agenda of every record to a PDF, as " Imprimir" does,
@@ -14,6 +15,7 @@
 // reused, so a large base is generated only once.
 
 #include "backup/databasebackup.h"
+#include "benchdeadlines.h"
 #include "benchrecords.h"
 #include "benchserver.h"
 #include "benchsteps.h"
@@ -60,7 +62,18 @@ namespace {
 
 using namespace Bench;
 
+qint64 storedCount(const QString& path);
+
+// The records and their deadlines; the deadlines alone when the base holds the records.
 void generate(const QString& path, int count) {
+    if (storedCount(path) == count) {
+        const Database db = Database::openFile(path);
+        Schema::upgrade(db);
+        NativeQuery::exec(db, QStringLiteral("DELETE FROM prazos"));
+        generateDeadlines(db, count);
+        Schema::exec(db, QStringLiteral("ANALYZE"));
+        return;
+    }
     QFile::remove(path);
     const Database db = Database::openFile(path, true);
     Schema::exec(db, QStringLiteral("PRAGMA journal_mode = OFF"));
@@ -75,6 +88,7 @@ void generate(const QString& path, int count) {
         writer.commit();
     }
     Schema::createIndexes(db);
+    generateDeadlines(db, count);
     Schema::exec(db, QStringLiteral("ANALYZE"));
 }
 
@@ -245,9 +259,10 @@ int main(int argc, char* argv[]) {
          QStringLiteral("URI")});
     parser.addOption(
         {QStringLiteral("steps"),
-         QStringLiteral("The steps to run: register, listing, pdf, ics, backup, transfer, windows "
+         QStringLiteral("The steps to run: register, deadlines, listing, pdf, ics, backup, transfer, windows "
                         "(and send, on a server)."),
-         QStringLiteral("LIST"), QStringLiteral("register,listing,pdf,ics,backup,transfer,windows,send")});
+         QStringLiteral("LIST"),
+         QStringLiteral("register,deadlines,listing,pdf,ics,backup,transfer,windows,send")});
     parser.process(*application);
     const int count = parser.value(QStringLiteral("records")).toInt();
     const QStringList chosen = parser.value(QStringLiteral("steps")).split(u',');
@@ -271,8 +286,13 @@ int main(int argc, char* argv[]) {
             return agendaIcs(folder);
         if (parser.isSet(QStringLiteral("servidor")))
             return Bench::runOnServer(parser.value(QStringLiteral("servidor")), count, chosen, folder);
-        if (storedCount(path) != count) {
-            out() << "Generating " << count << " records into " << path << " ..." << Qt::endl;
+        const auto deadlinesStored = [&] {
+            return QFileInfo::exists(path) &&
+                   deadlineCount(Database::openFile(path)) == kDeadlinesPerRecord * qint64(count);
+        };
+        if (storedCount(path) != count || !deadlinesStored()) {
+            out() << "Generating " << count << " records and " << kDeadlinesPerRecord * qint64(count)
+                  << " deadlines into " << path << " ..." << Qt::endl;
             const double ms = timed([&] {
                 QProcess::execute(QCoreApplication::applicationFilePath(),
                                   {QStringLiteral("--generate-only"), QStringLiteral("--records"),
@@ -381,6 +401,8 @@ int main(int argc, char* argv[]) {
                      "SELECT * FROM clientes WHERE \"Código\" = (SELECT max(\"Código\") FROM clientes);"),
                  {}});
         }
+        if (wanted("deadlines"))
+            steps += deadlineSteps(connection.database(), count);
         const long registerPeak = peakMemoryMB();
         table.setSort(QString());
         constexpr int kListingRuns = 3;

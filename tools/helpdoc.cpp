@@ -18,10 +18,15 @@
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
 #include "data/columns.h"
+#include "data/connection.h"
 #include "data/datamodule.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
 #include "data/sharedtable.h"
+#include "deadlines/courtcalendarwindow.h"
+#include "deadlines/deadlinestore.h"
+#include "deadlines/deadlineswindow.h"
+#include "deadlines/recountwindow.h"
 #include "history/historywindow.h"
 #include "network/networkwindow.h"
 #include "network/sendwindow.h"
@@ -39,6 +44,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QSqlDatabase>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -194,6 +200,58 @@ template <typename T> T* child(QWidget* window, const char* name) {
     return found;
 }
 
+// The first record's deadlines, one chosen with its memory of calculation; the court's
+// calendar with a day the office added, and the deadline that day moves.
+void takeDeadlinePictures(Application& app, const QString& folder) {
+    DeadlineStore store(app.dataModule()->ADOConnection1->database(), app.clock());
+    const CourtCalendars calendars = CourtCalendars::read(store.database());
+    const auto add = [&](const char* description, QDate date, int days, Deadlines::Event event,
+                         bool doubled) {
+        Deadline deadline;
+        deadline.code = 1;
+        deadline.description = QString::fromUtf8(description);
+        deadline.request.event = event;
+        deadline.request.date = date;
+        deadline.request.days = days;
+        deadline.request.doubled = doubled;
+        deadline.court = QStringLiteral("TJSP");
+        return store.add(deadline, calendars);
+    };
+    add("Contestação", QDate(2026, 3, 5), 15, Deadlines::Event::Notice, false);
+    add("Embargos de Declaração", QDate(2026, 2, 13), 5, Deadlines::Event::GazetteAvailability, false);
+    store.markDone(add("Manifestação sobre laudo", QDate(2026, 1, 8), 15, Deadlines::Event::Notice, true),
+                   QDate(2026, 2, 20));
+
+    SharedTable* table = app.dataModule()->ADOTable1;
+    table->first();
+    app.principal()->openRegister(0);
+    child<QAbstractButton>(app.cadastro(), "BtnPrazos")->click();
+    DeadlinesWindow* prazos = app.prazos();
+    prazos->resize(1000, 820);
+    auto* grid = child<QTableView>(prazos, "GridPrazos");
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    save(prazos, folder + QStringLiteral("prazos.png"));
+
+    CourtCalendarWindow* calendar = app.calendarioForense();
+    calendar->open();
+    calendar->resize(940, 640);
+    child<QLineEdit>(calendar, "EditDia")->setText(QStringLiteral("25/03/2026"));
+    child<QLineEdit>(calendar, "EditMotivo")
+        ->setText(QStringLiteral("Indisponibilidade do sistema certificada pelo tribunal"));
+    calendar->BtnIncluirDiaClick();
+    RecountWindow* recount = app.recontados();
+    if (!recount->isVisible())
+        throw AppError(QStringLiteral("O dia incluído não recontou o prazo de exemplo."));
+    recount->resize(880, 260);
+    save(recount, folder + QStringLiteral("recontados.png"));
+    recount->BtnConfirmarClick();
+    auto* days = child<QTableView>(calendar, "GridDias");
+    days->scrollTo(days->model()->index(8, 0), QAbstractItemView::PositionAtTop);
+    save(calendar, folder + QStringLiteral("calendario.png"));
+    calendar->hide();
+    prazos->hide();
+}
+
 void takePictures(const QString& programFolder, const QString& folder, PictureDialogs& dialogs) {
     Application app(programFolder);
     if (!app.principal()->vai())
@@ -263,6 +321,8 @@ void takePictures(const QString& programFolder, const QString& folder, PictureDi
     child<QLineEdit>(app.agenda(), "EUsuario")->setText(QStringLiteral("helena"));
     save(app.agenda(), folder + QStringLiteral("agenda.png"));
     app.agenda()->hide();
+    takeDeadlinePictures(app, folder);
+
     app.enviar()->open();
     child<QLineEdit>(app.enviar(), "EBase")->setText(QStringLiteral("/mnt/escritorio/velmora/base.mdb"));
     child<QLineEdit>(app.enviar(), "EServidor")
@@ -314,6 +374,8 @@ void printToPdf(const QString& html, const QString& output) {
 int main(int argc, char* argv[]) {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The sample office's today, so that its deadlines look the same on every build.
+    qputenv("VELMORA_HOJE", "05/03/2026");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QTextStream err(stderr);

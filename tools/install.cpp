@@ -1,22 +1,27 @@
 // Plays the installer: creates what the program expects to find and never creates
 // itself. Nothing the office made is overwritten.
-//   <program folder>/Dados/base.mdb   an empty case database (table clientes)
+//   <data folder>/base.mdb            an empty case database (table clientes); the data
+//                                     folder is the program folder's Dados, or the one the
+//                                     installation names (Folders::dataFolder)
 //   <settings folder>/Dados/comarcas/ the per-user settings folder with its lists folder,
 //                                     the list of states holding the 27 federative units
+//   <settings folder>/prazos.txt      the usual deadlines offered for a new deadline
 //   <settings folder>/ajuda.pdf       the help document, replaced when this version's differs
 //
 //   velmora-install             both parts
-//   velmora-install --dados     only the program folder's base (an administrator, once)
+//   velmora-install --dados     only the base (an administrator, once)
 //   velmora-install --usuario   only the settings folder of the user who runs it
 //   velmora-install --servidor URI   the office's database on a PostgreSQL server, made
 //                                    ready by its owner
 //   velmora-install --enviar PASTA URI   the base.mdb of a folder sent to that server's empty
 //                                        database
+//   velmora-install --help, --version   what the manual page velmora-install(1) says too
 
 #include "common/apperror.h"
 #include "common/folders.h"
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
+#include "courts/usualdeadlines.h"
 #include "data/schema.h"
 #include "network/sendtoserver.h"
 #include "register/citylists.h"
@@ -26,9 +31,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTextStream>
+#include <QTranslator>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,7 +54,7 @@ void createDatabase(const QString& path) {
 }
 
 void installDatabase(const QString& programFolder) {
-    const QString dataFolder = programFolder + SettingsFiles::kDataFolder;
+    const QString dataFolder = Folders::dataFolder(programFolder);
     makeFolder(dataFolder);
     const QString base = dataFolder + u'/' + SettingsFiles::kBase;
     if (!QFileInfo::exists(base)) {
@@ -62,11 +70,11 @@ QByteArray fileBytes(const QString& path) {
     return file.readAll();
 }
 
-// The help built beside the programs, or the one installed with the documentation.
+// The help built beside the programs, or the one installed with the program's data files.
 QString helpSource(const QString& programFolder) {
     for (const QString& candidate :
          {programFolder + SettingsFiles::kHelp,
-          programFolder + QStringLiteral(VELMORA_DOC_FROM_PROGRAM "/") + SettingsFiles::kHelp}) {
+          programFolder + QStringLiteral(VELMORA_HELP_FROM_PROGRAM "/") + SettingsFiles::kHelp}) {
         if (QFileInfo(candidate).isFile())
             return candidate;
     }
@@ -92,6 +100,11 @@ void installUserSettings(const QString& programFolder) {
     if (!QFileInfo::exists(states)) {
         TextFile::writeLines(states, CityLists::brazilianStates());
         out << "Lista de estados criada: " << states << Qt::endl;
+    }
+    const QString usualDeadlines = settingsFolder + SettingsFiles::kUsualDeadlines;
+    if (!QFileInfo::exists(usualDeadlines)) {
+        UsualDeadlines::write(usualDeadlines, UsualDeadlines::defaults());
+        out << "Lista de prazos usuais criada: " << usualDeadlines << Qt::endl;
     }
     installHelp(programFolder, settingsFolder);
     out << "Pasta de configurações: " << settingsFolder << Qt::endl;
@@ -148,16 +161,33 @@ void sendBase(const QString& folder, const QString& connectionText) {
         << "ao servidor no próximo início do programa." << Qt::endl;
 }
 
+// Qt's own words of the help (usage, options, the help and version options) in Portuguese.
+void speakPortuguese() {
+    static QTranslator qtbase;
+    if (qtbase.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtbase);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(Folders::GetVersion());
+    speakPortuguese();
+    const QString programFolder = Folders::devolvebarra(QCoreApplication::applicationDirPath());
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Instala a base de dados e a pasta de configurações do Velmora."));
-    parser.addHelpOption();
+        QStringLiteral("Instala a base de dados e a pasta de configurações do Velmora; sem opções, "
+                       "as duas. Nada do que o escritório fez é substituído."));
+    // Qt's own help option would also offer --help-all, which has nothing more to say here.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Mostra as opções e termina."));
+    parser.addOption(help);
+    parser.addVersionOption();
     const QCommandLineOption databaseOnly(QStringLiteral("dados"),
-                                          QStringLiteral("Só a base de dados na pasta Dados do programa."));
+                                          QStringLiteral("Só a base de dados vazia em %1, quando não há uma.")
+                                              .arg(Folders::dataFolder(programFolder)));
     const QCommandLineOption userOnly(QStringLiteral("usuario"),
                                       QStringLiteral("Só a pasta de configurações de quem executa."));
     const QCommandLineOption server(
@@ -170,8 +200,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Envia a base.mdb da PASTA à base vazia do servidor URI (o segundo argumento)."),
         QStringLiteral("PASTA"));
     parser.addOptions({databaseOnly, userOnly, server, send});
-    parser.addPositionalArgument(QStringLiteral("URI"), QStringLiteral("O servidor, com --enviar."));
+    parser.addPositionalArgument(QStringLiteral("URI"), QStringLiteral("O servidor, com --enviar."),
+                                 QStringLiteral("[URI]"));
     parser.process(application);
+    if (parser.isSet(help))
+        parser.showHelp();
     const bool both = !parser.isSet(databaseOnly) && !parser.isSet(userOnly);
     try {
         if (parser.isSet(server)) {
@@ -184,7 +217,6 @@ int main(int argc, char* argv[]) {
             sendBase(parser.value(send), parser.positionalArguments().constFirst());
             return 0;
         }
-        const QString programFolder = Folders::devolvebarra(QCoreApplication::applicationDirPath());
         if (both || parser.isSet(databaseOnly))
             installDatabase(programFolder);
         if (both || parser.isSet(userOnly))

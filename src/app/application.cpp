@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "common/apperror.h"
 #include "common/dialogs.h"
 #include "common/instancelock.h"
 #include "common/progress.h"
@@ -12,6 +13,9 @@
 #include "data/columns.h"
 #include "data/datamodule.h"
 #include "data/sharedtable.h"
+#include "deadlines/courtcalendarwindow.h"
+#include "deadlines/deadlineswindow.h"
+#include "deadlines/recountwindow.h"
 #include "history/historywindow.h"
 #include "network/networkwindow.h"
 #include "network/sendwindow.h"
@@ -40,6 +44,7 @@ template <typename T, typename... Args> T* Application::create(Args&&... args) {
 Application::Application(const QString& programFolder) {
     m_principal = create<MainWindow>(*this, m_folders, programFolder);
     m_principal->showMaximized();
+    m_clock = programClock(m_principal);
     QWidget* owner = m_principal;
     const auto titles = [this](const QString& labelId) { return titleOf(labelId); };
     m_ver = create<SplashWindow>(owner);
@@ -61,6 +66,9 @@ Application::Application(const QString& programFolder) {
     m_historico = create<HistoryWindow>(titles, owner);
     m_enviar = create<SendWindow>(m_folders, owner);
     m_agenda = create<CalendarWindow>(m_folders, titles, owner);
+    m_prazos = create<DeadlinesWindow>(m_folders, m_clock, owner);
+    m_calendarioForense = create<CourtCalendarWindow>(m_clock, owner);
+    m_recontados = create<RecountWindow>(m_clock, owner);
     m_escritorio = create<OfficeWindow>(m_folders, owner);
 
     // Windows made before the data module are bound to it now that it exists.
@@ -71,6 +79,9 @@ Application::Application(const QString& programFolder) {
     m_historico->attachData(m_dataModule);
     m_enviar->attachData(m_dataModule);
     m_agenda->attachData(m_dataModule);
+    m_prazos->attachData(m_dataModule);
+    m_calendarioForense->attachData(m_dataModule);
+    m_recontados->attachData(m_dataModule);
     Progress::install(m_espere);
     m_changes = std::make_unique<ChangeWatcher>(m_dataModule->ADOConnection1);
     connectWindows();
@@ -98,6 +109,14 @@ void Application::connectWindows() {
                      &CalendarPublisher::recordStored);
     QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_agenda->publisher(),
                      &CalendarPublisher::recordRemoved);
+    // The deadlines: a record's from the register, counted again when a court's calendar
+    // changes, the new due dates kept once confirmed.
+    QObject::connect(m_cadastro, &RegisterWindow::deadlinesRequested, m_prazos, &DeadlinesWindow::showFor);
+    QObject::connect(m_calendarioForense, &CourtCalendarWindow::recountProposed, m_recontados,
+                     &RecountWindow::showRecount);
+    QObject::connect(m_calendarioForense, &CourtCalendarWindow::calendarChanged, m_prazos,
+                     &DeadlinesWindow::refresh);
+    QObject::connect(m_recontados, &RecountWindow::recountKept, m_prazos, &DeadlinesWindow::refresh);
     // Other stations' changes show without "Atualizar".
     QObject::connect(m_changes.get(), &ChangeWatcher::changedElsewhere, m_dataModule->ADOTable1,
                      &SharedTable::refreshFromBase);
@@ -141,6 +160,15 @@ void Application::connectWindows() {
     QObject::connect(m_form4, &ListEditor::listSaved, m_cadastro, &RegisterWindow::setClientList);
     QObject::connect(m_trans, &TransferWindow::registerRefreshRequested, m_cadastro,
                      &RegisterWindow::Button8Click);
+}
+
+Clock Application::programClock(QWidget* parent) {
+    try {
+        return Clock::fromEnvironment();
+    } catch (const AppError& error) {
+        Dialogs::error(parent, error.message() + QStringLiteral("\n\nO programa usa a data do sistema."));
+        return {};
+    }
 }
 
 QString Application::titleOf(const QString& labelId) const {

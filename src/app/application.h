@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/clock.h"
 #include "common/programfolders.h"
 #include "reports/listingheading.h"
 
@@ -15,7 +16,9 @@ class AccentsDialog;
 class BackupWindow;
 class CalendarWindow;
 class ChangeWatcher;
+class CourtCalendarWindow;
 class DataModule;
+class DeadlinesWindow;
 class HistoryWindow;
 class DriveDialog;
 class FieldChooser;
@@ -26,6 +29,7 @@ class MainWindow;
 class NetworkWindow;
 class OfficeWindow;
 class OptionsWindow;
+class RecountWindow;
 class RegisterWindow;
 class ReportWindow;
 class SendWindow;
@@ -63,6 +67,8 @@ class Application {
 
     // The three folders, set by start-up.
     const ProgramFolders& folders() const { return m_folders; }
+    // The program's today: the system's, or the day VELMORA_HOJE names.
+    const Clock& clock() const { return m_clock; }
 
     MainWindow* principal() const { return m_principal; }
     SplashWindow* ver() const { return m_ver; }
@@ -85,6 +91,9 @@ class Application {
     WaitBox* espere() const { return m_espere; }
     TitleEditor* mudacampos() const { return m_mudacampos; }
     BackupWindow* backup() const { return m_backup; }
+    DeadlinesWindow* prazos() const { return m_prazos; }
+    CourtCalendarWindow* calendarioForense() const { return m_calendarioForense; }
+    RecountWindow* recontados() const { return m_recontados; }
 
     // Object names in the order the objects were created.
     QStringList creationOrder() const { return m_creationOrder; }
@@ -107,7 +116,11 @@ class Application {
     void repeatListing();
     QString titleOf(const QString& labelId) const;
 
+    // The clock every window that depends on the day is given, made once at start.
+    static Clock programClock(QWidget* parent);
+
     ProgramFolders m_folders;
+    Clock m_clock;
     QStringList m_creationOrder;
     std::vector<std::unique_ptr<QObject>> m_objects;
     bool m_terminated = false;
@@ -133,6 +146,9 @@ class Application {
     SendWindow* m_enviar = nullptr;
     CalendarWindow* m_agenda = nullptr;
     OfficeWindow* m_escritorio = nullptr;
+    DeadlinesWindow* m_prazos = nullptr;
+    CourtCalendarWindow* m_calendarioForense = nullptr;
+    RecountWindow* m_recontados = nullptr;
     std::unique_ptr<ChangeWatcher> m_changes;
     // The title of the last listing, kept when a font change makes it again.
     QString m_listingTitle;

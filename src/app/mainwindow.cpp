@@ -17,6 +17,7 @@
 #include "data/datamodule.h"
 #include "data/schema.h"
 #include "data/sharedtable.h"
+#include "deadlines/courtcalendarwindow.h"
 #include "network/networkwindow.h"
 #include "network/sendtoserver.h"
 #include "network/sendwindow.h"
@@ -80,6 +81,8 @@ MainWindow::MainWindow(Application& app, ProgramFolders& folders, const QString&
         m_app.escritorio()->show();
         m_app.escritorio()->raise();
     });
+    connect(ui->ActCalendarioForense, &QAction::triggered, this,
+            [this] { m_app.calendarioForense()->open(); });
     connect(ui->Transferircadastros1, &QAction::triggered, this, [this] { m_app.trans()->show(); });
     connect(ui->Backupdabasededados1, &QAction::triggered, this, &MainWindow::SpeedButton7Click);
     connect(ui->LocalizarBase1, &QAction::triggered, this, &MainWindow::LocalizarBase1Click);
@@ -201,7 +204,7 @@ bool MainWindow::openDatabase() {
         if (shared)
             network->setFolderText(TextFile::readLines(rede).join(u'\n'));
         else
-            network->setFolderText(m_folders.meuexe + SettingsFiles::kDataFolder);
+            network->setFolderText(Folders::dataFolder(m_folders.meuexe));
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
     }

@@ -4,6 +4,7 @@
 #include "common/folders.h"
 #include "common/progress.h"
 #include "data/columns.h"
+#include "data/deadlinetables.h"
 #include "data/historywriter.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
@@ -91,7 +92,8 @@ void snapshot(sqlite3* source, const QString& path) {
 
 // A server's base, read in one snapshot (one repeatable-read transaction, so every record
 // is as it stood when the copy began, whatever other stations write meanwhile), written
-// with its history into a new base file that opens on any station with no server at all.
+// with its history, its deadlines and the office's court days into a new base file that
+// opens on any station with no server at all.
 void serverSnapshot(const Database& source, const QString& path) {
     constexpr int kFetched = 5000;
     const Database copy = Database::openFile(path, true);
@@ -128,6 +130,7 @@ void serverSnapshot(const Database& source, const QString& path) {
         }
         Schema::createIndexes(copy);
         History::copyEvents(source, copy);
+        DeadlineTables::copy(source, copy);
         Schema::setIdentity(copy, Schema::identity(source));
         writer.commit();
         source.rollback();

@@ -52,13 +52,28 @@ QString settingsFolder() {
     return devolvebarra(getdesktopdirectory() + u'/' + SettingsFiles::kSettingsSubfolder);
 }
 
+QString dataFolder(const QString& programFolder, const QString& installedProgramFolder,
+                   const QString& installedDataFolder) {
+    if (!installedDataFolder.isEmpty()) {
+        const QString canonical = QFileInfo(programFolder).canonicalFilePath();
+        if (!canonical.isEmpty() && canonical == QFileInfo(installedProgramFolder).canonicalFilePath())
+            return QDir::cleanPath(installedDataFolder);
+    }
+    return programFolder + SettingsFiles::kDataFolder;
+}
+
+QString dataFolder(const QString& programFolder) {
+    return dataFolder(programFolder, QStringLiteral(VELMORA_INSTALLED_PROGRAM_DIR),
+                      QStringLiteral(VELMORA_INSTALLED_DATA_DIR));
+}
+
 FolderCheck checkFolders(const QString& programFolder) {
     FolderCheck check;
-    const QString dataFolder = programFolder + SettingsFiles::kDataFolder;
-    if (QFileInfo(dataFolder).isDir()) {
-        check.databaseFolder = dataFolder + u'/';
+    const QString data = dataFolder(programFolder);
+    if (QFileInfo(data).isDir()) {
+        check.databaseFolder = data + u'/';
     } else {
-        check.messages << QStringLiteral("Diretório não encontrado: ") + dataFolder;
+        check.messages << QStringLiteral("Diretório não encontrado: ") + data;
         check.failed = true;
     }
     const bool settingsFound = QFileInfo(programFolder + SettingsFiles::kWin98Marker).isFile() ||

@@ -19,10 +19,20 @@ QString GetVersion();
 // The per-user settings folder under the user's data folder.
 QString settingsFolder();
 
+// The folder that holds the office's base file when no other place is chosen, without a
+// trailing "/": "Dados" in the program folder. An installation that keeps variable data
+// apart from the programs (the Debian package: /var/lib/velmora/Dados) names it at build
+// time for the program folder it installs into; a program run from any other folder (a
+// build, a test) keeps its own "Dados".
+QString dataFolder(const QString& programFolder);
+// The same rule with the installation's two folders given.
+QString dataFolder(const QString& programFolder, const QString& installedProgramFolder,
+                   const QString& installedDataFolder);
+
 // The folder checks made at start-up on the program folder (ends with "/").
 struct FolderCheck {
     bool failed = false;
-    QString databaseFolder; // program folder + "Dados/" when that folder exists
+    QString databaseFolder; // dataFolder() + "/" when that folder exists
     QStringList messages;   // in the order they must be shown
 };
 FolderCheck checkFolders(const QString& programFolder);

@@ -29,6 +29,8 @@ inline const QString kNumeros = QStringLiteral("numeros.ini");
 inline const QString kAgenda = QStringLiteral("agenda.ini");
 // The office: its name (printed at the head of listings), as a profile file.
 inline const QString kEscritorio = QStringLiteral("escritorio.ini");
+// The usual deadlines offered for a new deadline's description.
+inline const QString kUsualDeadlines = QStringLiteral("prazos.txt");
 inline const QString kListsFolder = QStringLiteral("Dados/comarcas/");
 inline const QString kCities = kListsFolder + QStringLiteral("comarcas.txt");
 inline const QString kStates = kListsFolder + QStringLiteral("estados.txt");

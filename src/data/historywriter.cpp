@@ -25,12 +25,12 @@ QString toText(const Fields& fields) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-void write(const Database& db, qint64 code, Action action, const Fields& before, const Fields& after) {
+void write(const Database& db, qint64 code, Action action, const Fields& before, const Fields& after,
+           const QDateTime& when = QDateTime::currentDateTime()) {
     NativeQuery::Statement insert(
         db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(kTable, kEventColumns));
-    const QDateTime now = QDateTime::currentDateTime();
     insert.bindAll({code > 0 ? QVariant(code) : QVariant(),
-                    now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate), stationName(),
+                    when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODate), stationName(),
                     userName(db), actionName(action), before.isEmpty() ? QVariant() : toText(before),
                     after.isEmpty() ? QVariant() : toText(after)});
     insert.step();
@@ -58,8 +58,21 @@ QString actionName(Action action) {
         return QStringLiteral("restauração");
     case Action::ManyAdded:
         return QStringLiteral("inclusão de vários");
+    case Action::DeadlineAdded:
+        return QStringLiteral("prazo incluído");
+    case Action::DeadlineChanged:
+        return QStringLiteral("prazo alterado");
+    case Action::DeadlineDone:
+        return QStringLiteral("prazo concluído");
+    case Action::DeadlineDeleted:
+        return QStringLiteral("prazo excluído");
     }
     return {};
+}
+
+bool isDeadlineAction(Action action) {
+    return action == Action::DeadlineAdded || action == Action::DeadlineChanged ||
+           action == Action::DeadlineDone || action == Action::DeadlineDeleted;
 }
 
 void createTable(const Database& db) {
@@ -102,6 +115,11 @@ void recordDeleted(const Database& db, qint64 code, const Schema::Record& record
 void recordManyAdded(const Database& db, qint64 count, const QString& source) {
     write(db, 0, Action::ManyAdded, {},
           {{QStringLiteral("registros"), QString::number(count)}, {QStringLiteral("origem"), source}});
+}
+
+void deadlineEvent(const Database& db, qint64 code, Action action, const Fields& before, const Fields& after,
+                   const QDateTime& when) {
+    write(db, code, action, before, after, when);
 }
 
 qint64 copyEvents(const Database& from, const Database& to) {
@@ -156,9 +174,13 @@ QString stationName() {
 QString userName(const Database& db) {
     if (db.isServer())
         return QString::fromUtf8(PQuser(db.serverHandle()));
-    if (const passwd* entry = ::getpwuid(::getuid()))
-        return QString::fromLocal8Bit(entry->pw_name);
-    return qEnvironmentVariable("USER");
+    // Looked up once: the account database may be read from a file or the network.
+    static const QString systemUser = [] {
+        if (const passwd* entry = ::getpwuid(::getuid()))
+            return QString::fromLocal8Bit(entry->pw_name);
+        return qEnvironmentVariable("USER");
+    }();
+    return systemUser;
 }
 
 } // namespace History

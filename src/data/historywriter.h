@@ -3,6 +3,7 @@
 #include "schema.h"
 #include "storage/database.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 
@@ -10,12 +11,26 @@
 // with its time, the station, the user, and the fields' old and new values, in a table of its
 // own (historico) written in the same transaction as the change. Many records stored at once
 // (a transfer, a conversion, a base sent to a server) are one event, without their fields.
+// A record's deadlines are events of its history too, their fields the deadline's columns
+// (see deadlinetables.h).
 // Reading a record's history and bringing a deleted record back live in src/history.
 namespace History {
 
 inline const QString kTable = QStringLiteral("historico");
 
-enum class Action { Added, Changed, Deleted, Restored, ManyAdded };
+enum class Action {
+    Added,
+    Changed,
+    Deleted,
+    Restored,
+    ManyAdded,
+    DeadlineAdded,
+    DeadlineChanged,
+    DeadlineDone,
+    DeadlineDeleted,
+};
+// Whether an event is of one of a record's deadlines rather than of the record's fields.
+bool isDeadlineAction(Action action);
 // The action's name as the table keeps it and the history window shows it.
 QString actionName(Action action);
 
@@ -42,6 +57,10 @@ void recordChanged(const Database& db, qint64 code, const Schema::Record& before
 void recordDeleted(const Database& db, qint64 code, const Schema::Record& record);
 // Many records stored at once, with what they came from.
 void recordManyAdded(const Database& db, qint64 count, const QString& source);
+// An event of one of the deadlines of record `code`, with the deadline's fields before and
+// after, at `when` (the moment the deadline keeps as entered or changed).
+void deadlineEvent(const Database& db, qint64 code, Action action, const Fields& before, const Fields& after,
+                   const QDateTime& when);
 
 // Copies every event of the history of `from` into the empty history of `to`, oldest first,
 // with numbers of their own; a base of the first format has none. Gives the events copied.

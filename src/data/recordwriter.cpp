@@ -2,6 +2,7 @@
 
 #include "columns.h"
 #include "common/apperror.h"
+#include "deadlinetables.h"
 #include "historywriter.h"
 #include "recordreader.h"
 #include "storage/nativequery.h"
@@ -157,7 +158,7 @@ RecordWriter::Outcome RecordWriter::update(const Schema::Record& original, const
     return exists ? Outcome::ChangedElsewhere : Outcome::Deleted;
 }
 
-bool RecordWriter::remove(qint64 code) {
+bool RecordWriter::remove(qint64 code, bool withOpenDeadlines) {
     QList<int> everyColumn(Columns::count());
     std::iota(everyColumn.begin(), everyColumn.end(), 0);
     const StoredRows last = readRecords(m_db, {&code, 1}, everyColumn);
@@ -170,6 +171,8 @@ bool RecordWriter::remove(qint64 code) {
     if (statement.changes() == 0)
         return false;
     History::recordDeleted(m_db, code, last.texts(0));
+    if (withOpenDeadlines)
+        DeadlineTables::removeOpenOfRecord(m_db, code);
     return true;
 }
 

@@ -54,7 +54,9 @@ class RecordWriter {
     Outcome update(const Schema::Record& original, const Schema::Record& changed);
 
     // Deletes a record, its last fields kept in the history; false when it was already gone.
-    bool remove(qint64 code);
+    // With `withOpenDeadlines`, its open deadlines go with it, each in the history; otherwise
+    // they stay under its number, and come back with it if it is restored.
+    bool remove(qint64 code, bool withOpenDeadlines = false);
 
     void commit();
 

@@ -3,6 +3,7 @@
 #include "columns.h"
 #include "common/apperror.h"
 #include "courts/legalnumbers.h"
+#include "deadlinetables.h"
 #include "historywriter.h"
 #include "searchkey.h"
 #include "storage/nativequery.h"
@@ -207,6 +208,11 @@ void addVersionThree(const Database& db) {
     made.step();
 }
 
+// What the seventh version added: the deadlines and the court calendars' days.
+void addVersionSeven(const Database& db) {
+    DeadlineTables::create(db);
+}
+
 // Runs `work` inside one transaction that writes: all of it is kept, or none.
 template <typename Work> void inTransaction(const Database& db, Work work) {
     db.beginWrite();
@@ -382,6 +388,7 @@ void create(const Database& db, bool withIndexes) {
             createIndexes(db);
         addVersionTwo(db);
         addVersionThree(db);
+        addVersionSeven(db);
         setVersion(db);
     });
 }
@@ -440,6 +447,7 @@ void bringUpToDate(const Database& db) {
         }
         addVersionTwo(db);
         addVersionThree(db);
+        addVersionSeven(db);
         setVersion(db);
     });
 }
@@ -471,8 +479,9 @@ namespace {
 
 // The tables of ours a server's database may hold.
 const QStringList& ourTables() {
-    static const QStringList tables = {QStringLiteral("clientes"), kVersionTable, History::kTable,
-                                       kIdentityTable};
+    static const QStringList tables =
+        QStringList{QStringLiteral("clientes"), kVersionTable, History::kTable, kIdentityTable} +
+        DeadlineTables::tables();
     return tables;
 }
 
@@ -518,6 +527,8 @@ void prepareServer(const Database& db) {
         exec(db, QStringLiteral("GRANT SELECT, INSERT ON %1 TO %2").arg(History::kTable, kStaffRole));
         exec(db, QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE %1 TO %2")
                      .arg(serverSequence(db), kStaffRole));
+        // The deadlines and the court days: entered, changed and deleted by the staff.
+        DeadlineTables::grant(db, kStaffRole);
     });
 }
 

@@ -554,7 +554,7 @@ void SharedTable::cancelEditing() {
     }
 }
 
-void SharedTable::remove() {
+void SharedTable::remove(bool withOpenDeadlines) {
     Reshape reshape(*this);
     checkActive();
     if (m_state == State::Insert) {
@@ -565,7 +565,7 @@ void SharedTable::remove() {
         throw AppError(QStringLiteral("Não há registro para excluir."));
     const qint64 removed = m_codes.at(m_row);
     RecordWriter writer(m_connection->database());
-    writer.remove(removed);
+    writer.remove(removed, withOpenDeadlines);
     writer.commit();
     const int row = m_row;
     emit rowAboutToBeRemoved(row);

@@ -65,7 +65,8 @@ class SharedTable : public QObject {
     void edit();
     void post();
     void cancel();
-    void remove();
+    // Deletes the current record; with `withOpenDeadlines`, its open deadlines too.
+    void remove(bool withOpenDeadlines = false);
     // Moves to the first visible record whose column holds exactly `value`.
     bool locate(const QString& column, const QString& value);
 

@@ -34,7 +34,8 @@ Fields fromText(const QString& text) {
 
 Action actionNamed(const QString& name) {
     for (const Action action :
-         {Action::Added, Action::Changed, Action::Deleted, Action::Restored, Action::ManyAdded})
+         {Action::Added, Action::Changed, Action::Deleted, Action::Restored, Action::ManyAdded,
+          Action::DeadlineAdded, Action::DeadlineChanged, Action::DeadlineDone, Action::DeadlineDeleted})
         if (actionName(action) == name)
             return action;
     return Action::Changed;
@@ -92,6 +93,11 @@ void fillAdditions(QVector<Event>& events, Fields fields) {
         case Action::ManyAdded:
             fields.clear();
             break;
+        case Action::DeadlineAdded:
+        case Action::DeadlineChanged:
+        case Action::DeadlineDone:
+        case Action::DeadlineDeleted:
+            break; // a deadline's fields are not the record's
         }
     }
 }

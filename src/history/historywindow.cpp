@@ -5,6 +5,7 @@
 #include "common/elidedlabel.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
+#include "data/deadlinetables.h"
 #include "history/historyreader.h"
 
 #include <QHash>
@@ -95,12 +96,55 @@ void HistoryWindow::placeWithinScreen() {
          frame.top() < room.top() ? room.top() : frame.top());
 }
 
+// The lines of an event of one of the record's deadlines, each a field, its text before and
+// after: an added or deleted deadline in one line, a change field by field under the
+// deadline's name.
+QList<QStringList> HistoryWindow::deadlineLines(const History::Event& event) {
+    const QString name =
+        event.after.value(QStringLiteral("descricao"), event.before.value(QStringLiteral("descricao")));
+    const QString deadline = QStringLiteral("Prazo «%1»").arg(name);
+    switch (event.action) {
+    case History::Action::DeadlineAdded:
+        return {{QStringLiteral("Prazo"), QString(), DeadlineTables::summaryOf(event.after)}};
+    case History::Action::DeadlineDeleted:
+        return {{QStringLiteral("Prazo"), DeadlineTables::summaryOf(event.before), QString()}};
+    case History::Action::DeadlineDone:
+        return {{deadline, QStringLiteral("em aberto"),
+                 QStringLiteral("concluído em ") +
+                     DeadlineTables::shownValue(QStringLiteral("concluido_em"),
+                                                event.after.value(QStringLiteral("concluido_em")))}};
+    default:
+        break;
+    }
+    QList<QStringList> lines;
+    QStringList fields = event.after.keys() + event.before.keys();
+    fields.removeDuplicates();
+    for (const QString& field : fields) {
+        const QString before = event.before.value(field);
+        const QString after = event.after.value(field);
+        if (field == u"prazo" || before == after)
+            continue;
+        lines.append({deadline + QStringLiteral(": ") + DeadlineTables::fieldTitle(field),
+                      DeadlineTables::shownValue(field, before), DeadlineTables::shownValue(field, after)});
+    }
+    if (lines.isEmpty())
+        lines.append({deadline, QString(), QString()});
+    return lines;
+}
+
 // One line per field an event holds; an event without fields is one line.
 void HistoryWindow::fillRecordHistory(qint64 code) {
     m_events.removeRows(0, m_events.rowCount());
     if (code <= 0)
         return;
     for (const History::Event& event : History::ofRecord(m_data->ADOConnection1->database(), code)) {
+        if (History::isDeadlineAction(event.action)) {
+            for (const QStringList& line : deadlineLines(event))
+                m_events.appendRow(
+                    row({shownTime(event.when), event.station, event.user, History::actionName(event.action),
+                         line[0], oneLine(line[1]), oneLine(line[2])}));
+            continue;
+        }
         QStringList fields = event.after.keys() + event.before.keys();
         fields.removeDuplicates();
         if (fields.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/formwindow.h"
+#include "history/historyreader.h"
 #include "titles/titlecatalogue.h"
 #include "ui_historywindow.h"
 
@@ -28,6 +29,7 @@ class HistoryWindow : public FormWindow<Ui::TFRM_Historico> {
 
   private:
     void placeWithinScreen();
+    static QList<QStringList> deadlineLines(const History::Event& event);
     void fillRecordHistory(qint64 code);
     void fillDeleted();
     QString fieldTitle(const QString& field) const;

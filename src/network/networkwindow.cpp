@@ -116,7 +116,7 @@ void NetworkWindow::connectToFolder() {
     if (!folderText().isEmpty()) {
         principal->minhabase = Folders::devolvebarra(folderText());
     } else {
-        const QString programData = principal->meuexe + SettingsFiles::kDataFolder;
+        const QString programData = Folders::dataFolder(principal->meuexe);
         if (!QFileInfo::exists(programData + u'/' + SettingsFiles::kBase)) {
             Dialogs::message(this, QStringLiteral("Base não localizada em: ") + programData);
             throw AppError(QStringLiteral("Base não localizada"));

@@ -6,6 +6,7 @@
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
 #include "data/columns.h"
+#include "data/deadlinetables.h"
 #include "data/historywriter.h"
 #include "data/recordreader.h"
 #include "data/recordwriter.h"
@@ -36,17 +37,35 @@ QString triggerName(const char* write) {
     return QStringLiteral("velmora_enviada_%1").arg(QString::fromLatin1(write).toLower());
 }
 
-// Any station still connected to the old base is refused every change of a record from now on.
+QString triggerName(const char* write, const QString& table) {
+    return table == u"clientes" ? triggerName(write) : triggerName(write) + u'_' + table;
+}
+
+// The tables a station writes: the records, and in a base of this version their deadlines
+// and court days.
+QStringList writtenTables(const Database& base) {
+    QStringList tables{QStringLiteral("clientes")};
+    if (DeadlineTables::present(base))
+        tables += DeadlineTables::tables();
+    return tables;
+}
+
+// Any station still connected to the old base is refused every change of a record, a
+// deadline or a court day from now on.
 void refuseWrites(const Database& base) {
-    for (const char* write : kWrites)
-        NativeQuery::exec(base, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON clientes BEGIN SELECT "
-                                               "RAISE(ABORT, '%3'); END")
-                                    .arg(triggerName(write), QString::fromLatin1(write), kRefusal));
+    for (const QString& table : writtenTables(base))
+        for (const char* write : kWrites)
+            NativeQuery::exec(
+                base, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT "
+                                     "RAISE(ABORT, '%4'); END")
+                          .arg(triggerName(write, table), QString::fromLatin1(write), table, kRefusal));
 }
 
 void acceptWrites(const Database& base) {
-    for (const char* write : kWrites)
-        NativeQuery::exec(base, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(triggerName(write)));
+    for (const QString& table : writtenTables(base))
+        for (const char* write : kWrites)
+            NativeQuery::exec(base,
+                              QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(triggerName(write, table)));
 }
 
 qint64 count(const Database& db, const QString& table) {
@@ -89,6 +108,12 @@ void refuseUnlessEmpty(const Database& server) {
                                       "histórico: uma base só é enviada a um servidor vazio.")
                            .arg(records)
                            .arg(events));
+    for (const QString& table : DeadlineTables::tables())
+        NativeQuery::exec(server, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
+    if (const qint64 rows = DeadlineTables::rowCount(server); rows > 0)
+        throw AppError(QStringLiteral("A base do servidor já guarda %L1 prazo(s) ou dia(s) do calendário "
+                                      "forense: uma base só é enviada a um servidor vazio.")
+                           .arg(rows));
 }
 
 QVector<qint64> codes(const Database& db) {
@@ -200,7 +225,9 @@ Sent send(const QString& basePath, const Database& server) {
         const QVector<qint64> numbers = codes(base);
         sent.records = sendRecords(base, numbers, writer);
         continueNumbering(base, server);
+        sent.deadlineRows = DeadlineTables::copy(base, server);
         compare(base, numbers, server);
+        DeadlineTables::compare(base, server);
         if (count(server, History::kTable) != sent.events)
             throw AppError(QStringLiteral("O servidor não guardou o histórico inteiro. Nada foi enviado."));
 

@@ -4,11 +4,12 @@
 
 #include <QString>
 
-// An office moving onto its server: every record of a base file, with its number, and the
-// base's history, copied into an empty server base and compared there, column by column,
-// before the server keeps them. Only then does the old base stop taking changes: its
-// stations are refused any write, the file named base.mdb is renamed base-enviada.mdb, and
-// its folder keeps a note of where the base went, which stations read at their next start.
+// An office moving onto its server: every record of a base file, with its number, the
+// base's history, its deadlines and the office's court days, copied into an empty server
+// base and compared there, column by column, before the server keeps them. Only then does
+// the old base stop taking changes: its stations are refused any write, the file named
+// base.mdb is renamed base-enviada.mdb, and its folder keeps a note of where the base went,
+// which stations read at their next start.
 namespace SendToServer {
 
 inline const QString kNoteFile = QStringLiteral("base-enviada.txt");
@@ -16,8 +17,9 @@ inline const QString kSentName = QStringLiteral("base-enviada");
 
 struct Sent {
     qint64 records = 0;
-    qint64 events = 0; // events of the history sent with them
-    QString keptAs;    // the old base's new path; empty when it kept its name
+    qint64 events = 0;       // events of the history sent with them
+    qint64 deadlineRows = 0; // deadlines, court days and court acts sent with them
+    QString keptAs;          // the old base's new path; empty when it kept its name
 };
 
 // Sends the base file at `basePath` to the server base open on `server`, which must hold

@@ -96,6 +96,9 @@ void SendWindow::BtnEnviarClick() {
                        "conferidos.")
             .arg(sent.records)
             .arg(sent.events);
+    if (sent.deadlineRows > 0)
+        done += QStringLiteral(" Foram com eles %L1 prazo(s), dia(s) e ato(s) do calendário forense.")
+                    .arg(sent.deadlineRows);
     if (!sent.keptAs.isEmpty())
         done += QStringLiteral(" A base antiga foi guardada como %1.").arg(QFileInfo(sent.keptAs).fileName());
     try {

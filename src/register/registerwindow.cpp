@@ -10,7 +10,9 @@
 #include "common/typinglimit.h"
 #include "data/binder.h"
 #include "data/columns.h"
+#include "data/connection.h"
 #include "data/datamodule.h"
+#include "data/deadlinetables.h"
 #include "data/sharedtable.h"
 #include "dateedits.h"
 #include "gridbinding.h"
@@ -65,6 +67,7 @@ RegisterWindow::RegisterWindow(const ProgramFolders& folders, QWidget* parent)
                                 : 0;
         emit historyRequested(code, code > 0 ? currentName() : QString());
     });
+    connect(ui.BtnPrazos, &QPushButton::clicked, this, &RegisterWindow::BtnPrazosClick);
     connect(ui.BtnSair, &QPushButton::clicked, this, &RegisterWindow::BtnSairClick);
     connect(ui.Button10, &QPushButton::clicked, this, &RegisterWindow::Button10Click);
     connect(ui.Button2, &QPushButton::clicked, this, &RegisterWindow::Button2Click);
@@ -108,6 +111,7 @@ void RegisterWindow::showError(const QString& message) {
 
 void RegisterWindow::attachData(DataModule* dataModule) {
     m_table = dataModule->ADOTable1;
+    m_connection = dataModule->ADOConnection1;
     connect(dataModule, &DataModule::DataSource1StateChange, this, &RegisterWindow::setRecordButtons);
     setRecordButtons(dataModule->recordButtons());
     // A grid row that could not be read is reported once the grid has been painted.
@@ -443,9 +447,55 @@ void RegisterWindow::BtnExcluirClick() {
     if (answer != Dialogs::Button::Yes)
         return;
     guarded([this] {
-        m_table->remove();
+        const auto withDeadlines = openDeadlinesGo();
+        if (!withDeadlines)
+            return;
+        m_table->remove(*withDeadlines);
         focusIfPossible(ui.BtnIncluir);
     });
+}
+
+// Whether the open deadlines of the record about to be deleted go with it: asked when it has
+// any. Nothing when the user gives up the deletion.
+std::optional<bool> RegisterWindow::openDeadlinesGo() {
+    const qint64 code = m_table->state() == SharedTable::State::Insert
+                            ? 0
+                            : m_table->fieldText(Columns::kCodigo).toLongLong();
+    if (code <= 0)
+        return false;
+    const QStringList open = DeadlineTables::openOfRecord(m_connection->database(), code);
+    if (open.isEmpty())
+        return false;
+    constexpr qsizetype kListed = 10;
+    QString listed = QStringLiteral("• ") + open.mid(0, kListed).join(QStringLiteral("\n• "));
+    if (open.size() > kListed)
+        listed += QStringLiteral("\n... e mais %L1.").arg(open.size() - kListed);
+    const auto answer = Dialogs::ask(
+        this,
+        QStringLiteral("Este registro tem %1 prazo(s) em aberto:\n\n%2\n\nExcluir também os prazos em aberto?"
+                       "\n\nSim: os prazos são excluídos com o registro.\nNão: os prazos ficam guardados com "
+                       "o número do registro e voltam com ele se o registro for restaurado pelo Histórico.")
+            .arg(open.size())
+            .arg(listed),
+        QStringLiteral("Prazos em aberto"), Dialogs::Icon::Question,
+        {Dialogs::Button::Yes, Dialogs::Button::No, Dialogs::Button::Cancel}, Dialogs::Button::Cancel);
+    if (answer == Dialogs::Button::Cancel)
+        return std::nullopt;
+    return answer == Dialogs::Button::Yes;
+}
+
+void RegisterWindow::BtnPrazosClick() {
+    if (m_table && m_table->state() == SharedTable::State::Insert) {
+        Dialogs::message(this, QStringLiteral("Grave o registro antes de lançar os seus prazos."));
+        return;
+    }
+    const qint64 code =
+        m_table && m_table->currentRow() >= 0 ? m_table->fieldText(Columns::kCodigo).toLongLong() : 0;
+    if (code <= 0) {
+        Dialogs::message(this, QStringLiteral("Escolha no cadastro o registro cujos prazos quer ver."));
+        return;
+    }
+    emit deadlinesRequested(code);
 }
 
 void RegisterWindow::Button8Click() {

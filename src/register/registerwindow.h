@@ -13,6 +13,7 @@
 #include <QHash>
 
 class Binder;
+class Connection;
 class DateEdits;
 class GridBinding;
 class NumberEdits;
@@ -65,6 +66,8 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     void BtnGravarClick();
     void BtnCancelarClick();
     void BtnExcluirClick();
+    // "Prazos": the deadlines of the current record.
+    void BtnPrazosClick();
     void Button8Click();
     void BtnSairClick();
     void Button10Click();
@@ -113,6 +116,8 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     void agendaExportRequested();
     // "Histórico": the history of the current record (number 0: none).
     void historyRequested(qint64 code, const QString& name);
+    // "Prazos": the deadlines of the record with this number.
+    void deadlinesRequested(qint64 code);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -140,12 +145,14 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     void sayTypingCut(const QString& fieldTitle, int limit);
     RecordRule ADOTable1FilterRecord();
     void showError(const QString& message);
+    std::optional<bool> openDeadlinesGo();
     template <typename Handler> void guarded(Handler handler);
 
     const ProgramFolders& m_folders;
     bool m_accentsAllowed = true;
     ListingOptions::AgendaOrder m_agendaOrder = ListingOptions::AgendaOrder::City;
     SharedTable* m_table = nullptr;
+    Connection* m_connection = nullptr;
     Binder* m_binder = nullptr;
     GridBinding* m_orderGrid = nullptr;
     GridBinding* m_queryGrid = nullptr;

@@ -161,7 +161,7 @@ struct ListingPages::Layout {
 // One run over the records: counting the pages, or drawing them.
 struct ListingPages::Pass {
     Layout& layout;
-    RecordReader reader;
+    const TextRows& rows;
     bool drawing = false;
     int totalPages = 0;
     int pageLimit = 0;
@@ -235,18 +235,15 @@ double ListingPages::drawHeading(QPainter& painter, QPaintDevice& device, const 
 
 // Column widths: what the first rows need, and the titles' longest words (a title may take
 // two lines), shared out over the page.
-void ListingPages::sizeColumns(Layout& layout, const RecordReader& records) const {
-    RecordReader sample = records.spread(kSampleRows);
+void ListingPages::sizeColumns(Layout& layout, const QList<QStringList>& sample) const {
     const int columns = static_cast<int>(m_titles.size());
     QVector<double> natural(columns, 0);
     for (int column = 0; column < columns; ++column) {
         for (const QString& word : m_titles[column].split(u' ', Qt::SkipEmptyParts))
             natural[column] = std::max(natural[column], layout.titleMetrics.horizontalAdvance(word));
     }
-    StoredRow row;
-    while (sample.next(row)) {
-        const QStringList texts = cellTexts(row);
-        for (int column = 0; column < columns; ++column) {
+    for (const QStringList& texts : sample) {
+        for (int column = 0; column < std::min(columns, static_cast<int>(texts.size())); ++column) {
             for (const QString& line : texts[column].split(u'\n'))
                 natural[column] = std::max(natural[column], layout.tableMetrics.horizontalAdvance(line));
         }
@@ -314,13 +311,14 @@ void ListingPages::runPass(Pass& pass) const {
     const double bodyTop = layout.y;
 
     bool any = false;
-    StoredRow row;
     while (true) {
         std::optional<QStringList> texts;
-        if (pass.reader.next(row))
-            texts = cellTexts(row);
-        else if (!any)
+        if (QStringList given; pass.rows.next(given)) {
+            given.resize(columns);
+            texts = given;
+        } else if (!any) {
             texts = QStringList(columns, QStringLiteral(" - ")); // an empty result: one empty row
+        }
         if (!texts)
             break;
         any = true;
@@ -379,16 +377,37 @@ ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& 
                                           const RecordReader& records,
                                           const std::function<void(int)>& progress,
                                           const std::function<bool()>& stop, int pageLimit) const {
+    TextRows rows;
+    RecordReader sample = records.spread(kSampleRows);
+    StoredRow row;
+    while (sample.next(row))
+        rows.sample << cellTexts(row);
+    RecordReader reader = records;
+    rows.next = [this, &reader](QStringList& texts) {
+        StoredRow next;
+        if (!reader.next(next))
+            return false;
+        texts = cellTexts(next);
+        return true;
+    };
+    rows.rewind = [&reader, &records] { reader = records; };
+    return paint(painter, device, rows, progress, stop, pageLimit);
+}
+
+ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& device, const TextRows& rows,
+                                          const std::function<void(int)>& progress,
+                                          const std::function<bool()>& stop, int pageLimit) const {
     Layout layout(painter, device, m_tableFont);
-    sizeColumns(layout, records);
+    sizeColumns(layout, rows.sample);
 
     // The pages are counted first, so that each can say how many there are.
-    Pass counting{layout, records, false, 0, 0, 0, progress, stop, {}};
+    Pass counting{layout, rows, false, 0, 0, 0, progress, stop, {}};
     runPass(counting);
     if (!counting.outcome.complete)
         return counting.outcome;
-    Pass drawing{layout,   records, true, counting.outcome.pages, pageLimit, counting.outcome.rows,
-                 progress, stop,    {}};
+    rows.rewind();
+    Pass drawing{layout,   rows, true, counting.outcome.pages, pageLimit, counting.outcome.rows,
+                 progress, stop, {}};
     runPass(drawing);
     drawing.outcome.totalPages = counting.outcome.pages;
     return drawing.outcome;

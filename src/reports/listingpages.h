@@ -45,6 +45,19 @@ class ListingPages {
                   const std::function<void(int)>& progress, const std::function<bool()>& stop,
                   int pageLimit = 0) const;
 
+    // Rows that are not records (a deadline's memory of calculation), each as its cells'
+    // texts under the listing's titles: a few of them to size the columns, then each in turn
+    // from `next`, which gives false after the last. The pages are counted before they are
+    // drawn: `rewind` takes `next` back to the first row.
+    struct TextRows {
+        QList<QStringList> sample;
+        std::function<bool(QStringList&)> next;
+        std::function<void()> rewind;
+    };
+    Outcome paint(QPainter& painter, QPagedPaintDevice& device, const TextRows& rows,
+                  const std::function<void(int)>& progress, const std::function<bool()>& stop,
+                  int pageLimit = 0) const;
+
     // A heading at the top of `area`: the office, the title, then its details one under the
     // other and a rule; gives the height it takes. Drawn only when `draw`.
     static double drawHeading(QPainter& painter, QPaintDevice& device, const QRectF& area,
@@ -58,7 +71,7 @@ class ListingPages {
     struct Layout;
     struct Pass;
     QStringList cellTexts(const struct StoredRow& row) const;
-    void sizeColumns(Layout& layout, const RecordReader& records) const;
+    void sizeColumns(Layout& layout, const QList<QStringList>& sample) const;
     void runPass(Pass& pass) const;
 
     ListingWriter m_listing;

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -77,8 +78,47 @@ class TestFolders : public QObject {
         QCOMPARE(Folders::GetVersion(), QStringLiteral("7.0.0.2"));
     }
 
+    // The program run from the folder it was installed into finds its base in the folder the
+    // installation names; run from anywhere else (a build), in its own Dados.
+    void dataFolder_data() {
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<QString>("installedDataFolder");
+        QTest::addColumn<QString>("dataFolder");
+        QTest::newRow("no folder named") << "usr/libexec/velmora/"
+                                         << ""
+                                         << "usr/libexec/velmora/Dados";
+        QTest::newRow("installed") << "usr/libexec/velmora/"
+                                   << "/var/lib/velmora/Dados/"
+                                   << "/var/lib/velmora/Dados";
+        QTest::newRow("installed, reached by a link") << "atalho/"
+                                                      << "/var/lib/velmora/Dados"
+                                                      << "/var/lib/velmora/Dados";
+        QTest::newRow("a build") << "build/bin/"
+                                 << "/var/lib/velmora/Dados"
+                                 << "build/bin/Dados";
+        QTest::newRow("inside the installed folder") << "usr/libexec/velmora/outra/"
+                                                     << "/var/lib/velmora/Dados"
+                                                     << "usr/libexec/velmora/outra/Dados";
+    }
+    void dataFolder() {
+        QFETCH(QString, programFolder);
+        QFETCH(QString, installedDataFolder);
+        QFETCH(QString, dataFolder);
+        QTemporaryDir root;
+        const QString installed = root.filePath(QStringLiteral("usr/libexec/velmora"));
+        QVERIFY(QDir().mkpath(installed + QStringLiteral("/outra")));
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("build/bin"))));
+        QVERIFY(QFile::link(installed, root.filePath(QStringLiteral("atalho"))));
+        const QString expected = dataFolder.startsWith(u'/') ? dataFolder : root.filePath(dataFolder);
+        QCOMPARE(Folders::dataFolder(root.filePath(programFolder), installed, installedDataFolder), expected);
+        // Not installed: the installation's folder does not exist.
+        QCOMPARE(Folders::dataFolder(root.filePath(QStringLiteral("build/bin/")),
+                                     root.filePath(QStringLiteral("nada")), installedDataFolder),
+                 root.filePath(QStringLiteral("build/bin/Dados")));
+    }
+
     // The installer makes Dados/base.mdb beside itself and the settings folder with its
-    // lists folder; a second run changes nothing.
+    // lists folder and the usual deadlines; a second run changes nothing.
     void installerCreatesTheFoldersOnce() {
         TestEnvironment env;
         const QString installer = env.programFolder() + QStringLiteral("velmora-install");
@@ -95,17 +135,23 @@ class TestFolders : public QObject {
         const QString dataHome = env.root() + QStringLiteral("data/");
         QCOMPARE(treeOf(dataHome), (QStringList{"Belvoran", "Belvoran/velmora7", "Belvoran/velmora7/Dados",
                                                 "Belvoran/velmora7/Dados/comarcas",
-                                                "Belvoran/velmora7/Dados/comarcas/estados.txt"}));
+                                                "Belvoran/velmora7/Dados/comarcas/estados.txt",
+                                                "Belvoran/velmora7/prazos.txt"}));
         // The states of Brazil, in the list editor's order and the settings files' form.
         const QString states = dataHome + QStringLiteral("Belvoran/velmora7/Dados/comarcas/estados.txt");
         QVERIFY(bytesOf(states).startsWith("AC\r\nAL\r\nAM\r\nAP\r\nBA\r\n"));
         QCOMPARE(bytesOf(states).count("\r\n"), 27);
         writeFile(states, "SP\r\n");
+        // The usual deadlines, in Windows-1252 as the office's other lists.
+        const QString deadlines = dataHome + QStringLiteral("Belvoran/velmora7/prazos.txt");
+        QVERIFY(bytesOf(deadlines).contains("\r\nContesta\xE7\xE3o; 15; \xFAteis\r\n"));
+        writeFile(deadlines, "Contestação; 15\r\n");
 
         env.addRecords({{{QStringLiteral("AGE_NOME"), QStringLiteral("Ana")}}});
         const QDateTime modified = QFileInfo(env.basePath()).lastModified();
         run();
         QCOMPARE(bytesOf(states), QByteArray("SP\r\n")); // never overwritten
+        QCOMPARE(bytesOf(deadlines), QByteArray("Contestação; 15\r\n"));
         QCOMPARE(treeOf(env.programFolder()), program);
         QCOMPARE(env.recordCount(), 1);
         QCOMPARE(QFileInfo(env.basePath()).lastModified(), modified);

@@ -9,6 +9,7 @@
 #include "controls.h"
 #include "data/datamodule.h"
 #include "data/sharedtable.h"
+#include "deadlines/deadlineswindow.h"
 #include "history/historywindow.h"
 #include "register/registerwindow.h"
 #include "scripteddialogs.h"
@@ -222,6 +223,24 @@ class TestLongTexts : public QObject {
                                 .arg(history->frameGeometry().width())
                                 .arg(history->frameGeometry().height())));
         QVERIFY(control<ElidedLabel>(history, "LabelRegistro")->elided());
+    }
+
+    // So do a record's deadlines: the line naming the record shows it cut.
+    void deadlinesNoWiderThanTheScreen() {
+        Program program({longRecord()});
+        QTest::mouseClick(control<QPushButton>(program.cadastro, "BtnPrazos"), Qt::LeftButton);
+        DeadlinesWindow* deadlines = program.app->prazos();
+        QVERIFY(deadlines->isVisible());
+        QApplication::processEvents();
+        const QRect frame = deadlines->frameGeometry();
+        QVERIFY2(screenRoom().contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                              .arg(frame.x())
+                                                              .arg(frame.y())
+                                                              .arg(frame.width())
+                                                              .arg(frame.height())));
+        auto* record = control<ElidedLabel>(deadlines, "LabelRegistro");
+        QVERIFY(record->elided());
+        QVERIFY(record->text().contains(kLong));
     }
 };
 

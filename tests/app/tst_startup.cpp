@@ -9,6 +9,7 @@
 #include "common/instancelock.h"
 #include "controls.h"
 #include "data/datamodule.h"
+#include "data/schema.h"
 #include "data/sharedtable.h"
 #include "files.h"
 #include "network/networkwindow.h"
@@ -53,13 +54,30 @@ class TestStartup : public QObject {
         env.install();
         ScriptedDialogs dialogs;
         Application app(env.programFolder());
-        QCOMPARE(
-            app.creationOrder(),
-            (QStringList{"TFRM_Principal", "TFver",        "TForm3",         "TFRM_Acentos", "TFRM_Splash",
-                         "TFRM_Cadastro",  "TFRM_Campos",  "TFRM_Impressao", "TForm4",       "TFRM_Config",
-                         "TFRM_Drive",     "TDataModule1", "TFcab",          "TFtrans",      "TFespere",
-                         "TFmudacampos",   "TFbackup",     "TFRM_Historico", "TFRM_Enviar",  "TFRM_Agenda",
-                         "TFRM_Escritorio"}));
+        QCOMPARE(app.creationOrder(), (QStringList{"TFRM_Principal",
+                                                   "TFver",
+                                                   "TForm3",
+                                                   "TFRM_Acentos",
+                                                   "TFRM_Splash",
+                                                   "TFRM_Cadastro",
+                                                   "TFRM_Campos",
+                                                   "TFRM_Impressao",
+                                                   "TForm4",
+                                                   "TFRM_Config",
+                                                   "TFRM_Drive",
+                                                   "TDataModule1",
+                                                   "TFcab",
+                                                   "TFtrans",
+                                                   "TFespere",
+                                                   "TFmudacampos",
+                                                   "TFbackup",
+                                                   "TFRM_Historico",
+                                                   "TFRM_Enviar",
+                                                   "TFRM_Agenda",
+                                                   "TFRM_Prazos",
+                                                   "TFRM_CalendarioForense",
+                                                   "TFRM_PrazosRecontados",
+                                                   "TFRM_Escritorio"}));
         QVERIFY(app.principal()->isVisible());
         QVERIFY(!app.cadastro()->isVisible());
         // Shown before start-up: only the backup button can be used.
@@ -354,7 +372,7 @@ class TestStartup : public QObject {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
             db.setDatabaseName(env.basePath());
             QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 7")));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion + 1)));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("newer"));

@@ -17,23 +17,6 @@
 #include <QTabWidget>
 #include <QTableView>
 
-namespace {
-
-// The texts of a grid's rows, the columns joined by "|".
-QStringList rows(QTableView* grid, const QList<int>& columns) {
-    QStringList texts;
-    const QAbstractItemModel* model = grid->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column : columns)
-            cells << model->index(row, column).data().toString();
-        texts << cells.join(u'|');
-    }
-    return texts;
-}
-
-} // namespace
-
 class TestHistoryWindow : public QObject {
     Q_OBJECT
 
@@ -61,7 +44,7 @@ class TestHistoryWindow : public QObject {
             control<QLabel>(window, "LabelRegistro")->text().contains(QStringLiteral("Registro 2 — Bia")));
         // Action, field, before, after: the test wrote the record, the register changed it.
         QCOMPARE(
-            rows(control<QTableView>(window, "DBHistorico"), {3, 4, 5, 6}),
+            gridRows(control<QTableView>(window, "DBHistorico"), {3, 4, 5, 6}),
             (QStringList{"inclusão|Nome||Bia", "inclusão|Telefone||1111", "alteração|Telefone|1111|2222"}));
 
         dialogs.setNextAnswer(Dialogs::Button::Yes);
@@ -69,12 +52,12 @@ class TestHistoryWindow : public QObject {
         QCOMPARE(table->recordCount(), 1);
         QTest::mouseClick(control<QPushButton>(cadastro, "BtnHistorico"), Qt::LeftButton);
         auto* deleted = control<QTableView>(window, "DBExcluidos");
-        QCOMPARE(rows(deleted, {0, 1}), QStringList{"2|Bia"});
+        QCOMPARE(gridRows(deleted, {0, 1}), QStringList{"2|Bia"});
         deleted->setCurrentIndex(deleted->model()->index(0, 0));
         dialogs.clear();
         QTest::mouseClick(control<QPushButton>(window, "BtnRestaurar"), Qt::LeftButton);
         QCOMPARE(dialogs.texts(), QStringList{"O registro 2 foi restaurado."});
-        QCOMPARE(rows(deleted, {0}), QStringList());
+        QCOMPARE(gridRows(deleted, {0}), QStringList());
         QVERIFY(!control<QPushButton>(window, "BtnRestaurar")->isEnabled());
         QCOMPARE(table->recordCount(), 2);
         QCOMPARE(control<QLineEdit>(cadastro, "DBcodigo")->text(), QStringLiteral("2"));

@@ -8,6 +8,8 @@
 #include "data/columns.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
+#include "deadlines/calendarstore.h"
+#include "deadlines/deadlinestore.h"
 #include "files.h"
 #include "history/historyreader.h"
 #include "network/sendtoserver.h"
@@ -172,6 +174,92 @@ class TestSendToServer : public QObject {
             QCOMPARE(countOn(server, QStringLiteral("clientes")), failure == u"records" ? 1 : 0);
             QCOMPARE(countOn(server, History::kTable), failure == u"records" ? 1 : 0);
         }
+    }
+
+    // The deadlines, the office's court days and imported acts go with the records, each
+    // deadline with its number, sent by a member of staff; the server numbers the next one
+    // after them, and the old base takes no deadline any more. A server that holds any of
+    // them already is refused.
+    void deadlinesAndCourtDaysArrive() {
+        TestEnvironment env;
+        env.install();
+        fillOffice(env.basePath());
+        const Clock today = Clock::fixedAt(QDate(2026, 3, 5));
+        const CourtCalendars calendars;
+        CourtDay closed;
+        closed.date = QDate(2026, 3, 25);
+        closed.reason = QStringLiteral("Falha do sistema");
+        QList<Deadline> before;
+        {
+            DeadlineStore base(Database::openFile(env.basePath()), today);
+            for (qint64 code : {1, 2, 3}) {
+                Deadline deadline;
+                deadline.code = code;
+                deadline.description = QStringLiteral("Contestação nº %1 — “prazo”").arg(code);
+                deadline.request.date = QDate(2026, 3, 5);
+                deadline.request.days = 15;
+                deadline.court = QStringLiteral("TJSP");
+                deadline.comarca = code == 2 ? QStringLiteral("São José dos Campos") : QString();
+                base.add(deadline, calendars);
+            }
+            base.remove(*base.find(3));
+            base.markDone(*base.find(2), QDate(2026, 3, 20));
+            CourtCalendars::addOfficeDay(base.database(), today, QStringLiteral("TJSP"), closed);
+            CourtCalendars::importAct(base.database(), today,
+                                      CourtActs::shipped().ofCourt(QStringLiteral("TRF3"))[0]);
+            before = base.ofRecord(2);
+        }
+
+        const QString owner = serverBase(QStringLiteral("com_prazos"));
+        m_server.sql(QStringLiteral("postgres"),
+                     QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles "
+                                    "WHERE rolname = 'maria') THEN CREATE ROLE maria "
+                                    "LOGIN; END IF; END $$"));
+        m_server.sql(QStringLiteral("com_prazos"), QStringLiteral("GRANT velmora_equipe TO maria"));
+        const QString staff = m_server.uri(QStringLiteral("com_prazos"), QStringLiteral("maria"));
+        const SendToServer::Sent sent = SendToServer::send(env.basePath(), Database::openServer(staff));
+        QCOMPARE(sent.deadlineRows, 4);
+
+        DeadlineStore server(Database::openServer(staff), today);
+        const QList<Deadline> after = server.ofRecord(2);
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after[0].id, before[0].id);
+        QCOMPARE(after[0].description, before[0].description);
+        QCOMPARE(after[0].comarca, QStringLiteral("São José dos Campos"));
+        QCOMPARE(after[0].doneOn, QDate(2026, 3, 20));
+        QCOMPARE(after[0].entered.user, before[0].entered.user);
+        QCOMPARE(after[0].changed.when, before[0].changed.when);
+        QVERIFY(!after[0].warningDays);
+        const CourtCalendars kept = CourtCalendars::read(server.database());
+        QVERIFY(!kept.calendar(QStringLiteral("TJSP")).hasService(QDate(2026, 3, 25)));
+        QVERIFY(kept.importedAct(QStringLiteral("TRF3"), 2026));
+        Deadline next = after[0];
+        next.id = 0;
+        next.code = 6;
+        QCOMPARE(server.add(next, kept).id, 4);
+
+        DeadlineStore late(Database::openFile(sent.keptAs), today);
+        try {
+            late.add(next, calendars);
+            QFAIL("the old base took a deadline");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("Esta base de dados foi enviada ao servidor")),
+                     qPrintable(error.message()));
+        }
+
+        TestEnvironment second;
+        second.install();
+        second.addRecords({{{"AGE_NOME", "Ana"}}});
+        const QString busy = serverBase(QStringLiteral("com_dias"));
+        CourtCalendars::addOfficeDay(Database::openServer(busy), today, QStringLiteral("TJSP"), closed);
+        try {
+            SendToServer::send(second.basePath(), Database::openServer(busy));
+            QFAIL("sent");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("já guarda 1 prazo(s) ou dia(s)")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(countOn(Database::openServer(busy), QStringLiteral("clientes")), 0);
     }
 
     // velmora-install --enviar: the same from the command line.

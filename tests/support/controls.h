@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 
@@ -18,4 +19,17 @@ inline void typeText(QWidget* widget, const QString& text) {
         QTest::sendKeyEvent(QTest::Press, widget, key, QString(ch), Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Release, widget, key, QString(ch), Qt::NoModifier);
     }
+}
+
+// The texts of a grid's rows, the given columns of each joined by "|".
+inline QStringList gridRows(QTableView* grid, const QList<int>& columns) {
+    QStringList texts;
+    const QAbstractItemModel* model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column : columns)
+            cells << model->index(row, column).data().toString();
+        texts << cells.join(u'|');
+    }
+    return texts;
 }

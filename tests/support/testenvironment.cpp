@@ -154,6 +154,10 @@ QString TestEnvironment::serverSql(const QString& statements) const {
     return server().sql(m_serverDatabase, statements);
 }
 
+QString TestEnvironment::serverOwnerText() const {
+    return server().uri(m_serverDatabase);
+}
+
 Database TestEnvironment::openBase() const {
     if (m_serverText.isEmpty())
         return openBaseFile(basePath());

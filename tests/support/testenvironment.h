@@ -56,6 +56,9 @@ class TestEnvironment {
     // On a server: SQL run by its superuser in this environment's database (psql's output),
     // and the server itself, for tests of a server that goes away.
     QString serverSql(const QString& statements) const;
+    // On a server: the connection text of this environment's database for its owner, who
+    // prepares and upgrades it as the installer does.
+    QString serverOwnerText() const;
     static TestServer& server();
 
     // Records written straight into the base, field name -> text.

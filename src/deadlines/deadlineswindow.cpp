@@ -1,0 +1,701 @@
+#include "deadlineswindow.h"
+
+#include "common/apperror.h"
+#include "common/combochoice.h"
+#include "common/dialogs.h"
+#include "common/settingsfiles.h"
+#include "courts/courtlist.h"
+#include "courts/legalnumbers.h"
+#include "data/columns.h"
+#include "data/connection.h"
+#include "data/datamodule.h"
+#include "data/recordreader.h"
+#include "memorypages.h"
+#include "register/dateedits.h"
+
+#include <QCloseEvent>
+#include <QCompleter>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpressionValidator>
+#include <QStandardPaths>
+#include <QStringListModel>
+#include <cstdio>
+
+namespace {
+
+QString shortDate(QDate date) {
+    return date.isValid() ? date.toString(u"dd/MM/yyyy") : QString();
+}
+
+QDate typedDate(const QLineEdit* edit) {
+    return QDate::fromString(edit->text().trimmed(), u"dd/MM/yyyy");
+}
+
+QString eventColumn(const Deadline& deadline) {
+    const Deadlines::Request& request = deadline.request;
+    switch (request.event) {
+    case Deadlines::Event::Notice:
+        return QStringLiteral("Intimação em %1").arg(shortDate(request.date));
+    case Deadlines::Event::GazetteAvailability:
+        return QStringLiteral("DJEN, disponibilizada em %1").arg(shortDate(request.date));
+    case Deadlines::Event::ElectronicDomicile:
+        return request.openedOn.isValid()
+                   ? QStringLiteral("Domicílio, enviada em %1, aberta em %2")
+                         .arg(shortDate(request.date), shortDate(request.openedOn))
+                   : QStringLiteral("Domicílio, enviada em %1").arg(shortDate(request.date));
+    }
+    return {};
+}
+
+QString daysColumn(const Deadline& deadline) {
+    const int days = deadline.request.days;
+    return deadline.request.doubled ? QStringLiteral("%1 (em dobro: %2)").arg(days).arg(days * 2)
+                                    : QString::number(days);
+}
+
+QString printedPdfName(const QString& description) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QString name = description.simplified();
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("-"));
+    return folder + QStringLiteral("/Memória de cálculo - %1.pdf").arg(name.left(60));
+}
+
+} // namespace
+
+DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clock, QWidget* parent)
+    : FormWindow(parent, Qt::Window), m_folders(folders), m_clock(clock) {
+    m_list.setHorizontalHeaderLabels({QStringLiteral("Descrição"), QStringLiteral("Intimação"),
+                                      QStringLiteral("Dias"), QStringLiteral("Contagem"),
+                                      QStringLiteral("Vencimento"), QStringLiteral("Concluído em")});
+    m_memory.setHorizontalHeaderLabels(MemoryPages::titles());
+    ui.GridPrazos->setModel(&m_list);
+    ui.GridMemoria->setModel(&m_memory);
+    for (QTableView* grid : {ui.GridPrazos, ui.GridMemoria}) {
+        grid->verticalHeader()->hide();
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+        grid->horizontalHeader()->setStretchLastSection(true);
+    }
+    for (const Deadlines::Event event : Deadlines::events())
+        ui.ComboEvento->addItem(Deadlines::eventText(event), static_cast<int>(event));
+    for (const auto counting : {Deadlines::Counting::BusinessDays, Deadlines::Counting::CalendarDays})
+        ui.ComboContagem->addItem(Deadlines::countingText(counting), static_cast<int>(counting));
+    for (const CourtList::Court& court : CourtList::all())
+        ui.ComboTribunal->addItem(court.acronym);
+    ui.EditDias->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this));
+    ui.EditDescricao->setMaxLength(200);
+    ui.ComboComarca->lineEdit()->setMaxLength(100);
+    ui.ComboComarca->setInsertPolicy(QComboBox::NoInsert);
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    // Room for two lines of the texts that wrap, which a layout does not make for them.
+    for (QLabel* label : {ui.LabelVencimento, ui.LabelResumo, ui.LabelCalendario}) {
+        label->setMinimumHeight(2 * QFontMetrics(label->font()).lineSpacing() + 2);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    // Dates typed as the register's are: "/" put in while typing, completed when left.
+    m_dates = new DateEdits(this);
+    m_dates->add(ui.EditInicio, {u'/', false, 10, false});
+    m_dates->add(ui.EditAberta, {u'/', false, 10, false});
+    connect(m_dates, &DateEdits::errorOccurred, this,
+            [this](const QString& message) { Dialogs::error(this, message); });
+
+    auto* completer = new QCompleter(new QStringListModel(this), this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    ui.EditDescricao->setCompleter(completer);
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this] { usualChosen(); });
+
+    // Everything typed counts the deadline again at once.
+    for (QLineEdit* edit :
+         {ui.EditDescricao, ui.EditInicio, ui.EditAberta, ui.EditDias, ui.ComboComarca->lineEdit()}) {
+        connect(edit, &QLineEdit::textEdited, this, &DeadlinesWindow::edited);
+        connect(edit, &QLineEdit::textChanged, this, &DeadlinesWindow::recount);
+    }
+    connect(ui.EditDescricao, &QLineEdit::textEdited, this, &DeadlinesWindow::usualChosen);
+    for (QComboBox* combo : {ui.ComboEvento, ui.ComboContagem, ui.ComboTribunal, ui.ComboComarca}) {
+        connect(combo, &QComboBox::activated, this, &DeadlinesWindow::edited);
+        connect(combo, &QComboBox::currentIndexChanged, this, &DeadlinesWindow::recount);
+    }
+    connect(ui.ComboEvento, &QComboBox::currentIndexChanged, this, [this] {
+        showEventFields(static_cast<Deadlines::Event>(ui.ComboEvento->currentData().toInt()));
+    });
+    connect(ui.ComboTribunal, &QComboBox::currentIndexChanged, this, &DeadlinesWindow::fillComarcas);
+    for (QCheckBox* check : {ui.CheckDobro, ui.CheckSemSuspensao}) {
+        connect(check, &QCheckBox::clicked, this, &DeadlinesWindow::edited);
+        connect(check, &QCheckBox::toggled, this, &DeadlinesWindow::recount);
+    }
+    connect(ui.GridPrazos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { chooseRow(current.isValid() ? current.row() : -1); });
+
+    connect(ui.BtnNovoPrazo, &QPushButton::clicked, this, &DeadlinesWindow::BtnNovoPrazoClick);
+    connect(ui.BtnGravarPrazo, &QPushButton::clicked, this, &DeadlinesWindow::BtnGravarPrazoClick);
+    connect(ui.BtnConcluirPrazo, &QPushButton::clicked, this, &DeadlinesWindow::BtnConcluirPrazoClick);
+    connect(ui.BtnExcluirPrazo, &QPushButton::clicked, this, &DeadlinesWindow::BtnExcluirPrazoClick);
+    connect(ui.BtnImprimirMemoria, &QPushButton::clicked, this, &DeadlinesWindow::BtnImprimirMemoriaClick);
+    connect(ui.BtnFechar, &QPushButton::clicked, this, &QWidget::close);
+    ui.Divisao->setStretchFactor(0, 2);
+    ui.Divisao->setStretchFactor(1, 3);
+    showEventFields(Deadlines::Event::Notice);
+    centreOnScreen();
+}
+
+// Closing with a deadline typed and not kept asks first.
+void DeadlinesWindow::closeEvent(QCloseEvent* event) {
+    if (!mayLeaveEditor()) {
+        event->ignore();
+        return;
+    }
+    FormWindow::closeEvent(event);
+}
+
+DeadlineStore DeadlinesWindow::store() const {
+    return DeadlineStore(m_data->ADOConnection1->database(), m_clock);
+}
+
+void DeadlinesWindow::showFor(qint64 code) {
+    if (code != m_code && !mayLeaveEditor())
+        return;
+    const qint64 previous = m_code;
+    try {
+        m_code = code;
+        readRecord();
+        m_calendars = CourtCalendars::read(m_data->ADOConnection1->database());
+        m_usual = UsualDeadlines::read(m_folders.meudir + SettingsFiles::kUsualDeadlines).entries;
+        QStringList descriptions;
+        for (const UsualDeadlines::Entry& entry : m_usual)
+            descriptions << entry.description;
+        static_cast<QStringListModel*>(ui.EditDescricao->completer()->model())->setStringList(descriptions);
+        if (code != previous) {
+            fillList();
+            loadEditor(std::nullopt);
+        } else {
+            refresh(); // what is being typed stays
+        }
+    } catch (const AppError& error) {
+        m_code = previous;
+        Dialogs::error(this, error.message());
+        return;
+    }
+    show();
+    keepWithinScreen();
+    raise();
+    activateWindow();
+    if (!m_editing)
+        ui.EditDescricao->setFocus(Qt::OtherFocusReason);
+}
+
+void DeadlinesWindow::readRecord() {
+    const QList<int> columns = {Columns::indexOf(QStringLiteral("AGE_NOME")),
+                                Columns::indexOf(QStringLiteral("AGE_PROC")),
+                                Columns::indexOf(QStringLiteral("AGE_VARA"))};
+    const StoredRows rows = readRecords(m_data->ADOConnection1->database(), {&m_code, 1}, columns);
+    if (!rows.present(0))
+        throw AppError(QStringLiteral("O registro %1 não está mais na base.").arg(m_code));
+    const QStringList texts = rows.texts(0);
+    m_name = texts.value(0);
+    m_caseNumber = texts.value(1);
+    m_division = texts.value(2);
+    m_courtOfCase = LegalNumbers::court(m_caseNumber);
+    QString line = QStringLiteral("Registro %1 — %2").arg(m_code).arg(m_name);
+    if (!m_caseNumber.isEmpty())
+        line += QStringLiteral(" — Processo %1").arg(m_caseNumber);
+    if (!m_courtOfCase.isEmpty())
+        line += QStringLiteral(" (%1)").arg(m_courtOfCase);
+    ui.LabelRegistro->setText(line);
+    setWindowTitle(QStringLiteral("Prazos — %1").arg(m_name));
+}
+
+void DeadlinesWindow::refresh() {
+    if (m_code <= 0 || !m_data)
+        return;
+    try {
+        m_calendars = CourtCalendars::read(m_data->ADOConnection1->database());
+        const std::optional<qint64> kept = m_editing ? std::optional(m_editing->id) : std::nullopt;
+        fillList();
+        if (kept) {
+            const auto found = std::find_if(m_deadlines.begin(), m_deadlines.end(),
+                                            [&](const Deadline& deadline) { return deadline.id == *kept; });
+            if (found == m_deadlines.end()) {
+                if (!m_dirty)
+                    loadEditor(std::nullopt);
+            } else if (!m_dirty) {
+                loadEditor(*found);
+                selectDeadline(found->id);
+            } else {
+                selectDeadline(found->id);
+            }
+        }
+        recount();
+    } catch (const AppError& error) {
+        Dialogs::error(this, error.message());
+    }
+}
+
+void DeadlinesWindow::fillList() {
+    m_deadlines = store().ofRecord(m_code);
+    m_loading = true;
+    m_list.removeRows(0, m_list.rowCount());
+    const QDate today = m_clock.today();
+    for (const Deadline& deadline : m_deadlines) {
+        QList<QStandardItem*> items;
+        for (const QString& text : {deadline.description, eventColumn(deadline), daysColumn(deadline),
+                                    Deadlines::countingText(deadline.request.counting),
+                                    dateWithWeekday(deadline.due), shortDate(deadline.doneOn)}) {
+            auto* item = new QStandardItem(text);
+            item->setToolTip(text);
+            if (deadline.done()) {
+                item->setForeground(Qt::gray);
+            } else if (deadline.due < today) {
+                item->setForeground(Qt::red);
+                item->setToolTip(QStringLiteral("Vencido em %1").arg(dateWithWeekday(deadline.due)));
+            } else if (deadline.due == today) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+                item->setToolTip(QStringLiteral("Vence hoje"));
+            }
+            items << item;
+        }
+        m_list.appendRow(items);
+    }
+    m_row = -1;
+    ui.GridPrazos->clearSelection();
+    ui.GridPrazos->setCurrentIndex({});
+    m_loading = false;
+    ui.GridPrazos->resizeColumnsToContents();
+}
+
+void DeadlinesWindow::selectDeadline(qint64 id) {
+    for (int row = 0; row < m_deadlines.size(); ++row) {
+        if (m_deadlines[row].id != id)
+            continue;
+        m_loading = true;
+        ui.GridPrazos->setCurrentIndex(m_list.index(row, 0));
+        ui.GridPrazos->selectRow(row);
+        m_loading = false;
+        m_row = row;
+        return;
+    }
+}
+
+void DeadlinesWindow::fillCourts() {
+    ui.ComboTribunal->setCurrentIndex(ui.ComboTribunal->findText(m_courtOfCase));
+}
+
+// The comarcas whose own days the court's calendar holds, offered for the deadline.
+void DeadlinesWindow::fillComarcas() {
+    const QString court = ui.ComboTribunal->currentText();
+    QStringList names{QString()};
+    if (!court.isEmpty())
+        names += m_calendars.comarcas(court);
+    const bool loading = std::exchange(m_loading, true);
+    replaceEntriesKeepingText(ui.ComboComarca, names);
+    m_loading = loading;
+}
+
+void DeadlinesWindow::showEventFields(Deadlines::Event event) {
+    static const QHash<int, QString> labels = {
+        {static_cast<int>(Deadlines::Event::Notice), QStringLiteral("Intimação em:")},
+        {static_cast<int>(Deadlines::Event::GazetteAvailability), QStringLiteral("Disponibilizada em:")},
+        {static_cast<int>(Deadlines::Event::ElectronicDomicile), QStringLiteral("Enviada em:")}};
+    ui.LabelInicio->setText(labels.value(static_cast<int>(event)));
+    const bool opens = event == Deadlines::Event::ElectronicDomicile;
+    ui.LabelAberta->setVisible(opens);
+    ui.EditAberta->setVisible(opens);
+}
+
+void DeadlinesWindow::loadEditor(const std::optional<Deadline>& deadline) {
+    m_loading = true;
+    m_editing = deadline;
+    const Deadline shown = deadline.value_or(Deadline{});
+    ui.EditDescricao->setText(shown.description);
+    ui.ComboEvento->setCurrentIndex(ui.ComboEvento->findData(static_cast<int>(shown.request.event)));
+    ui.EditInicio->setText(shortDate(shown.request.date));
+    ui.EditAberta->setText(shortDate(shown.request.openedOn));
+    ui.EditDias->setText(deadline ? QString::number(shown.request.days) : QString());
+    ui.ComboContagem->setCurrentIndex(ui.ComboContagem->findData(static_cast<int>(shown.request.counting)));
+    ui.CheckDobro->setChecked(shown.request.doubled);
+    ui.CheckSemSuspensao->setChecked(shown.request.suspensionLifted);
+    if (deadline)
+        ui.ComboTribunal->setCurrentIndex(ui.ComboTribunal->findText(shown.court));
+    else
+        fillCourts();
+    fillComarcas();
+    QString comarca = shown.comarca;
+    if (!deadline) {
+        // A comarca whose days the court's calendar holds, named in the record's division.
+        const QString division = foldedForComparison(m_division);
+        for (const QString& name : m_calendars.comarcas(ui.ComboTribunal->currentText()))
+            if (!division.isEmpty() && division.contains(foldedForComparison(name)))
+                comarca = name;
+    }
+    ui.ComboComarca->setEditText(comarca);
+    showEventFields(shown.request.event);
+    m_dirty = false;
+    m_loading = false;
+    ui.BtnConcluirPrazo->setText(deadline && deadline->done() ? QStringLiteral("Reabrir")
+                                                              : QStringLiteral("Concluir"));
+    ui.BtnConcluirPrazo->setEnabled(deadline.has_value());
+    ui.BtnExcluirPrazo->setEnabled(deadline.has_value());
+    ui.GrupoPrazo->setTitle(deadline ? QStringLiteral("Prazo nº %1").arg(deadline->id)
+                                     : QStringLiteral("Novo prazo"));
+    recount();
+}
+
+void DeadlinesWindow::chooseRow(int row) {
+    if (m_loading || row == m_row)
+        return;
+    if (!mayLeaveEditor()) {
+        if (m_row >= 0)
+            selectDeadline(m_deadlines[m_row].id);
+        else {
+            m_loading = true;
+            ui.GridPrazos->clearSelection();
+            ui.GridPrazos->setCurrentIndex({});
+            m_loading = false;
+        }
+        return;
+    }
+    m_row = row;
+    loadEditor(row >= 0 && row < m_deadlines.size() ? std::optional(m_deadlines[row]) : std::nullopt);
+}
+
+bool DeadlinesWindow::mayLeaveEditor() {
+    if (!m_dirty)
+        return true;
+    const auto answer = Dialogs::ask(this,
+                                     QStringLiteral("O prazo em edição não foi gravado. Descartar o que foi "
+                                                    "digitado?"),
+                                     QStringLiteral("Prazos"), Dialogs::Icon::Question,
+                                     {Dialogs::Button::Yes, Dialogs::Button::No}, Dialogs::Button::No);
+    if (answer != Dialogs::Button::Yes)
+        return false;
+    m_dirty = false;
+    return true;
+}
+
+void DeadlinesWindow::edited() {
+    if (!m_loading)
+        m_dirty = true;
+}
+
+// A usual deadline chosen or typed whole brings its days and counting.
+void DeadlinesWindow::usualChosen() {
+    if (m_loading)
+        return;
+    const auto usual = UsualDeadlines::find(m_usual, ui.EditDescricao->text());
+    if (!usual)
+        return;
+    ui.EditDias->setText(QString::number(usual->days));
+    ui.ComboContagem->setCurrentIndex(ui.ComboContagem->findData(static_cast<int>(usual->counting)));
+    m_dirty = true;
+}
+
+std::optional<Deadline> DeadlinesWindow::typedDeadline(QString& missing) const {
+    Deadline deadline = m_editing.value_or(Deadline{});
+    deadline.code = m_code;
+    deadline.description = ui.EditDescricao->text().simplified();
+    deadline.request.event = static_cast<Deadlines::Event>(ui.ComboEvento->currentData().toInt());
+    deadline.request.counting = static_cast<Deadlines::Counting>(ui.ComboContagem->currentData().toInt());
+    deadline.request.doubled = ui.CheckDobro->isChecked();
+    deadline.request.suspensionLifted = ui.CheckSemSuspensao->isChecked();
+    deadline.court = ui.ComboTribunal->currentText();
+    deadline.comarca = ui.ComboComarca->currentText().simplified();
+    deadline.request.date = typedDate(ui.EditInicio);
+    deadline.request.openedOn = {};
+    bool daysRead = false;
+    deadline.request.days = ui.EditDias->text().toInt(&daysRead);
+    if (!deadline.request.date.isValid())
+        missing = QStringLiteral("informe a data (dd/mm/aaaa).");
+    else if (deadline.request.event == Deadlines::Event::ElectronicDomicile &&
+             !ui.EditAberta->text().trimmed().isEmpty() &&
+             !(deadline.request.openedOn = typedDate(ui.EditAberta)).isValid())
+        missing =
+            QStringLiteral("informe o dia em que a intimação foi aberta (dd/mm/aaaa), ou deixe-o em branco.");
+    else if (!daysRead)
+        missing = QStringLiteral("informe os dias do prazo.");
+    else if (deadline.court.isEmpty())
+        missing = QStringLiteral("escolha o tribunal.");
+    if (!missing.isEmpty())
+        return std::nullopt;
+    return deadline;
+}
+
+void DeadlinesWindow::recount() {
+    if (m_loading || !m_data)
+        return;
+    QString missing;
+    const std::optional<Deadline> deadline = typedDeadline(missing);
+    m_counted.reset();
+    if (!deadline) {
+        ui.LabelVencimento->setText(QStringLiteral("Vencimento: ") + missing);
+        showMemory(std::nullopt);
+        return;
+    }
+    try {
+        m_counted = store().count(*deadline, m_calendars);
+    } catch (const AppError& error) {
+        ui.LabelVencimento->setText(QStringLiteral("Vencimento: ") + error.message());
+        showMemory(std::nullopt);
+        return;
+    }
+    const QDate due = m_counted->deadline.due;
+    QString text = QStringLiteral("Vencimento: ") + dateWithWeekday(due);
+    if (m_editing && !m_dirty && m_editing->due != due)
+        text += QStringLiteral(" — gravado como %1: o calendário mudou desde a contagem; grave o prazo para "
+                               "guardar a nova.")
+                    .arg(dateWithWeekday(m_editing->due));
+    if (m_editing && m_editing->done())
+        text += QStringLiteral(" — concluído em %1").arg(shortDate(m_editing->doneOn));
+    ui.LabelVencimento->setText(text);
+    showMemory(m_counted);
+}
+
+void DeadlinesWindow::showMemory(const std::optional<DeadlineStore::Counted>& counted) {
+    m_memory.removeRows(0, m_memory.rowCount());
+    if (!counted) {
+        ui.LabelResumo->clear();
+        ui.LabelCalendario->clear();
+        return;
+    }
+    for (const Deadlines::MemoryRow& row : counted->result.memory) {
+        QList<QStandardItem*> items;
+        for (const QString& text : MemoryPages::cells(row)) {
+            auto* item = new QStandardItem(text);
+            item->setToolTip(text);
+            using Step = Deadlines::MemoryRow::Step;
+            if (row.step == Step::Skipped || row.step == Step::Waiting)
+                item->setForeground(Qt::gray);
+            if (row.step == Step::Due || row.step == Step::Notice) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+            }
+            items << item;
+        }
+        m_memory.appendRow(items);
+    }
+    ui.GridMemoria->resizeColumnsToContents();
+    ui.LabelResumo->setText(counted->result.summary);
+    showCalendarNote(counted->deadline, counted->result);
+}
+
+// Which acts the count went by, and whether a year had none, so that only the law's days
+// counted.
+void DeadlinesWindow::showCalendarNote(const Deadline& deadline, const Deadlines::Result& result) {
+    const CourtCalendar calendar = m_calendars.calendar(deadline.court, deadline.comarca);
+    QStringList notes;
+    const int first = result.memory.isEmpty() ? result.due.year() : result.memory.front().date.year();
+    for (int year = first; year <= result.due.year(); ++year) {
+        const CourtAct* act = calendar.act(year);
+        if (!act) {
+            notes << QStringLiteral("O %1 não tem ato de %2 no programa: contam os dias da lei (feriados "
+                                    "nacionais%3 e recesso) e os que o escritório incluiu (Configurar > "
+                                    "Calendário Forense).")
+                         .arg(calendar.court())
+                         .arg(year)
+                         .arg(calendar.ofTheUnion() ? QStringLiteral(", dias da Justiça Federal")
+                                                    : QString());
+            continue;
+        }
+        const bool imported = m_calendars.importedAct(calendar.court(), year).has_value();
+        notes << QStringLiteral("Calendário de %1 do %2: %3 (%4).")
+                     .arg(year)
+                     .arg(calendar.court(), act->acts.join(QStringLiteral("; ")),
+                          imported ? QStringLiteral("importado pelo escritório")
+                                   : QStringLiteral("do programa"));
+    }
+    ui.LabelCalendario->setText(notes.join(u' '));
+}
+
+const Deadline* DeadlinesWindow::chosenDeadline() const {
+    return m_row >= 0 && m_row < m_deadlines.size() ? &m_deadlines[m_row] : nullptr;
+}
+
+// Runs a write of the store, then shows the base as it is now: the list read again, and the
+// deadline whose id `work` gives chosen (none for 0). A deadline another station changed
+// meanwhile is said and shown as it is (`current`); any other failure is said, and nothing
+// moves.
+void DeadlinesWindow::write(const std::function<qint64()>& work, qint64 current) {
+    QString failure;
+    qint64 select = current;
+    try {
+        select = work();
+    } catch (const DeadlineChangedElsewhere& error) {
+        failure = error.message();
+    } catch (const AppError& error) {
+        Dialogs::error(this, error.message());
+        return;
+    }
+    m_dirty = false;
+    if (!failure.isEmpty())
+        Dialogs::error(this, failure);
+    emit deadlinesChanged(m_code);
+    try {
+        fillList();
+        m_calendars = CourtCalendars::read(m_data->ADOConnection1->database());
+    } catch (const AppError& error) {
+        Dialogs::error(this, error.message());
+        return;
+    }
+    const auto found = std::find_if(m_deadlines.begin(), m_deadlines.end(),
+                                    [select](const Deadline& deadline) { return deadline.id == select; });
+    if (found == m_deadlines.end()) {
+        loadEditor(std::nullopt);
+        return;
+    }
+    selectDeadline(select);
+    loadEditor(*found);
+}
+
+void DeadlinesWindow::BtnNovoPrazoClick() {
+    if (!mayLeaveEditor())
+        return;
+    m_loading = true;
+    ui.GridPrazos->clearSelection();
+    ui.GridPrazos->setCurrentIndex({});
+    m_loading = false;
+    m_row = -1;
+    loadEditor(std::nullopt);
+    ui.EditDescricao->setFocus(Qt::OtherFocusReason);
+}
+
+void DeadlinesWindow::BtnGravarPrazoClick() {
+    QString missing;
+    const std::optional<Deadline> typed = typedDeadline(missing);
+    if (!typed) {
+        Dialogs::message(this, QStringLiteral("O prazo não foi gravado: ") + missing);
+        return;
+    }
+    DeadlineStore deadlines = store();
+    const std::optional<Deadline> editing = m_editing;
+    write(
+        [&] {
+            return editing ? deadlines.change(*editing, *typed, m_calendars).id
+                           : deadlines.add(*typed, m_calendars).id;
+        },
+        editing ? editing->id : 0);
+}
+
+void DeadlinesWindow::BtnConcluirPrazoClick() {
+    const Deadline* chosen = chosenDeadline();
+    if (!chosen) {
+        Dialogs::message(this, QStringLiteral("Escolha na lista o prazo a concluir."));
+        return;
+    }
+    if (!mayLeaveEditor())
+        return;
+    const Deadline deadline = *chosen;
+    if (deadline.done()) {
+        const auto answer = Dialogs::ask(this,
+                                         QStringLiteral("O prazo «%1» foi concluído em %2. Reabri-lo?")
+                                             .arg(deadline.description, shortDate(deadline.doneOn)),
+                                         QStringLiteral("Prazos"), Dialogs::Icon::Question,
+                                         {Dialogs::Button::Yes, Dialogs::Button::No}, Dialogs::Button::No);
+        if (answer != Dialogs::Button::Yes)
+            return;
+    }
+    write(
+        [&] {
+            if (deadline.done())
+                store().reopen(deadline);
+            else
+                store().markDone(deadline, m_clock.today());
+            return deadline.id;
+        },
+        deadline.id);
+}
+
+void DeadlinesWindow::BtnExcluirPrazoClick() {
+    const Deadline* chosen = chosenDeadline();
+    if (!chosen) {
+        Dialogs::message(this, QStringLiteral("Escolha na lista o prazo a excluir."));
+        return;
+    }
+    const Deadline deadline = *chosen;
+    const auto answer = Dialogs::ask(this,
+                                     QStringLiteral("Excluir o prazo «%1», vencimento em %2?")
+                                         .arg(deadline.description, dateWithWeekday(deadline.due)),
+                                     QStringLiteral("Confirme Operação"), Dialogs::Icon::Question,
+                                     {Dialogs::Button::Yes, Dialogs::Button::No}, Dialogs::Button::No);
+    if (answer != Dialogs::Button::Yes)
+        return;
+    write(
+        [&] {
+            store().remove(deadline);
+            return qint64(0);
+        },
+        deadline.id);
+}
+
+ListingHeading DeadlinesWindow::heading() const {
+    const Deadline& deadline = m_counted->deadline;
+    ListingHeading heading;
+    heading.title =
+        QStringLiteral("Memória de cálculo do prazo: %1")
+            .arg(deadline.description.isEmpty() ? QStringLiteral("(sem descrição)") : deadline.description);
+    QString record = QStringLiteral("Registro %1 — %2").arg(m_code).arg(m_name);
+    if (!m_caseNumber.isEmpty())
+        record += QStringLiteral(" — Processo %1").arg(m_caseNumber);
+    QStringList lines{record};
+    lines << QStringLiteral("Tribunal: %1%2")
+                 .arg(deadline.court, deadline.comarca.isEmpty()
+                                          ? QString()
+                                          : QStringLiteral(" — comarca de ") + deadline.comarca);
+    lines << m_counted->result.summary;
+    if (!ui.LabelCalendario->text().isEmpty())
+        lines << ui.LabelCalendario->text();
+    heading.header = lines.join(u'\n');
+    heading.printed = m_clock.now();
+    return heading;
+}
+
+void DeadlinesWindow::BtnImprimirMemoriaClick() {
+    if (!m_counted) {
+        Dialogs::message(this,
+                         QStringLiteral("Não há memória de cálculo a imprimir: complete o prazo (data, dias "
+                                        "e tribunal)."));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(QStringLiteral("Memória de cálculo"));
+    // With no printer installed the dialog offers a PDF file: it offers one by name.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        printer.setOutputFileName(printedPdfName(m_counted->deadline.description));
+    if (!Dialogs::printer(this, Dialogs::PrinterDialog::Print, printer))
+        return;
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    const QString target = printer.outputFileName();
+    if (toFile && target.isEmpty()) {
+        Dialogs::message(this, QStringLiteral("Escolha o nome do arquivo PDF em que imprimir."));
+        return;
+    }
+    // A PDF is written under another name and takes its own only once whole.
+    const QString partial = target + QStringLiteral(".parcial");
+    if (toFile)
+        printer.setOutputFileName(partial);
+    try {
+        MemoryPages::paint(printer, heading(), m_counted->result.memory);
+    } catch (const AppError& error) {
+        QFile::remove(partial);
+        Dialogs::error(this, QStringLiteral("Não foi possível imprimir: ") + error.message());
+        return;
+    }
+    if (!toFile)
+        return;
+    printer.setOutputFileName(target);
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(partial);
+        Dialogs::error(this, QStringLiteral("Não foi possível gravar o arquivo %1.").arg(target));
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "calendarstore.h"
+#include "common/clock.h"
+#include "common/formwindow.h"
+#include "common/programfolders.h"
+#include "courts/usualdeadlines.h"
+#include "deadlinestore.h"
+#include "reports/listingheading.h"
+#include "ui_deadlineswindow.h"
+
+#include <QStandardItemModel>
+#include <functional>
+#include <optional>
+
+class DataModule;
+class DateEdits;
+
+// "Prazos": the deadlines of one record, a new one counted as the user types it, its memory
+// of calculation day by day, printed or saved as PDF; each deadline kept, done or deleted.
+class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
+    Q_OBJECT
+  public:
+    DeadlinesWindow(const ProgramFolders& folders, const Clock& clock, QWidget* parent);
+    void attachData(DataModule* dataModule) { m_data = dataModule; }
+
+    // Shows the deadlines of the record with this number, a new deadline ready to be typed.
+    void showFor(qint64 code);
+    // The record's deadlines and the court calendars read again, what is being typed kept.
+    void refresh();
+    qint64 record() const { return m_code; }
+
+    void BtnNovoPrazoClick();
+    void BtnGravarPrazoClick();
+    void BtnConcluirPrazoClick();
+    void BtnExcluirPrazoClick();
+    void BtnImprimirMemoriaClick();
+
+  signals:
+    // A deadline of the record was added, changed, done or deleted here.
+    void deadlinesChanged(qint64 code);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    DeadlineStore store() const;
+    void readRecord();
+    void fillList();
+    void fillCourts();
+    void fillComarcas();
+    void showEventFields(Deadlines::Event event);
+    void chooseRow(int row);
+    void loadEditor(const std::optional<Deadline>& deadline);
+    void selectDeadline(qint64 id);
+    bool mayLeaveEditor();
+    void edited();
+    void usualChosen();
+    // What the editor holds as a deadline; why not, when it cannot be counted yet.
+    std::optional<Deadline> typedDeadline(QString& missing) const;
+    void recount();
+    void showMemory(const std::optional<DeadlineStore::Counted>& counted);
+    void showCalendarNote(const Deadline& deadline, const Deadlines::Result& result);
+    const Deadline* chosenDeadline() const;
+    ListingHeading heading() const;
+    void write(const std::function<qint64()>& work, qint64 current);
+
+    const ProgramFolders& m_folders;
+    Clock m_clock;
+    DataModule* m_data = nullptr;
+    DateEdits* m_dates = nullptr;
+    QStandardItemModel m_list;
+    QStandardItemModel m_memory;
+
+    qint64 m_code = 0;
+    QString m_name;
+    QString m_caseNumber;
+    QString m_division;
+    QString m_courtOfCase;
+    CourtCalendars m_calendars;
+    QList<Deadline> m_deadlines;
+    QList<UsualDeadlines::Entry> m_usual;
+    std::optional<Deadline> m_editing; // the stored deadline in the editor; none for a new one
+    std::optional<DeadlineStore::Counted> m_counted;
+    bool m_dirty = false;
+    bool m_loading = false;
+    int m_row = -1;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/apperror.h"
+#include "storage/database.h"
+
+// One short transaction that writes, begun when the object is made (waiting for another
+// station's lock up to the connection's timeout), kept by commit(), rolled back when the
+// object goes without it: a failure half-way leaves the base as it was.
+class WriteTransaction {
+  public:
+    explicit WriteTransaction(Database db) : m_db(std::move(db)) { m_db.beginWrite(); }
+    ~WriteTransaction() {
+        if (m_open) {
+            try {
+                m_db.rollback();
+            } catch (const AppError&) {
+                // A transaction the base already ended: nothing more to undo.
+            }
+        }
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    void commit() {
+        m_db.commit();
+        m_open = false;
+    }
+
+  private:
+    Database m_db;
+    bool m_open = true;
+};

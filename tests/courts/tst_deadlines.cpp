@@ -1,0 +1,637 @@
+// Deadlines counted on the courts' calendars, each checked against a count done by hand on
+// the year's calendar, day by day: business and calendar days, a notice on a Friday, on a
+// holiday and inside the year-end suspension, the gazette's availability before a weekend
+// and before a holiday, an electronic notice opened and not opened, Ash Wednesday as the
+// first and as the last day, Holy Week in a federal court, doubled days, the suspension at
+// both ends (civil, criminal, lifted) and a count across the year. Then the warning dates,
+// the recount after a day is added to a calendar, and the list of usual deadlines.
+
+#include "common/apperror.h"
+#include "courts/deadlines.h"
+#include "courts/usualdeadlines.h"
+#include "files.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Deadlines;
+using Step = MemoryRow::Step;
+
+Q_DECLARE_METATYPE(Deadlines::Request)
+
+namespace {
+
+QDate day(const char* text) {
+    return QDate::fromString(QString::fromLatin1(text), u"dd/MM/yyyy");
+}
+
+Request request(Event event, const char* date, int days, Counting counting = Counting::BusinessDays) {
+    Request made;
+    made.event = event;
+    made.date = day(date);
+    made.days = days;
+    made.counting = counting;
+    return made;
+}
+
+Request notice(const char* date, int days, Counting counting = Counting::BusinessDays) {
+    return request(Event::Notice, date, days, counting);
+}
+
+Request doubled(Request made) {
+    made.doubled = true;
+    return made;
+}
+
+Request lifted(Request made) {
+    made.suspensionLifted = true;
+    return made;
+}
+
+Request electronic(const char* sent, const char* opened, int days) {
+    Request made = request(Event::ElectronicDomicile, sent, days);
+    made.openedOn = day(opened);
+    return made;
+}
+
+const CourtCalendar& calendarOf(const QString& court) {
+    static const CourtCalendar tjsp = CourtCalendar::forCourt(QStringLiteral("TJSP"), CourtActs::shipped());
+    static const CourtCalendar trf3 = CourtCalendar::forCourt(QStringLiteral("TRF3"), CourtActs::shipped());
+    return court == u"TRF3" ? trf3 : tjsp;
+}
+
+// The memory of a count as a hand count reads, one token a day from the date typed: E the
+// date typed when it is not yet the notice, W a day waiting for the notice, N the notice,
+// - a day skipped, a number the day's number in the count, V the due date moved past the
+// last day counted.
+QStringList tokensOf(const Result& result) {
+    QStringList tokens;
+    for (const MemoryRow& row : result.memory) {
+        switch (row.step) {
+        case Step::Event:
+            tokens.append(QStringLiteral("E"));
+            break;
+        case Step::Waiting:
+            tokens.append(QStringLiteral("W"));
+            break;
+        case Step::Notice:
+            tokens.append(QStringLiteral("N"));
+            break;
+        case Step::Skipped:
+            tokens.append(QStringLiteral("-"));
+            break;
+        case Step::Counted:
+            tokens.append(QString::number(row.number));
+            break;
+        case Step::Due:
+            tokens.append(row.number > 0 ? QString::number(row.number) : QStringLiteral("V"));
+            break;
+        }
+    }
+    return tokens;
+}
+
+// A hand count written with "-*32" for 32 days skipped in a row.
+QStringList expanded(const QString& handCount) {
+    QStringList tokens;
+    for (const QString& token : handCount.split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype star = token.indexOf(u'*');
+        const int times = star < 0 ? 1 : token.mid(star + 1).toInt();
+        for (int i = 0; i < times; ++i)
+            tokens.append(star < 0 ? token : token.left(star));
+    }
+    return tokens;
+}
+
+QString failureOf(const CourtCalendar& calendar, const Request& made) {
+    try {
+        count(calendar, made);
+    } catch (const AppError& error) {
+        return error.message();
+    }
+    return QStringLiteral("(contado sem erro)");
+}
+
+} // namespace
+
+class TestDeadlines : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void handCounts_data() {
+        QTest::addColumn<QString>("court");
+        QTest::addColumn<Request>("made");
+        QTest::addColumn<QString>("noticeOn");
+        QTest::addColumn<QString>("firstDay");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("handCount");
+        using enum Counting;
+        // February 2026: Carnival 16-17 (no service), Ash Wednesday 18 (TJSP from 13h).
+        QTest::newRow("TJSP, Friday notice, Ash Wednesday as the first day")
+            << "TJSP" << notice("13/02/2026", 5) << "13/02/2026"
+            << "19/02/2026"
+            << "25/02/2026"
+            << "N - - - - - 1 2 - - 3 4 5";
+        QTest::newRow("TJSP, Ash Wednesday as the last day")
+            << "TJSP" << notice("09/02/2026", 5) << "09/02/2026"
+            << "10/02/2026"
+            << "19/02/2026"
+            << "N 1 2 3 4 - - - - 5 V";
+        QTest::newRow("TJSP, Ash Wednesday in the course")
+            << "TJSP" << notice("12/02/2026", 5) << "12/02/2026"
+            << "13/02/2026"
+            << "23/02/2026"
+            << "N 1 - - - - 2 3 4 - - 5";
+        QTest::newRow("TJSP, one day from a Friday") << "TJSP" << notice("13/02/2026", 1) << "13/02/2026"
+                                                     << "19/02/2026"
+                                                     << "19/02/2026"
+                                                     << "N - - - - - 1";
+        // Tiradentes (Tue 21/04) and the Monday before it; 1 May a Friday.
+        QTest::newRow("TJSP, notice on a holiday") << "TJSP" << notice("21/04/2026", 15) << "22/04/2026"
+                                                   << "23/04/2026"
+                                                   << "14/05/2026"
+                                                   << "E N 1 2 - - 3 4 5 6 - - - 7 8 9 10 11 - - 12 13 14 15";
+        QTest::newRow("TJSP, DJEN before a weekend")
+            << "TJSP" << request(Event::GazetteAvailability, "06/03/2026", 15) << "09/03/2026"
+            << "10/03/2026"
+            << "30/03/2026"
+            << "E W W N 1 2 3 4 - - 5 6 7 8 9 - - 10 11 12 13 14 - - 15";
+        // Holy Week 2026: TJSP closes on Thursday 02/04 and Friday 03/04; TRF3 from Wednesday.
+        QTest::newRow("TJSP, DJEN before a holiday")
+            << "TJSP" << request(Event::GazetteAvailability, "01/04/2026", 5) << "06/04/2026"
+            << "07/04/2026"
+            << "13/04/2026"
+            << "E W W W W N 1 2 3 4 - - 5";
+        QTest::newRow("TRF3, DJEN before Holy Week")
+            << "TRF3" << request(Event::GazetteAvailability, "31/03/2026", 5) << "06/04/2026"
+            << "07/04/2026"
+            << "13/04/2026"
+            << "E W W W W W N 1 2 3 4 - - 5";
+        QTest::newRow("TJSP, Holy Wednesday with service")
+            << "TJSP" << notice("30/03/2026", 5) << "30/03/2026"
+            << "31/03/2026"
+            << "08/04/2026"
+            << "N 1 2 - - - - 3 4 5";
+        QTest::newRow("TRF3, Holy Week of a federal court")
+            << "TRF3" << notice("30/03/2026", 5) << "30/03/2026"
+            << "31/03/2026"
+            << "09/04/2026"
+            << "N 1 - - - - - 2 3 4 5";
+        QTest::newRow("TRF3, 11 August") << "TRF3" << notice("07/08/2026", 5) << "07/08/2026"
+                                         << "10/08/2026"
+                                         << "17/08/2026"
+                                         << "N - - 1 - 2 3 4 - - 5";
+        QTest::newRow("TJSP, 11 August with service") << "TJSP" << notice("07/08/2026", 5) << "07/08/2026"
+                                                      << "10/08/2026"
+                                                      << "14/08/2026"
+                                                      << "N - - 1 2 3 4 5";
+        // The Domicílio Judicial Eletrônico: sent on Monday 02/03/2026.
+        QTest::newRow("TJSP, Domicílio opened")
+            << "TJSP" << electronic("02/03/2026", "04/03/2026", 15) << "04/03/2026"
+            << "05/03/2026"
+            << "25/03/2026"
+            << "E W N 1 2 - - 3 4 5 6 7 - - 8 9 10 11 12 - - 13 14 15";
+        QTest::newRow("TJSP, Domicílio not opened")
+            << "TJSP" << electronic("02/03/2026", "", 15) << "12/03/2026"
+            << "13/03/2026"
+            << "06/04/2026"
+            << "E W*9 N 1 - - 2 3 4 5 6 - - 7 8 9 10 11 - - 12 13 14 - - - - 15";
+        QTest::newRow("TJSP, Domicílio not opened, the tenth day a Saturday")
+            << "TJSP" << electronic("04/03/2026", "", 5) << "16/03/2026"
+            << "17/03/2026"
+            << "23/03/2026"
+            << "E W*9 E W N 1 2 3 4 - - 5";
+        QTest::newRow("TJSP, Domicílio opened after the tenth day")
+            << "TJSP" << electronic("02/03/2026", "20/03/2026", 5) << "12/03/2026"
+            << "13/03/2026"
+            << "19/03/2026"
+            << "E W*9 N 1 - - 2 3 4 5";
+        QTest::newRow("TJSP, Domicílio opened the day it was sent")
+            << "TJSP" << electronic("02/03/2026", "02/03/2026", 5) << "02/03/2026"
+            << "03/03/2026"
+            << "09/03/2026"
+            << "N 1 2 3 4 - - 5";
+        // Calendar days (CPP art. 798).
+        QTest::newRow("TJSP, criminal, Friday notice")
+            << "TJSP" << notice("06/03/2026", 5, CalendarDays) << "06/03/2026"
+            << "09/03/2026"
+            << "13/03/2026"
+            << "N - - 1 2 3 4 5";
+        QTest::newRow("TJSP, criminal, Saturday notice")
+            << "TJSP" << notice("07/03/2026", 5, CalendarDays) << "09/03/2026"
+            << "10/03/2026"
+            << "16/03/2026"
+            << "E W N 1 2 3 4 5 - V";
+        QTest::newRow("TJSP, criminal, ending on a Saturday")
+            << "TJSP" << notice("09/03/2026", 5, CalendarDays) << "09/03/2026"
+            << "10/03/2026"
+            << "16/03/2026"
+            << "N 1 2 3 4 5 - V";
+        QTest::newRow("TJSP, criminal, through holidays")
+            << "TJSP" << notice("14/04/2026", 10, CalendarDays) << "14/04/2026"
+            << "15/04/2026"
+            << "24/04/2026"
+            << "N 1 2 3 4 5 6 7 8 9 10";
+        QTest::newRow("TJSP, criminal, Ash Wednesday as the last day")
+            << "TJSP" << notice("09/02/2026", 9, CalendarDays) << "09/02/2026"
+            << "10/02/2026"
+            << "19/02/2026"
+            << "N 1 2 3 4 5 6 7 8 9 V";
+        QTest::newRow("TJSP, criminal, Ash Wednesday as the first day")
+            << "TJSP" << notice("13/02/2026", 3, CalendarDays) << "13/02/2026"
+            << "19/02/2026"
+            << "23/02/2026"
+            << "N - - - - - 1 2 3 - V";
+        // The year-end suspension: 20/12 to 20/01, 32 days; the recess 20/12 to 06/01.
+        QTest::newRow("TJSP, civil, into the suspension and across the year")
+            << "TJSP" << notice("15/12/2026", 15) << "15/12/2026"
+            << "16/12/2026"
+            << "05/02/2027"
+            << "N 1 2 3 - -*32 4 5 - - 6 7 8 9 10 - - 11 12 13 14 15";
+        QTest::newRow("TJSP, civil, notice inside the suspension")
+            << "TJSP" << notice("08/01/2026", 5) << "08/01/2026"
+            << "21/01/2026"
+            << "27/01/2026"
+            << "N -*12 1 2 3 - - 4 5";
+        QTest::newRow("TJSP, civil, notice in the recess")
+            << "TJSP" << notice("23/12/2025", 5) << "07/01/2026"
+            << "21/01/2026"
+            << "27/01/2026"
+            << "E W*14 N -*13 1 2 3 - - 4 5";
+        QTest::newRow("TJSP, civil, suspension lifted")
+            << "TJSP" << lifted(notice("08/01/2026", 5)) << "08/01/2026"
+            << "09/01/2026"
+            << "15/01/2026"
+            << "N 1 - - 2 3 4 5";
+        QTest::newRow("TJSP, criminal, into the suspension")
+            << "TJSP" << notice("17/12/2026", 5, CalendarDays) << "17/12/2026"
+            << "18/12/2026"
+            << "25/01/2027"
+            << "N 1 2 -*32 3 4 5 - V";
+        QTest::newRow("TJSP, criminal, notice inside the suspension")
+            << "TJSP" << notice("12/01/2026", 5, CalendarDays) << "12/01/2026"
+            << "21/01/2026"
+            << "26/01/2026"
+            << "N -*8 1 2 3 4 5 V";
+        QTest::newRow("TJSP, criminal, suspension lifted (réu preso)")
+            << "TJSP" << lifted(notice("17/12/2026", 5, CalendarDays)) << "17/12/2026"
+            << "18/12/2026"
+            << "07/01/2027"
+            << "N 1 2 3 4 5 -*15 V";
+        QTest::newRow("TRF3, across the year") << "TRF3" << notice("14/12/2026", 5) << "14/12/2026"
+                                               << "15/12/2026"
+                                               << "21/01/2027"
+                                               << "N 1 2 3 4 - -*32 5";
+        // Doubled days (CPC arts. 180, 183, 186, 229).
+        QTest::newRow("TJSP, doubled") << "TJSP" << doubled(notice("09/03/2026", 5)) << "09/03/2026"
+                                       << "10/03/2026"
+                                       << "23/03/2026"
+                                       << "N 1 2 3 4 - - 5 6 7 8 9 - - 10";
+        QTest::newRow("TRF3, doubled through Holy Week")
+            << "TRF3" << doubled(notice("02/03/2026", 15)) << "02/03/2026"
+            << "03/03/2026"
+            << "16/04/2026"
+            << "N 1 2 3 4 - - 5 6 7 8 9 - - 10 11 12 13 14 - - 15 16 17 18 19 - - 20 21 - - - - - 22 23 24 "
+               "25 26 - - "
+               "27 28 29 30";
+    }
+    void handCounts() {
+        QFETCH(QString, court);
+        QFETCH(Request, made);
+        QFETCH(QString, noticeOn);
+        QFETCH(QString, firstDay);
+        QFETCH(QString, due);
+        QFETCH(QString, handCount);
+        const Result result = count(calendarOf(court), made);
+        QCOMPARE(tokensOf(result), expanded(handCount));
+        for (qsizetype i = 0; i < result.memory.size(); ++i)
+            QCOMPARE(result.memory.at(i).date, made.date.addDays(i));
+        QCOMPARE(result.notice, day(qPrintable(noticeOn)));
+        QCOMPARE(result.firstDay, day(qPrintable(firstDay)));
+        QCOMPARE(result.due, day(qPrintable(due)));
+        QCOMPARE(result.days, made.doubled ? made.days * 2 : made.days);
+        QCOMPARE(result.span().first, made.date);
+        QCOMPARE(result.span().last, result.due);
+    }
+
+    // What the memory says of each day, the way a lawyer checks it.
+    void memoryNotes() {
+        const Result ash = count(calendarOf(QStringLiteral("TJSP")), notice("13/02/2026", 5));
+        QCOMPARE(ash.memory.at(0),
+                 (MemoryRow{day("13/02/2026"), Step::Notice, 0, QStringLiteral("Intimação")}));
+        QCOMPARE(ash.memory.at(1).note, QStringLiteral("Sábado"));
+        QCOMPARE(ash.memory.at(3).note,
+                 QStringLiteral("Sem expediente: Carnaval (Provimento CSM nº 2.813/2025)"));
+        QCOMPARE(ash.memory.at(5).note,
+                 QStringLiteral(
+                     "Início tardio: Quarta-feira de Cinzas, expediente a partir das 13h (Provimento CSM "
+                     "nº 2.813/2025) — não pode ser o primeiro dia (CPC, art. 224, § 1º)"));
+        QCOMPARE(ash.memory.at(6).note, QStringLiteral("Primeiro dia do prazo"));
+        QCOMPARE(ash.memory.at(7).note, QString());
+        QCOMPARE(ash.memory.back(),
+                 (MemoryRow{day("25/02/2026"), Step::Due, 5, QStringLiteral("Vencimento")}));
+        QCOMPARE(ash.summary,
+                 QStringLiteral("5 dias úteis. Intimação em 13/02/2026; primeiro dia em 19/02/2026 "
+                                "(quinta-feira); vencimento em 25/02/2026 (quarta-feira)."));
+
+        const Result last = count(calendarOf(QStringLiteral("TJSP")), notice("09/02/2026", 5));
+        QCOMPARE(last.memory.at(9).note,
+                 QStringLiteral(
+                     "Início tardio: Quarta-feira de Cinzas, expediente a partir das 13h (Provimento CSM "
+                     "nº 2.813/2025) — não pode ser o último dia: o vencimento passa ao próximo dia de "
+                     "expediente integral (CPC, art. 224, § 1º)"));
+        QCOMPARE(last.memory.back(),
+                 (MemoryRow{day("19/02/2026"), Step::Due, 0, QStringLiteral("Vencimento prorrogado")}));
+
+        const Result middle = count(calendarOf(QStringLiteral("TJSP")), notice("12/02/2026", 5));
+        QCOMPARE(middle.memory.at(6).note,
+                 QStringLiteral(
+                     "Início tardio: Quarta-feira de Cinzas, expediente a partir das 13h (Provimento CSM "
+                     "nº 2.813/2025): conta no curso do prazo"));
+
+        const Result criminal =
+            count(calendarOf(QStringLiteral("TJSP")), notice("09/03/2026", 5, Counting::CalendarDays));
+        QCOMPARE(criminal.memory.at(5).note,
+                 QStringLiteral("Sábado — não pode ser o último dia: o vencimento passa ao "
+                                "próximo dia de expediente integral (CPP, art. 798, § 3º)"));
+
+        const Result holiday = count(calendarOf(QStringLiteral("TJSP")), notice("21/04/2026", 15));
+        QCOMPARE(holiday.memory.at(0).note,
+                 QStringLiteral("Intimação — Sem expediente: Tiradentes (Provimento CSM nº 2.813/2025)"));
+        QCOMPARE(holiday.memory.at(1).note,
+                 QStringLiteral("Intimação considerada feita no primeiro dia com expediente"));
+        QCOMPARE(holiday.summary,
+                 QStringLiteral("15 dias úteis. Intimação em 21/04/2026, considerada feita em 22/04/2026; "
+                                "primeiro dia em 23/04/2026 (quinta-feira); vencimento em 14/05/2026 "
+                                "(quinta-feira)."));
+
+        const Result gazette =
+            count(calendarOf(QStringLiteral("TJSP")), request(Event::GazetteAvailability, "06/03/2026", 15));
+        QCOMPARE(gazette.memory.at(0).note, QStringLiteral("Disponibilização no DJEN"));
+        QCOMPARE(gazette.memory.at(3).note,
+                 QStringLiteral("Publicação: primeiro dia útil após a disponibilização "
+                                "(Lei 11.419/2006, art. 4º, § 3º)"));
+        QCOMPARE(gazette.summary,
+                 QStringLiteral("15 dias úteis. Disponibilização no DJEN em 06/03/2026, publicação em "
+                                "09/03/2026; primeiro dia em 10/03/2026 (terça-feira); vencimento em "
+                                "30/03/2026 (segunda-feira)."));
+
+        const Result opened =
+            count(calendarOf(QStringLiteral("TJSP")), electronic("02/03/2026", "04/03/2026", 15));
+        QCOMPARE(opened.memory.at(0).note, QStringLiteral("Envio pelo Domicílio Judicial Eletrônico"));
+        QCOMPARE(opened.memory.at(1).note, QStringLiteral("1º dia para a consulta"));
+        QCOMPARE(opened.memory.at(2).note,
+                 QStringLiteral("Consulta: intimação (Lei 11.419/2006, art. 5º, § 1º)"));
+        QCOMPARE(opened.summary,
+                 QStringLiteral("15 dias úteis. Envio pelo Domicílio Judicial Eletrônico em 02/03/2026, "
+                                "intimação pela consulta em 04/03/2026; primeiro dia em 05/03/2026 "
+                                "(quinta-feira); vencimento em 25/03/2026 (quarta-feira)."));
+        const Result late =
+            count(calendarOf(QStringLiteral("TJSP")), electronic("02/03/2026", "20/03/2026", 5));
+        QCOMPARE(late.memory.at(10).note,
+                 QStringLiteral(
+                     "10º dia sem consulta: intimação tácita (Lei 11.419/2006, art. 5º, § 3º); a consulta "
+                     "em 20/03/2026 veio depois do 10º dia"));
+        QVERIFY(late.summary.contains(QStringLiteral("intimação tácita em 12/03/2026")));
+
+        const Result suspended = count(calendarOf(QStringLiteral("TJSP")), notice("15/12/2026", 15));
+        QCOMPARE(suspended.memory.at(5).note,
+                 QStringLiteral("Prazos suspensos de 20/12 a 20/01 (CPC, art. 220; CPP, art. 798-A)"));
+
+        const Result liftedCount = count(calendarOf(QStringLiteral("TJSP")),
+                                         lifted(notice("17/12/2026", 5, Counting::CalendarDays)));
+        QCOMPARE(liftedCount.memory.at(4).note,
+                 QStringLiteral(
+                     "Sem expediente: Recesso forense (Resolução CNJ nº 244/2016) — suspensão de fim de "
+                     "ano afastada para este prazo"));
+        QCOMPARE(liftedCount.summary,
+                 QStringLiteral("5 dias corridos, sem a suspensão de fim de ano. Intimação em "
+                                "17/12/2026; primeiro dia em 18/12/2026 (sexta-feira); "
+                                "vencimento em 07/01/2027 (quinta-feira)."));
+
+        const Result twice = count(calendarOf(QStringLiteral("TRF3")), doubled(notice("02/03/2026", 15)));
+        QCOMPARE(twice.memory.at(30).note,
+                 QStringLiteral("Sem expediente: Quarta-feira Santa (Lei 5.010/1966, art. 62, II)"));
+        QCOMPARE(twice.summary,
+                 QStringLiteral("15 dias úteis, em dobro: 30. Intimação em 02/03/2026; primeiro dia em "
+                                "03/03/2026 (terça-feira); vencimento em 16/04/2026 (quinta-feira)."));
+    }
+
+    void requestsThatCannotBeCounted_data() {
+        QTest::addColumn<Request>("made");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no date") << notice("", 15)
+                                 << QStringLiteral("Informe a data do evento (dd/mm/aaaa).");
+        QTest::newRow("no days") << notice("02/03/2026", 0)
+                                 << QStringLiteral("O prazo deve ter de 1 a 730 dias.");
+        QTest::newRow("too many days")
+            << notice("02/03/2026", 731) << QStringLiteral("O prazo deve ter de 1 a 730 dias.");
+        QTest::newRow("days that would overflow when doubled")
+            << doubled(notice("02/03/2026", std::numeric_limits<int>::max()))
+            << QStringLiteral("O prazo deve ter de 1 a 730 dias.");
+        QTest::newRow("negative days")
+            << notice("02/03/2026", -5) << QStringLiteral("O prazo deve ter de 1 a 730 dias.");
+        QTest::newRow("opened before it was sent")
+            << electronic("02/03/2026", "01/03/2026", 15)
+            << QStringLiteral("A data de abertura (01/03/2026) é anterior à do envio (02/03/2026).");
+        QTest::newRow("another century")
+            << notice("01/01/1800", 15)
+            << QStringLiteral("A data 01/01/1800 está fora do intervalo aceito (1900 a 2199).");
+    }
+    void requestsThatCannotBeCounted() {
+        QFETCH(Request, made);
+        QFETCH(QString, message);
+        QCOMPARE(failureOf(calendarOf(QStringLiteral("TJSP")), made), message);
+    }
+
+    // The longest count ends; a calendar closed for decades is refused, not walked for ever.
+    void countsAreBounded() {
+        const Result longest =
+            count(calendarOf(QStringLiteral("TJSP")), doubled(notice("02/03/2026", kMaxDays)));
+        QCOMPARE(longest.days, 2 * kMaxDays);
+        QVERIFY(longest.due.year() > 2031);
+        QList<CourtDay> closed;
+        for (QDate date(2026, 3, 3); date.year() < 2050; date = date.addDays(1))
+            closed.append({date,
+                           CourtDay::Kind::NoService,
+                           QStringLiteral("Fechado"),
+                           QStringLiteral("Escritório"),
+                           {},
+                           CourtDay::Origin::Office});
+        const CourtCalendar shut(QStringLiteral("TJSP"), false, {}, closed);
+        QCOMPARE(
+            failureOf(shut, notice("02/03/2026", 5)),
+            QStringLiteral("O prazo não pôde ser contado: o calendário do TJSP não tem dias com expediente "
+                           "bastantes depois de 02/03/2026."));
+    }
+
+    // The warning date: days with service before the due date, counted back by hand.
+    void warningDates_data() {
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<int>("serviceDays");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("two days, a plain week") << "14/05/2026" << kDefaultWarningDays << "12/05/2026";
+        QTest::newRow("two days, over Holy Week") << "06/04/2026" << 2 << "31/03/2026";
+        QTest::newRow("two days, inside the suspension") << "21/01/2027" << 2 << "19/01/2027";
+        QTest::newRow("two days, over the recess") << "07/01/2027" << 2 << "17/12/2026";
+        QTest::newRow("five days, Ash Wednesday has service") << "25/02/2026" << 5 << "18/02/2026";
+        QTest::newRow("none") << "25/02/2026" << 0 << "25/02/2026";
+    }
+    void warningDates() {
+        QFETCH(QString, due);
+        QFETCH(int, serviceDays);
+        QFETCH(QString, warning);
+        QCOMPARE(warningDate(calendarOf(QStringLiteral("TJSP")), day(qPrintable(due)), serviceDays),
+                 day(qPrintable(warning)));
+        QVERIFY(!warningDate(calendarOf(QStringLiteral("TJSP")), QDate(), serviceDays).isValid());
+    }
+
+    // A day added to a court's calendar: the deadlines whose span holds it are recounted,
+    // and only a count that passes over it in a way that matters moves; the others, counted
+    // again, keep their due dates.
+    void recountAfterADayIsAdded() {
+        const QList<Request> kept = {notice("13/02/2026", 5), notice("21/04/2026", 15),
+                                     request(Event::GazetteAvailability, "06/03/2026", 15),
+                                     electronic("02/03/2026", "", 15), notice("15/12/2026", 15)};
+        const CourtCalendar& before = calendarOf(QStringLiteral("TJSP"));
+        QList<Span> spans;
+        QList<QDate> dues;
+        for (const Request& made : kept) {
+            const Result result = count(before, made);
+            spans.append(spanOf(made, result.due));
+            dues.append(result.due);
+            QCOMPARE(spans.back().first, result.span().first);
+        }
+        QCOMPARE(dues, (QList<QDate>{day("25/02/2026"), day("14/05/2026"), day("30/03/2026"),
+                                     day("06/04/2026"), day("05/02/2027")}));
+
+        auto recounted = [&](const CourtDay& added) {
+            const CourtCalendar after(QStringLiteral("TJSP"), false,
+                                      CourtActs::shipped().ofCourt(QStringLiteral("TJSP")), {added});
+            QList<QDate> moved;
+            for (qsizetype i = 0; i < kept.size(); ++i)
+                moved.append(count(after, kept.at(i)).due);
+            return moved;
+        };
+        // An outage of the whole day on Tuesday 24/02/2026: the first deadline's 4th day.
+        const CourtDay outage{day("24/02/2026"),
+                              CourtDay::Kind::NoService,
+                              QStringLiteral("Indisponibilidade do PJe"),
+                              QStringLiteral("Escritório"),
+                              {},
+                              CourtDay::Origin::Office};
+        QCOMPARE(crossing(spans, outage.date), (QList<qsizetype>{0}));
+        QList<QDate> expected = dues;
+        expected[0] = day("26/02/2026");
+        QCOMPARE(recounted(outage), expected);
+        const Result again =
+            count(CourtCalendar(QStringLiteral("TJSP"), false,
+                                CourtActs::shipped().ofCourt(QStringLiteral("TJSP")), {outage}),
+                  kept.front());
+        QCOMPARE(tokensOf(again), expanded(QStringLiteral("N - - - - - 1 2 - - 3 - 4 5")));
+        QCOMPARE(again.memory.at(11).note,
+                 QStringLiteral("Sem expediente: Indisponibilidade do PJe (Escritório)"));
+
+        // Service from 13h on Wednesday 25/03/2026, in the course of two counts: both are
+        // recounted, neither moves.
+        const CourtDay late{day("25/03/2026"),
+                            CourtDay::Kind::LateStart,
+                            QStringLiteral("Indisponibilidade do PJe"),
+                            QStringLiteral("Escritório"),
+                            {},
+                            CourtDay::Origin::Office};
+        QCOMPARE(crossing(spans, late.date), (QList<qsizetype>{2, 3}));
+        QCOMPARE(recounted(late), dues);
+
+        // The same outage on the day the gazette deadline falls due moves it to the next day.
+        const CourtDay onDue{day("30/03/2026"),
+                             CourtDay::Kind::EarlyEnd,
+                             QStringLiteral("Encerramento às 15h"),
+                             QStringLiteral("Escritório"),
+                             {},
+                             CourtDay::Origin::Office};
+        QCOMPARE(crossing(spans, onDue.date), (QList<qsizetype>{2, 3}));
+        expected = dues;
+        expected[2] = day("31/03/2026");
+        QCOMPARE(recounted(onDue), expected);
+
+        // A day outside every span moves nothing.
+        const CourtDay elsewhere{day("10/09/2026"),
+                                 CourtDay::Kind::NoService,
+                                 QStringLiteral("Feriado municipal"),
+                                 QStringLiteral("Escritório"),
+                                 {},
+                                 CourtDay::Origin::Office};
+        QVERIFY(crossing(spans, elsewhere.date).isEmpty());
+        QCOMPARE(recounted(elsewhere), dues);
+    }
+
+    void texts() {
+        QStringList events;
+        for (Event event : Deadlines::events())
+            events.append(eventText(event));
+        QCOMPARE(events, (QStringList{QStringLiteral("Intimação"), QStringLiteral("Disponibilização no DJEN"),
+                                      QStringLiteral("Intimação pelo Domicílio Judicial Eletrônico")}));
+        QCOMPARE(countingText(Counting::BusinessDays), QStringLiteral("Dias úteis"));
+        QCOMPARE(countingText(Counting::CalendarDays), QStringLiteral("Dias corridos"));
+        QCOMPARE(dateWithWeekday(day("19/02/2026")), QStringLiteral("19/02/2026 (quinta-feira)"));
+        QVERIFY(inYearEndSuspension(day("20/12/2026")));
+        QVERIFY(inYearEndSuspension(day("20/01/2027")));
+        QVERIFY(!inYearEndSuspension(day("19/12/2026")));
+        QVERIFY(!inYearEndSuspension(day("21/01/2027")));
+    }
+
+    // The usual deadlines: the list a new installation starts with, the office's file read
+    // with a message for each line that is not a deadline, and written back in the
+    // settings files' form.
+    void usualDeadlines() {
+        using UsualDeadlines::Entry;
+        const QList<Entry> defaults = UsualDeadlines::defaults();
+        QStringList lines;
+        for (const Entry& entry : defaults)
+            lines.append(UsualDeadlines::lineOf(entry));
+        QCOMPARE(lines,
+                 (QStringList{"Contestação; 15; úteis", "Réplica; 15; úteis", "Apelação; 15; úteis",
+                              "Contrarrazões; 15; úteis", "Embargos de Declaração; 5; úteis",
+                              "Agravo de Instrumento; 15; úteis", "Recurso Inominado; 10; úteis",
+                              "Recurso Ordinário trabalhista; 8; úteis", "Apelação criminal; 5; corridos"}));
+
+        const UsualDeadlines::List read = UsualDeadlines::parse(
+            QStringLiteral("# comentário\r\n\r\nContestação; 15\r\nHabeas corpus; 5; Dias Corridos\r\n"
+                           "Manifestação; quinze; úteis\r\nRecurso; 15; semanas\r\n; 5\r\nSó a descrição\r\n"
+                           "Embargos; 0\r\nAgravo interno; 15; uteis; sim\r\n"),
+            QStringLiteral("prazos.txt"));
+        QCOMPARE(read.entries, (QList<Entry>{{QStringLiteral("Contestação"), 15, Counting::BusinessDays},
+                                             {QStringLiteral("Habeas corpus"), 5, Counting::CalendarDays}}));
+        QCOMPARE(read.problems,
+                 (QStringList{"prazos.txt, linha 5: os dias devem ser um número de 1 a 730.",
+                              "prazos.txt, linha 6: a contagem deve ser \"úteis\" ou \"corridos\".",
+                              "prazos.txt, linha 7: falta a descrição.",
+                              "prazos.txt, linha 8: esperado \"descrição; dias; úteis ou corridos\".",
+                              "prazos.txt, linha 9: os dias devem ser um número de 1 a 730.",
+                              "prazos.txt, linha 10: esperado \"descrição; dias; úteis ou corridos\"."}));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prazos.txt"));
+        QCOMPARE(UsualDeadlines::read(path).entries, defaults);
+        UsualDeadlines::write(path, defaults);
+        QVERIFY(bytesOf(path).startsWith("# Prazos usuais: descri\xE7\xE3o; dias; \xFAteis ou corridos\r\n"
+                                         "Contesta\xE7\xE3o; 15; \xFAteis\r\n"));
+        const UsualDeadlines::List again = UsualDeadlines::read(path);
+        QCOMPARE(again.entries, defaults);
+        QVERIFY(again.problems.isEmpty());
+        writeFile(path, QByteArray(UsualDeadlines::kMaxBytes + 1, 'x'));
+        QVERIFY_THROWS_EXCEPTION(AppError, UsualDeadlines::read(path));
+
+        QCOMPARE(
+            UsualDeadlines::lineOf({QStringLiteral("Multa de 10%2; art. 523"), 15, Counting::BusinessDays}),
+            QStringLiteral("Multa de 10%2, art. 523; 15; úteis"));
+        QCOMPARE(UsualDeadlines::find(defaults, QStringLiteral("  apelacao CRIMINAL "))->counting,
+                 Counting::CalendarDays);
+        QCOMPARE(UsualDeadlines::find(defaults, QStringLiteral("contestacao"))->days, 15);
+        QVERIFY(!UsualDeadlines::find(defaults, QStringLiteral("Apelação adesiva")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeadlines)
+#include "tst_deadlines.moc"
