@@ -53,7 +53,7 @@ Application::Application(const QString& programFolder) {
     m_splash = create<AboutWindow>(owner);
     m_cadastro = create<RegisterWindow>(m_folders, owner);
     m_campos = create<FieldChooser>(titles, owner);
-    m_impressao = create<ReportWindow>(m_folders, titles, owner);
+    m_impressao = create<ReportWindow>(m_folders, titles, m_clock, owner);
     m_form4 = create<ListEditor>(m_folders, owner);
     m_config = create<OptionsWindow>(m_folders, owner);
     m_drive = create<DriveDialog>(m_folders, owner);

@@ -57,8 +57,9 @@ void putInPlace(const QString& path) {
 
 // ---- the report window ----
 
-ReportWindow::ReportWindow(const ProgramFolders& folders, TitleCatalogue::TitleLookup titles, QWidget* parent)
-    : FormWindow(parent), m_folders(folders), m_titles(std::move(titles)) {
+ReportWindow::ReportWindow(const ProgramFolders& folders, TitleCatalogue::TitleLookup titles,
+                           const Clock& clock, QWidget* parent)
+    : FormWindow(parent), m_folders(folders), m_titles(std::move(titles)), m_clock(clock) {
     ui.Cfont->setCurrentText(QStringLiteral("8"));
     m_browser = new Browser(ui.WebBrowser1);
     m_browser->navigate(QStringLiteral("about:blank"));
@@ -256,7 +257,10 @@ bool ReportWindow::showsListing() {
 }
 
 bool ReportWindow::paintListing(QPagedPaintDevice& device, int pageLimit) {
-    const ListingWriter listing(*m_listed);
+    // Printed at the program's time, the day a demonstration sets included.
+    ListingInputs inputs = *m_listed;
+    inputs.heading.printed = m_clock.now();
+    const ListingWriter listing(inputs);
     QPainter painter;
     if (!painter.begin(&device))
         throw AppError(QStringLiteral("Não foi possível começar a imprimir."));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/clock.h"
 #include "common/formwindow.h"
 #include "common/programfolders.h"
 #include "data/gridmodel.h"
@@ -22,7 +23,8 @@ class SharedTable;
 class ReportWindow : public FormWindow<Ui::TFRM_Impressao> {
     Q_OBJECT
   public:
-    ReportWindow(const ProgramFolders& folders, TitleCatalogue::TitleLookup titles, QWidget* parent);
+    ReportWindow(const ProgramFolders& folders, TitleCatalogue::TitleLookup titles, const Clock& clock,
+                 QWidget* parent);
     void attachData(DataModule* dataModule);
 
     QList<GridColumn> columnSet() const;
@@ -79,6 +81,7 @@ class ReportWindow : public FormWindow<Ui::TFRM_Impressao> {
 
     const ProgramFolders& m_folders;
     TitleCatalogue::TitleLookup m_titles;
+    const Clock& m_clock;
     SharedTable* m_table = nullptr;
     GridModel* m_columns = nullptr;
     Browser* m_browser = nullptr;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -233,6 +234,9 @@ class TestPrinting : public QObject {
             {{"AGE_NOME", QStringLiteral("Audiência de fevereiro")}, {"AGE_DTAAUDIENCIA", "28/02/2025"}});
         fields.append(
             {{"AGE_NOME", QStringLiteral("Audiência de abril")}, {"AGE_DTAAUDIENCIA", "01/04/2025"}});
+        // The time printed is the program's: the day a demonstration sets.
+        qputenv("VELMORA_HOJE", "17/03/2025");
+        const auto unset = qScopeGuard([] { qunsetenv("VELMORA_HOJE"); });
         Program program(fields);
         control<QLineEdit>(program.app->escritorio(), "ENomeEscritorio")
             ->setText(QStringLiteral("Advocacia Souza & Filhos"));
@@ -255,7 +259,6 @@ class TestPrinting : public QObject {
             QPageLayout(QPageSize(QPageSize::PageSizeId(paper)), QPageLayout::Portrait,
                         QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter));
         const QString pdf = program.file(QStringLiteral("agenda.pdf"));
-        const QDateTime before = QDateTime::currentDateTime();
         program.savePdf(pdf);
         QCOMPARE(program.dialogs.texts(), QStringList{Program::saved(pdf)});
 
@@ -277,8 +280,8 @@ class TestPrinting : public QObject {
              {QStringLiteral("Advocacia Souza & Filhos"), QStringLiteral("Agenda de Audiências"),
               QStringLiteral("Período: 01/03/2025 a 31/03/2025"),
               QStringLiteral("Consulta: Nome começa com \"Aud\""),
-              QStringLiteral("Impresso em %1 às").arg(before.toString(QStringLiteral("dd/MM/yyyy"))),
-              QStringLiteral("Hora da"), QStringLiteral("Data da")})
+              QStringLiteral("Impresso em 17/03/2025 às"), QStringLiteral("Hora da"),
+              QStringLiteral("Data da")})
             QVERIFY2(first.contains(expected),
                      qPrintable(expected + QStringLiteral(" | ") + first.left(800)));
         for (int page = 0; page < pages; ++page) {
