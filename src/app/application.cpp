@@ -16,6 +16,7 @@
 #include "deadlines/courtcalendarwindow.h"
 #include "deadlines/deadlineswindow.h"
 #include "deadlines/recountwindow.h"
+#include "documents/documentswindow.h"
 #include "history/historywindow.h"
 #include "network/networkwindow.h"
 #include "network/sendwindow.h"
@@ -69,7 +70,8 @@ Application::Application(const QString& programFolder) {
     m_prazos = create<DeadlinesWindow>(m_folders, m_clock, owner);
     m_calendarioForense = create<CourtCalendarWindow>(m_clock, owner);
     m_recontados = create<RecountWindow>(m_clock, owner);
-    m_escritorio = create<OfficeWindow>(m_folders, owner);
+    m_escritorio = create<OfficeDialog>(m_folders, owner);
+    m_documentos = create<DocumentsWindow>(m_folders, titles, m_clock, owner);
 
     // Windows made before the data module are bound to it now that it exists.
     m_form3->attachData(m_dataModule);
@@ -82,6 +84,7 @@ Application::Application(const QString& programFolder) {
     m_prazos->attachData(m_dataModule);
     m_calendarioForense->attachData(m_dataModule);
     m_recontados->attachData(m_dataModule);
+    m_documentos->attachData(m_dataModule);
     Progress::install(m_espere);
     m_changes = std::make_unique<ChangeWatcher>(m_dataModule->ADOConnection1);
     connectWindows();
@@ -160,6 +163,16 @@ void Application::connectWindows() {
     QObject::connect(m_form4, &ListEditor::listSaved, m_cadastro, &RegisterWindow::setClientList);
     QObject::connect(m_trans, &TransferWindow::registerRefreshRequested, m_cadastro,
                      &RegisterWindow::Button8Click);
+
+    // "Documentos", from the register and from the report window, filled with the office's
+    // city from its preferences and its templates from the folder they name.
+    QObject::connect(m_cadastro, &RegisterWindow::documentsRequested, m_documentos, &DocumentsWindow::open);
+    QObject::connect(m_impressao, &ReportWindow::documentsRequested, m_documentos, &DocumentsWindow::open);
+    QObject::connect(m_escritorio, &OfficeDialog::settingsChanged, m_documentos,
+                     [this](const OfficeSettings& office) {
+                         m_documentos->setOfficeCity(office.city);
+                         m_documentos->setTemplatesFolder(office.templatesFolder);
+                     });
 }
 
 Clock Application::programClock(QWidget* parent) {
@@ -196,7 +209,7 @@ void Application::makeListing(const ListingRequest& request) {
 
 ListingHeading Application::headingFor(const QString& title) const {
     ListingHeading heading;
-    heading.office = m_escritorio->officeName();
+    heading.office = m_escritorio->savedSettings().name;
     heading.title = title;
     const auto titleOf = [this](const QString& column) { return m_cadastro->fieldTitle(column); };
     for (const Condition& condition : m_dataModule->ADOTable1->conditions()) {

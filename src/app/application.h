@@ -19,6 +19,7 @@ class ChangeWatcher;
 class CourtCalendarWindow;
 class DataModule;
 class DeadlinesWindow;
+class DocumentsWindow;
 class HistoryWindow;
 class DriveDialog;
 class FieldChooser;
@@ -27,7 +28,7 @@ class ListEditor;
 struct ListingRequest;
 class MainWindow;
 class NetworkWindow;
-class OfficeWindow;
+class OfficeDialog;
 class OptionsWindow;
 class RecountWindow;
 class RegisterWindow;
@@ -85,7 +86,8 @@ class Application {
     HistoryWindow* historico() const { return m_historico; }
     SendWindow* enviar() const { return m_enviar; }
     CalendarWindow* agenda() const { return m_agenda; }
-    OfficeWindow* escritorio() const { return m_escritorio; }
+    OfficeDialog* escritorio() const { return m_escritorio; }
+    DocumentsWindow* documentos() const { return m_documentos; }
     StyleSheetHolder* cab() const { return m_cab; }
     TransferWindow* trans() const { return m_trans; }
     WaitBox* espere() const { return m_espere; }
@@ -145,10 +147,11 @@ class Application {
     HistoryWindow* m_historico = nullptr;
     SendWindow* m_enviar = nullptr;
     CalendarWindow* m_agenda = nullptr;
-    OfficeWindow* m_escritorio = nullptr;
     DeadlinesWindow* m_prazos = nullptr;
     CourtCalendarWindow* m_calendarioForense = nullptr;
     RecountWindow* m_recontados = nullptr;
+    OfficeDialog* m_escritorio = nullptr;
+    DocumentsWindow* m_documentos = nullptr;
     std::unique_ptr<ChangeWatcher> m_changes;
     // The title of the last listing, kept when a font change makes it again.
     QString m_listingTitle;

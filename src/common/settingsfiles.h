@@ -27,10 +27,14 @@ inline const QString kLetra = QStringLiteral("letra.ini");
 inline const QString kNumeros = QStringLiteral("numeros.ini");
 // The lawyers' calendar: its address, user, and the events' length and reminders.
 inline const QString kAgenda = QStringLiteral("agenda.ini");
-// The office: its name (printed at the head of listings), as a profile file.
-inline const QString kEscritorio = QStringLiteral("escritorio.ini");
 // The usual deadlines offered for a new deadline's description.
 inline const QString kUsualDeadlines = QStringLiteral("prazos.txt");
+// The office's own preferences, as a profile file: its name (printed at the head of listings),
+// the city its documents are dated at, the folder of its document templates when it keeps them
+// elsewhere.
+inline const QString kEscritorio = QStringLiteral("escritorio.ini");
+// The document templates filled from a record, unless escritorio.ini names another folder.
+inline const QString kTemplatesFolder = QStringLiteral("Modelos/");
 inline const QString kListsFolder = QStringLiteral("Dados/comarcas/");
 inline const QString kCities = kListsFolder + QStringLiteral("comarcas.txt");
 inline const QString kStates = kListsFolder + QStringLiteral("estados.txt");

@@ -7,17 +7,20 @@ namespace {
 
 const QString kSection = QStringLiteral("Escritorio");
 const QString kName = QStringLiteral("Nome");
+const QString kCity = QStringLiteral("cidade");
+const QString kTemplates = QStringLiteral("modelos");
 
 } // namespace
 
 OfficeSettings OfficeSettings::read(const QString& settingsFolder) {
     const ProfileFile file(settingsFolder + SettingsFiles::kEscritorio);
-    OfficeSettings settings;
-    settings.name = file.readString(kSection, kName);
-    return settings;
+    return {file.readString(kSection, kName).simplified(), file.readString(kSection, kCity).trimmed(),
+            file.readString(kSection, kTemplates).trimmed()};
 }
 
 void OfficeSettings::write(const QString& settingsFolder) const {
     ProfileFile file(settingsFolder + SettingsFiles::kEscritorio);
     file.writeString(kSection, kName, name.simplified());
+    file.writeString(kSection, kCity, city.trimmed());
+    file.writeString(kSection, kTemplates, templatesFolder.trimmed());
 }

@@ -2,10 +2,11 @@
 
 #include "common/formwindow.h"
 #include "common/programfolders.h"
+#include "officesettings.h"
 #include "ui_accentsdialog.h"
 #include "ui_drivedialog.h"
 #include "ui_listeditor.h"
-#include "ui_officewindow.h"
+#include "ui_officedialog.h"
 
 // "Configurar Acentos": whether accented letters may be typed in the register, kept in
 // acentos.ini. The choice in force is the state of its first option at every keystroke.
@@ -61,20 +62,34 @@ class DriveDialog : public FormWindow<Ui::TFRM_Drive> {
     const ProgramFolders& m_folders;
 };
 
-// "Escritório": the office's name, printed at the head of listings; kept in escritorio.ini.
-class OfficeWindow : public FormWindow<Ui::TFRM_Escritorio> {
+// "Escritório": the office's own preferences, kept in escritorio.ini: its name, printed at the
+// head of listings; the city its documents are dated at; and the folder its document templates
+// are kept in (empty: the Modelos folder of the user's settings).
+class OfficeDialog : public FormWindow<Ui::TFRM_Escritorio> {
     Q_OBJECT
   public:
-    OfficeWindow(const ProgramFolders& folders, QWidget* parent);
+    OfficeDialog(const ProgramFolders& folders, QWidget* parent);
 
     // At start-up: escritorio.ini, when there is one.
-    void loadSettings();
+    void iniciar();
+    // As typed in the window, saved or not.
+    OfficeSettings settings() const;
+    // As last read or saved: what the program uses.
+    const OfficeSettings& savedSettings() const { return m_saved; }
     // "Gravar".
-    void BtnGravarEscritorioClick();
+    void BgravarClick();
 
-    // The office's name as it stands in the window, saved or not.
-    QString officeName() const { return ui.ENomeEscritorio->text().simplified(); }
+  signals:
+    // The preferences in force, at start-up and each time they are saved.
+    void settingsChanged(const OfficeSettings& settings);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
+    void fill(const OfficeSettings& settings);
+    void chooseTemplatesFolder();
+
     const ProgramFolders& m_folders;
+    OfficeSettings m_saved;
 };

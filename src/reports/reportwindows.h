@@ -64,6 +64,8 @@ class ReportWindow : public FormWindow<Ui::TFRM_Impressao> {
     void listingRepeatRequested();
     // "Abrir pasta" after a PDF was saved: the folder it was saved in, in the file manager.
     void folderOpenRequested(const QString& folder);
+    // "Documentos": the documents filled from the records.
+    void documentsRequested();
 
   private:
     void setUpToolbars();

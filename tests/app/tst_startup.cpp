@@ -77,7 +77,8 @@ class TestStartup : public QObject {
                                                    "TFRM_Prazos",
                                                    "TFRM_CalendarioForense",
                                                    "TFRM_PrazosRecontados",
-                                                   "TFRM_Escritorio"}));
+                                                   "TFRM_Escritorio",
+                                                   "TFRM_Documentos"}));
         QVERIFY(app.principal()->isVisible());
         QVERIFY(!app.cadastro()->isVisible());
         // Shown before start-up: only the backup button can be used.

@@ -149,20 +149,37 @@ class TestListings : public QObject {
         QVERIFY(control<QRadioButton>(program.app->config(), "Rdatahora")->isChecked());
     }
 
-    // "Nome do escritório" is kept in escritorio.ini and read at the next start.
+    // "Nome do escritório" is kept in escritorio.ini beside the office's city and templates'
+    // folder, all three written and read together; a file holding only the city (written before
+    // the name was asked for) keeps it. A name typed and left unsaved is not the one in force.
     void officeNameKept() {
         Program program;
-        OfficeWindow* office = program.app->escritorio();
+        const QString file = program.env.settingsFolder() + QStringLiteral("escritorio.ini");
+        program.app.reset();
+        writeFile(file, "[Escritorio]\r\ncidade=Campinas\r\nmodelos=\r\n");
+        program.app = startProgram(program.env);
+        OfficeDialog* office = program.app->escritorio();
         QCOMPARE(office->objectName(), QStringLiteral("TFRM_Escritorio"));
+        QCOMPARE(office->savedSettings(), (OfficeSettings{{}, QStringLiteral("Campinas"), {}}));
+        office->show();
         control<QLineEdit>(office, "ENomeEscritorio")
-            ->setText(QStringLiteral("Advocacia Conceição & Filhos"));
-        QTest::mouseClick(control<QPushButton>(office, "BtnGravarEscritorio"), Qt::LeftButton);
-        QCOMPARE(program.dialogs.texts(), QStringList{"Dados Gravados"});
-        QCOMPARE(bytesOf(program.env.settingsFolder() + QStringLiteral("escritorio.ini")),
-                 QByteArray("[Escritorio]\r\nNome=Advocacia Concei\xE7\xE3o & Filhos\r\n"));
+            ->setText(QStringLiteral("  Advocacia   Conceição & Filhos "));
+        QTest::mouseClick(control<QPushButton>(office, "Bgravar"), Qt::LeftButton);
+        QCOMPARE(program.dialogs.texts(), QStringList{"as configurações foram realizadas"});
+        QCOMPARE(bytesOf(file), QByteArray("[Escritorio]\r\ncidade=Campinas\r\nmodelos=\r\n"
+                                           "Nome=Advocacia Concei\xE7\xE3o & Filhos\r\n"));
+        const OfficeSettings saved{
+            QStringLiteral("Advocacia Conceição & Filhos"), QStringLiteral("Campinas"), {}};
+        QCOMPARE(office->savedSettings(), saved);
+
+        control<QLineEdit>(office, "ENomeEscritorio")->setText(QStringLiteral("Outro Nome"));
+        QTest::mouseClick(control<QPushButton>(office, "Bsair"), Qt::LeftButton);
+        QCOMPARE(office->savedSettings(), saved);
+
         program.app.reset();
         program.app = startProgram(program.env);
-        QCOMPARE(program.app->escritorio()->officeName(), QStringLiteral("Advocacia Conceição & Filhos"));
+        QCOMPARE(program.app->escritorio()->savedSettings(), saved);
+        QCOMPARE(control<QLineEdit>(program.app->escritorio(), "ENomeEscritorio")->text(), saved.name);
     }
 
     void fontIniIsReadAndWritten_data() {

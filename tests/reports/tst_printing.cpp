@@ -240,6 +240,8 @@ class TestPrinting : public QObject {
         Program program(fields);
         control<QLineEdit>(program.app->escritorio(), "ENomeEscritorio")
             ->setText(QStringLiteral("Advocacia Souza & Filhos"));
+        QTest::mouseClick(control<QPushButton>(program.app->escritorio(), "Bgravar"), Qt::LeftButton);
+        program.dialogs.clear();
         control<QRadioButton>(program.app->config(), "Rdatahora")->setChecked(true);
         RegisterWindow* cadastro = openRegister(*program.app, 7);
         QTest::keyClicks(control<QLineEdit>(cadastro, "Efiltro"), QStringLiteral("Aud"));
