@@ -161,7 +161,7 @@ int agendaPdf(const QString& folder) {
     connection.open();
     SharedTable table(&connection);
     table.open();
-    table.setSort(SearchRules::agendaOrder(false));
+    table.setSort(SearchRules::agendaOrder(ListingOptions::AgendaOrder::City));
     const ListingInputs inputs = agendaInputs();
     const MadeListing made = makeListing(table, inputs, Folders::devolvebarra(folder), kShownRows);
     ListingPages::Outcome outcome;

@@ -284,7 +284,8 @@ QString installSampleOffice(const QString& root) {
                             QStringLiteral("<p>{{Nome}}, CPF {{CPF}}, {{Endereço}}, {{Cidade}}/{{UF}}.</p>"
                                            "<p>{{Cidade do escritório}}, {{Hoje por extenso}}.</p>"));
     TextFile::writeLines(settings + SettingsFiles::kEscritorio,
-                         {QStringLiteral("[Escritorio]"), QStringLiteral("cidade=Campinas")});
+                         {QStringLiteral("[Escritorio]"), QStringLiteral("Nome=Advocacia Souza & Filhos"),
+                          QStringLiteral("cidade=Campinas")});
     // The pictures are taken offline: this station never fetches by itself.
     ProfileFile(settings + SettingsFiles::kPublicacoes)
         .writeString(QStringLiteral("DJEN"), QStringLiteral("busca_automatica"), QStringLiteral("não"));

@@ -30,10 +30,12 @@
 #include "transfer/transferwindow.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QUrl>
 
 template <typename T, typename... Args> T* Application::create(Args&&... args) {
     auto object = std::make_unique<T>(std::forward<Args>(args)...);
@@ -55,7 +57,7 @@ Application::Application(const QString& programFolder) {
     m_splash = create<AboutWindow>(owner);
     m_cadastro = create<RegisterWindow>(m_folders, owner);
     m_campos = create<FieldChooser>(titles, owner);
-    m_impressao = create<ReportWindow>(m_folders, titles, owner);
+    m_impressao = create<ReportWindow>(m_folders, titles, m_clock, owner);
     m_form4 = create<ListEditor>(m_folders, owner);
     m_config = create<OptionsWindow>(m_folders, owner);
     m_drive = create<DriveDialog>(m_folders, owner);
@@ -165,9 +167,9 @@ void Application::connectWindows() {
     m_cadastro->setAccentsAllowed(m_acentos->accentsAllowed());
     QObject::connect(m_acentos, &AccentsDialog::accentsAllowedChanged, m_cadastro,
                      &RegisterWindow::setAccentsAllowed);
-    m_cadastro->setAgendaByName(m_config->agendaByName());
+    m_cadastro->setAgendaOrder(m_config->agendaOrder());
     QObject::connect(m_config, &OptionsWindow::agendaOrderChanged, m_cadastro,
-                     &RegisterWindow::setAgendaByName);
+                     &RegisterWindow::setAgendaOrder);
 
     // What windows ask of one another.
     const auto showWindow = [](QWidget* window) {
@@ -190,6 +192,8 @@ void Application::connectWindows() {
     QObject::connect(m_impressao, &ReportWindow::listingRepeatRequested, m_impressao,
                      [this] { repeatListing(); });
     QObject::connect(m_impressao, &ReportWindow::registerRequested, m_principal, &MainWindow::openRegister);
+    QObject::connect(m_impressao, &ReportWindow::folderOpenRequested, m_impressao,
+                     [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     QObject::connect(m_mudacampos, &TitleEditor::titleSaved, m_cadastro,
                      [this](const QString& id, const QString& title) {
                          m_cadastro->applyTitle(id, title);
@@ -235,15 +239,39 @@ void Application::makeListing(const ListingRequest& request) {
     heading.headerFont = m_config->headerFont();
     heading.headerFontSize = m_config->headerFontSize();
     heading.markInvalidNumbers = m_config->markInvalidNumbers();
+    if (!m_repeatingListing)
+        m_listingTitle = request.title;
+    heading.heading = headingFor(m_listingTitle);
+    heading.heading.header = heading.header;
     m_impressao->showListing(heading);
+}
+
+ListingHeading Application::headingFor(const QString& title) const {
+    ListingHeading heading;
+    heading.office = m_escritorio->savedSettings().name;
+    heading.title = title;
+    const auto titleOf = [this](const QString& column) { return m_cadastro->fieldTitle(column); };
+    for (const Condition& condition : m_dataModule->ADOTable1->conditions()) {
+        if (condition.kind == Condition::Kind::DateRange && condition.column == u"AGE_DTAAUDIENCIA")
+            heading.period =
+                QStringLiteral("%1 a %2").arg(condition.first.toString(QStringLiteral("dd/MM/yyyy")),
+                                              condition.last.toString(QStringLiteral("dd/MM/yyyy")));
+        else
+            heading.searches << condition.phrase(titleOf);
+    }
+    if (heading.period.isEmpty() && !title.isEmpty())
+        heading.period = ListingHeading::kEveryDate;
+    return heading;
 }
 
 // A font chosen in the report window makes the last listing again in that font.
 void Application::repeatListing() {
+    m_repeatingListing = true;
     if (m_cadastro->refx == QStringLiteral("1"))
         m_cadastro->Button3Click();
     else if (m_cadastro->refx == QStringLiteral("2"))
         m_campos->SpeedButton1Click();
+    m_repeatingListing = false;
 }
 
 // A record shown in the register, as a publication found it.

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/programfolders.h"
+#include "reports/listingheading.h"
 
 #include <QIcon>
 #include <QObject>
@@ -118,6 +119,9 @@ class Application {
     // A listing asked for by the register or the chooser, with what every listing takes
     // from the chooser and the listing options.
     void makeListing(const ListingRequest& request);
+    // What the printed pages say at their head: the office, the title, the period and the
+    // searches in force, each in the field titles of the register.
+    ListingHeading headingFor(const QString& title) const;
     void repeatListing();
     void showRecord(qint64 code);
     QString titleOf(const QString& labelId) const;
@@ -160,4 +164,7 @@ class Application {
     LawyersWindow* m_advogados = nullptr;
     PublicationsWindow* m_publicacoes = nullptr;
     std::unique_ptr<ChangeWatcher> m_changes;
+    // The title of the last listing, kept when a font change makes it again.
+    QString m_listingTitle;
+    bool m_repeatingListing = false;
 };

@@ -4,6 +4,7 @@
 #include "common/folders.h"
 #include "common/settingsfiles.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -31,7 +32,15 @@ void SplashWindow::showEvent(QShowEvent* event) {
     ui.Version->setText(QStringLiteral("Versão: ") + Folders::GetVersion());
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
+    // Whatever start-up shows next (a question, the backup folder's window) comes out from
+    // under the splash: the splash goes as when its time is up.
+    qApp->installEventFilter(this);
     FormWindow::showEvent(event);
+}
+
+void SplashWindow::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    FormWindow::hideEvent(event);
 }
 
 void SplashWindow::Timer1Timer() {
@@ -42,7 +51,16 @@ void SplashWindow::Timer1Timer() {
 }
 
 bool SplashWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove && isVisible()) {
+    if (event->type() == QEvent::Show && isVisible()) {
+        const auto* shown = qobject_cast<QWidget*>(watched);
+        if (shown && shown != this && shown != parentWidget() &&
+            (shown->windowType() == Qt::Window || shown->windowType() == Qt::Dialog)) {
+            Timer1Timer();
+            return false;
+        }
+    }
+    if (event->type() == QEvent::MouseMove && isVisible() &&
+        (watched == ui.Panel1 || ui.Panel1->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
         emit gone();
         close();
     }

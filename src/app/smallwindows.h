@@ -25,6 +25,7 @@ class SplashWindow : public FormWindow<Ui::TFver> {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

@@ -1,5 +1,7 @@
 #include "combochoice.h"
 
+#include "typinglimit.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -7,7 +9,11 @@ void replaceEntriesKeepingText(QComboBox* combo, const QStringList& entries) {
     const QString shown = combo->currentText();
     combo->clear();
     combo->addItems(entries);
-    combo->setEditText(shown);
+    // The text shown stays whole, whatever its edit's typing limit.
+    if (combo->lineEdit())
+        TypingLimit::setText(combo->lineEdit(), shown);
+    else
+        combo->setEditText(shown);
 }
 
 void activateOnlyChosenEntries(QComboBox* combo) {

@@ -47,6 +47,8 @@ QString buttonText(Dialogs::Button button) {
         return QStringLiteral("Sim");
     case Dialogs::Button::No:
         return QStringLiteral("Não");
+    case Dialogs::Button::OpenFolder:
+        return QStringLiteral("Abrir pasta");
     }
     return {};
 }
@@ -171,8 +173,9 @@ Dialogs::Button Dialogs::show(QWidget* parent, const Message& message) {
     QMessageBox box(boxIcon(message.icon), message.caption, message.text, QMessageBox::NoButton, parent);
     QList<QPair<QAbstractButton*, Button>> buttons;
     for (Button button : message.buttons) {
-        const auto role =
-            button == Button::Ok || button == Button::Yes ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+        const auto role = button == Button::Ok || button == Button::Yes ? QMessageBox::AcceptRole
+                          : button == Button::OpenFolder                ? QMessageBox::ActionRole
+                                                                        : QMessageBox::RejectRole;
         QPushButton* pushButton = box.addButton(buttonText(button), role);
         buttons.append({pushButton, button});
         if (button == message.defaultButton)

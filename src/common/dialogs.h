@@ -15,7 +15,8 @@ class QWidget;
 class Dialogs {
   public:
     enum class Icon { None, Information, Question, Warning, Error };
-    enum class Button { Ok, Cancel, Yes, No };
+    // OpenFolder: "Abrir pasta", beside a message that names a file just written.
+    enum class Button { Ok, Cancel, Yes, No, OpenFolder };
 
     struct Message {
         Icon icon = Icon::None;

@@ -2,6 +2,7 @@
 
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 // A window made from a form: created once at start, then only shown and hidden. It is
 // given what it needs when it is made; it never looks its neighbours up.
@@ -17,6 +18,22 @@ template <typename Form> class FormWindow : public QWidget {
     void centreOnScreen() {
         if (QScreen* shown = screen())
             move(shown->availableGeometry().center() - rect().center());
+    }
+
+    // No larger than the screen it opens on, and wholly on it, whatever its designed size.
+    void keepWithinScreen() {
+        QScreen* shown = screen();
+        if (!shown)
+            return;
+        const QRect room = shown->availableGeometry();
+        const QSize frame = frameGeometry().size() - size();
+        resize(size().boundedTo(room.size() - frame));
+        QRect placed = frameGeometry();
+        placed.moveLeft(
+            std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));
+        placed.moveTop(
+            std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height() + 1)));
+        move(placed.topLeft());
     }
 
     Form ui;

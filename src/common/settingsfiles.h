@@ -29,8 +29,9 @@ inline const QString kNumeros = QStringLiteral("numeros.ini");
 inline const QString kAgenda = QStringLiteral("agenda.ini");
 // The usual deadlines offered for a new deadline's description.
 inline const QString kUsualDeadlines = QStringLiteral("prazos.txt");
-// The office's own preferences: the city its documents are dated at, the folder of its
-// document templates when it keeps them elsewhere.
+// The office's own preferences, as a profile file: its name (printed at the head of listings),
+// the city its documents are dated at, the folder of its document templates when it keeps them
+// elsewhere.
 inline const QString kEscritorio = QStringLiteral("escritorio.ini");
 // The document templates filled from a record, unless escritorio.ini names another folder.
 inline const QString kTemplatesFolder = QStringLiteral("Modelos/");

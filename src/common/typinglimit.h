@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QLineEdit;
 class QString;
 
@@ -8,7 +10,9 @@ class QString;
 // title saved by an older version).
 namespace TypingLimit {
 
-void set(QLineEdit* edit, int limit);
+// `refused`, when given, is told the limit each time the user's typing, pasting or
+// dropping is cut at it.
+void set(QLineEdit* edit, int limit, std::function<void(int limit)> refused = {});
 // The program's own text, kept whole; the user can shorten it but not lengthen it.
 void setText(QLineEdit* edit, const QString& text);
 

@@ -121,7 +121,7 @@ void Binder::show(const Binding& binding) {
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         combo->lineEdit()->setReadOnly(readOnly);
         if (combo->currentText() != text)
-            combo->setEditText(text);
+            TypingLimit::setText(combo->lineEdit(), text);
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
         memo->setReadOnly(readOnly);
         if (memo->toPlainText() != toShown(text))

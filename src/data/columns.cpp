@@ -6,46 +6,61 @@ namespace Columns {
 
 namespace {
 
-Column text(const char* name) {
-    return {QString::fromUtf8(name), Kind::Text, 0};
+Column text(const char* name, int width) {
+    return {QString::fromUtf8(name), Kind::Text, width};
 }
+
+// What an office types into each kind of field, with room to spare: a name, a lawyer or a
+// court division of 100 characters, an address of 150, a case number of 30 (the unified
+// number written in full is 25). The base keeps every text whole whatever its length (its
+// columns are TEXT), so these are the edits' typing limits only: older bases and files
+// holding longer values keep them.
+constexpr int kName = 100;
+constexpr int kAddress = 150;
+constexpr int kPlace = 80;
+constexpr int kState = 30;
+constexpr int kPostalCode = 15;
+constexpr int kPhone = 30;
+constexpr int kDocument = 30;
+constexpr int kCaseNumber = 30;
+constexpr int kEmail = 120;
 
 const std::array<Column, 37>& table() {
     static const std::array<Column, 37> columns = {
         Column{kCodigo, Kind::Number, 0},
-        text("AGE_NOME"),
-        text("AGE_ENDERECO"),
-        text("AGE_BAIRRO"),
-        text("AGE_CIDADE"),
-        text("AGE_UF"),
-        text("AGE_CEP"),
-        text("AGE_TEL"),
-        text("AGE_CEL"),
-        text("AGE_RG"),
-        text("AGE_CIC"),
-        text("AGE_ESTCIVIL"),
-        text("AGE_ADV"),
-        text("AGE_PROC"),
-        text("AGE_VARA"),
-        text("AGE_ACAO"),
+        text("AGE_NOME", kName),
+        text("AGE_ENDERECO", kAddress),
+        text("AGE_BAIRRO", kPlace),
+        text("AGE_CIDADE", kPlace),
+        text("AGE_UF", kState),
+        text("AGE_CEP", kPostalCode),
+        text("AGE_TEL", kPhone),
+        text("AGE_CEL", kPhone),
+        text("AGE_RG", kDocument),
+        text("AGE_CIC", kDocument),
+        text("AGE_ESTCIVIL", kPlace),
+        text("AGE_ADV", kName),
+        text("AGE_PROC", kCaseNumber),
+        text("AGE_VARA", kName),
+        text("AGE_ACAO", kName),
         Column{QStringLiteral("AGE_DATAPROC"), Kind::Date, 10},
         Column{QStringLiteral("AGE_DTAPET"), Kind::Date, 10},
         Column{QStringLiteral("AGE_DTAAUDIENCIA"), Kind::Date, 10},
         Column{QStringLiteral("AGE_HORAAUDIENCIA"), Kind::Time, 5},
-        text("AGE_PCONT"),
-        text("AGE_ADVCONT"),
-        text("AGE_TELPCONT"),
+        text("AGE_PCONT", kName),
+        text("AGE_ADVCONT", kName),
+        text("AGE_TELPCONT", kPhone),
         Column{QStringLiteral("AGE_ANOTACOES"), Kind::LongText, 0},
-        text("AGE_ENDERECOpc"),
-        text("AGE_BAIRROpc"),
-        text("AGE_CIDADEpc"),
-        text("AGE_UFpc"),
-        text("AGE_CEPpc"),
-        text("AGE_CELpc"),
-        text("AGE_RGpc"),
-        text("AGE_CICpc"),
-        text("AGE_ESTCIVILpc"),
-        text("AGE_EMAIL"),
+        text("AGE_ENDERECOpc", kAddress),
+        text("AGE_BAIRROpc", kPlace),
+        text("AGE_CIDADEpc", kPlace),
+        text("AGE_UFpc", kState),
+        text("AGE_CEPpc", kPostalCode),
+        text("AGE_CELpc", kPhone),
+        text("AGE_RGpc", kDocument),
+        text("AGE_CICpc", kDocument),
+        text("AGE_ESTCIVILpc", kPlace),
+        text("AGE_EMAIL", kEmail),
         Column{QStringLiteral("AGE_ANOTACOESpro"), Kind::LongText, 0},
         Column{QStringLiteral("AGE_ANOTACOESaud"), Kind::LongText, 0},
         Column{QStringLiteral("AGE_ANOTACOESpc"), Kind::LongText, 0},

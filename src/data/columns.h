@@ -12,7 +12,7 @@ enum class Kind { Number, Text, Date, Time, LongText };
 struct Column {
     QString name;
     Kind kind;
-    int width; // what an edit bound to the column accepts when typing; 0 = no limit
+    int width; // what an edit bound to the column accepts when typing; 0 = no limit (notes)
 };
 
 inline const QString kCodigo = QStringLiteral("Código");

@@ -237,8 +237,10 @@ void SharedTable::applyFilter(bool filtered, const QString& expression) {
 void SharedTable::requeryAfter(const std::function<void()>& change, const std::function<void()>& undo,
                                std::optional<qint64> keepCode) {
     change();
-    if (!active())
+    if (!active()) {
+        emit conditionsChanged();
         return;
+    }
     Reshape reshape(*this);
     emit aboutToReset();
     try {
@@ -253,10 +255,12 @@ void SharedTable::requeryAfter(const std::function<void()>& change, const std::f
         }
         emit resetDone();
         emit currentChanged();
+        emit conditionsChanged();
         throw;
     }
     emit resetDone();
     emit currentChanged();
+    emit conditionsChanged();
     raiseReadError();
 }
 
@@ -277,6 +281,22 @@ void SharedTable::setWordSearch(std::optional<WordMatch> words) {
         },
         std::nullopt);
     emit wordSearchChanged();
+}
+
+QList<Condition> SharedTable::conditions() const {
+    if (!m_filtered)
+        return {};
+    return Condition::of(FilterExpression::parse(m_filterText), m_rule);
+}
+
+void SharedTable::dropConditions(bool expression, bool rule) {
+    const QString kept = expression ? QString() : m_filterText;
+    if (rule)
+        m_rule = RecordRule::acceptAll();
+    const bool anyLeft = !kept.isEmpty() || m_rule.kind != RecordRule::Kind::AcceptAll;
+    if (active())
+        checkBrowseMode();
+    applyFilter(m_filtered && anyLeft, kept);
 }
 
 void SharedTable::setFilterText(const QString& expression) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conditions.h"
 #include "filtering.h"
 #include "rowcache.h"
 #include "schema.h"
@@ -100,6 +101,12 @@ class SharedTable : public QObject {
     // Sets the expression and switches filtering on in one step.
     void filterBy(const QString& expression);
     void setRecordPredicate(std::function<RecordRule()> predicate) { m_predicate = std::move(predicate); }
+    // What narrows the visible set now, the word search first; empty while filtering is off.
+    QList<Condition> conditions() const;
+    // Leaves out of the filter in force the word search's expression and (or) the date rule
+    // applied, keeping the other; filtering goes off when nothing is left. The expression is
+    // emptied even while filtering is off, so a later filter no longer applies it.
+    void dropConditions(bool expression, bool rule);
     // Records left out by the last filtering because their date could not be read.
     int unreadableDatesLeftOut() const { return m_unreadableDates; }
 
@@ -145,6 +152,8 @@ class SharedTable : public QObject {
     void recordRemoved(qint64 code);
     // A word search was made or cleared.
     void wordSearchChanged();
+    // Filtering was switched, or what it applies changed.
+    void conditionsChanged();
 
   private:
     void refreshIfPending();

@@ -186,6 +186,7 @@ void DeadlinesWindow::showFor(qint64 code) {
         return;
     }
     show();
+    keepWithinScreen();
     raise();
     activateWindow();
     if (!m_editing)
@@ -667,15 +668,16 @@ void DeadlinesWindow::BtnExcluirPrazoClick() {
         deadline.id);
 }
 
-QString DeadlinesWindow::heading() const {
+ListingHeading DeadlinesWindow::heading() const {
     const Deadline& deadline = m_counted->deadline;
-    QStringList lines{
+    ListingHeading heading;
+    heading.title =
         QStringLiteral("Memória de cálculo do prazo: %1")
-            .arg(deadline.description.isEmpty() ? QStringLiteral("(sem descrição)") : deadline.description)};
+            .arg(deadline.description.isEmpty() ? QStringLiteral("(sem descrição)") : deadline.description);
     QString record = QStringLiteral("Registro %1 — %2").arg(m_code).arg(m_name);
     if (!m_caseNumber.isEmpty())
         record += QStringLiteral(" — Processo %1").arg(m_caseNumber);
-    lines << record;
+    QStringList lines{record};
     lines << QStringLiteral("Tribunal: %1%2")
                  .arg(deadline.court, deadline.comarca.isEmpty()
                                           ? QString()
@@ -683,8 +685,9 @@ QString DeadlinesWindow::heading() const {
     lines << m_counted->result.summary;
     if (!ui.LabelCalendario->text().isEmpty())
         lines << ui.LabelCalendario->text();
-    lines << QStringLiteral("Impresso em %1").arg(m_clock.now().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
-    return lines.join(u'\n');
+    heading.header = lines.join(u'\n');
+    heading.printed = m_clock.now();
+    return heading;
 }
 
 void DeadlinesWindow::BtnImprimirMemoriaClick() {

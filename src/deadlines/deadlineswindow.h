@@ -6,6 +6,7 @@
 #include "common/programfolders.h"
 #include "courts/usualdeadlines.h"
 #include "deadlinestore.h"
+#include "reports/listingheading.h"
 #include "ui_deadlineswindow.h"
 
 #include <QStandardItemModel>
@@ -68,7 +69,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     void showMemory(const std::optional<DeadlineStore::Counted>& counted);
     void showCalendarNote(const Deadline& deadline, const Deadlines::Result& result);
     const Deadline* chosenDeadline() const;
-    QString heading() const;
+    ListingHeading heading() const;
     void write(const std::function<qint64()>& work, qint64 current);
 
     const ProgramFolders& m_folders;

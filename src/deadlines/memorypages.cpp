@@ -43,9 +43,10 @@ QStringList cells(const Deadlines::MemoryRow& row) {
             row.number > 0 ? QString::number(row.number) : QString(), row.note};
 }
 
-void paint(QPagedPaintDevice& device, const QString& heading, const QList<Deadlines::MemoryRow>& memory) {
+void paint(QPagedPaintDevice& device, const ListingHeading& heading,
+           const QList<Deadlines::MemoryRow>& memory) {
     ListingInputs inputs;
-    inputs.header = heading;
+    inputs.heading = heading;
     for (const QString& title : titles())
         inputs.columns.append({QString(), title});
     ListingPages::TextRows rows;
@@ -61,6 +62,7 @@ void paint(QPagedPaintDevice& device, const QString& heading, const QList<Deadli
                 text = QStringLiteral(" ");
         return true;
     };
+    rows.rewind = [&next] { next = 0; };
     QPainter painter;
     if (!painter.begin(&device))
         throw AppError(QStringLiteral("Não foi possível começar a imprimir."));

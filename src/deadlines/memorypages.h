@@ -1,6 +1,7 @@
 #pragma once
 
 #include "courts/deadlines.h"
+#include "reports/listingheading.h"
 
 #include <QList>
 #include <QString>
@@ -17,8 +18,10 @@ namespace MemoryPages {
 QStringList titles();
 QStringList cells(const Deadlines::MemoryRow& row);
 
-// Draws the memory under `heading` (the record, the deadline and the count's summary, one
-// per line) on a printer or a PDF. Throws AppError when the device cannot be drawn on.
-void paint(QPagedPaintDevice& device, const QString& heading, const QList<Deadlines::MemoryRow>& memory);
+// Draws the memory under `heading` (the deadline as its title; the record, the court and the
+// count's summary, one per line, under it) on a printer or a PDF. Throws AppError when the
+// device cannot be drawn on.
+void paint(QPagedPaintDevice& device, const ListingHeading& heading,
+           const QList<Deadlines::MemoryRow>& memory);
 
 } // namespace MemoryPages

@@ -17,6 +17,9 @@ RecountWindow::RecountWindow(const Clock& clock, QWidget* parent)
     ui.GridRecontados->verticalHeader()->hide();
     ui.GridRecontados->verticalHeader()->setDefaultSectionSize(ui.GridRecontados->fontMetrics().height() + 6);
     ui.GridRecontados->horizontalHeader()->setStretchLastSection(true);
+    // A record's name as long as any: its column no wider than a column may be, the whole
+    // name in the cell's tooltip.
+    ui.GridRecontados->horizontalHeader()->setMaximumSectionSize(400);
     ui.LabelMotivo->setTextFormat(Qt::PlainText);
     connect(ui.BtnConfirmar, &QPushButton::clicked, this, &RecountWindow::BtnConfirmarClick);
     connect(ui.BtnCancelar, &QPushButton::clicked, this, &RecountWindow::BtnCancelarClick);

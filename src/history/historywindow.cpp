@@ -2,6 +2,7 @@
 
 #include "common/apperror.h"
 #include "common/dialogs.h"
+#include "common/elidedlabel.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "data/deadlinetables.h"
@@ -9,6 +10,7 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QScreen>
 #include <algorithm>
 
 namespace {
@@ -49,6 +51,7 @@ HistoryWindow::HistoryWindow(TitleCatalogue::TitleLookup titles, QWidget* parent
     for (QTableView* grid : {ui.DBHistorico, ui.DBExcluidos}) {
         grid->verticalHeader()->hide();
         grid->horizontalHeader()->setStretchLastSection(true);
+        ElidedText::showCutCellsInToolTips(grid);
     }
     connect(ui.BtnRestaurar, &QPushButton::clicked, this, &HistoryWindow::BtnRestaurarClick);
     connect(ui.BtnFechar, &QPushButton::clicked, this, &QWidget::close);
@@ -65,6 +68,8 @@ void HistoryWindow::showFor(qint64 code, const QString& name) {
         return;
     }
     ui.Paginas->setCurrentIndex(code > 0 ? 0 : 1);
+    if (!isVisible())
+        placeWithinScreen();
     show();
     raise();
     // Columns as wide as their texts, but none wider than a third of the window, so that
@@ -75,6 +80,20 @@ void HistoryWindow::showFor(qint64 code, const QString& name) {
             grid->setColumnWidth(column, std::min(grid->columnWidth(column), width() / 3));
     }
     ui.DBHistorico->scrollToBottom();
+}
+
+// The window's designed size where the screen holds it, smaller where it does not, in the
+// middle of the screen the program is on.
+void HistoryWindow::placeWithinScreen() {
+    QScreen* shown = parentWidget() ? parentWidget()->screen() : screen();
+    if (!shown)
+        return;
+    const QRect room = shown->availableGeometry();
+    resize(size().boundedTo(room.size() * 9 / 10).expandedTo(minimumSizeHint().boundedTo(room.size())));
+    QRect frame = frameGeometry();
+    frame.moveCenter(room.center());
+    move(frame.topLeft().x() < room.left() ? room.left() : frame.left(),
+         frame.top() < room.top() ? room.top() : frame.top());
 }
 
 // The lines of an event of one of the record's deadlines, each a field, its text before and

@@ -28,6 +28,7 @@ class HistoryWindow : public FormWindow<Ui::TFRM_Historico> {
     void restored(qint64 code);
 
   private:
+    void placeWithinScreen();
     static QList<QStringList> deadlineLines(const History::Event& event);
     void fillRecordHistory(qint64 code);
     void fillDeleted();

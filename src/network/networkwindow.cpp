@@ -25,6 +25,15 @@ NetworkWindow::NetworkWindow(ProgramFolders& folders, QWidget* parent)
     centreOnScreen();
 }
 
+namespace {
+
+void sayWhatAServerTextIs(QWidget* window) {
+    Dialogs::message(window, QStringLiteral("O endereço de um servidor começa com postgresql://, por exemplo "
+                                            "postgresql://servidor/velmora?user=maria."));
+}
+
+} // namespace
+
 QString NetworkWindow::acceptServerText(const QString& text) {
     const Server::StationText kept = Server::stationText(text);
     if (!kept.password.isEmpty()) {
@@ -41,9 +50,7 @@ QString NetworkWindow::acceptServerText(const QString& text) {
 void NetworkWindow::BtnServidorClick() {
     const QString text = ui.EServidor->text().trimmed();
     if (!Database::isServerText(text)) {
-        Dialogs::message(this,
-                         QStringLiteral("O endereço de um servidor começa com postgresql://, por exemplo "
-                                        "postgresql://servidor/velmora?user=maria."));
+        sayWhatAServerTextIs(this);
         return;
     }
     try {
@@ -55,8 +62,15 @@ void NetworkWindow::BtnServidorClick() {
     }
 }
 
+// The text as typed: a server's connection text in its box is tested as a server before
+// "Usar servidor" makes it the location; with the box empty, the location shown.
 void NetworkWindow::BtnTestarConexaoClick() {
-    const QString text = folderText().trimmed();
+    const QString typed = ui.EServidor->text().trimmed();
+    if (!typed.isEmpty() && !Database::isServerText(typed)) {
+        sayWhatAServerTextIs(this);
+        return;
+    }
+    const QString text = typed.isEmpty() ? folderText().trimmed() : typed;
     if (!Database::isServerText(text)) {
         const QString base = Folders::devolvebarra(text) + SettingsFiles::kBase;
         Dialogs::message(this, QFileInfo(base).isFile()
@@ -88,6 +102,9 @@ void NetworkWindow::Button1Click() {
         Dialogs::openFileName(this, QStringLiteral("Localizar Base"), QStringLiteral("Base de dados (*.mdb)"),
                               QStringLiteral("base.mdb"));
     setFolderText(chosen.isEmpty() ? QString() : QFileInfo(chosen).absolutePath());
+    // A folder chosen replaces a server typed before.
+    if (!chosen.isEmpty())
+        ui.EServidor->clear();
 }
 
 void NetworkWindow::Button2Click() {

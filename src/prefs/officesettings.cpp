@@ -6,6 +6,7 @@
 namespace {
 
 const QString kSection = QStringLiteral("Escritorio");
+const QString kName = QStringLiteral("Nome");
 const QString kCity = QStringLiteral("cidade");
 const QString kTemplates = QStringLiteral("modelos");
 
@@ -13,11 +14,13 @@ const QString kTemplates = QStringLiteral("modelos");
 
 OfficeSettings OfficeSettings::read(const QString& settingsFolder) {
     const ProfileFile file(settingsFolder + SettingsFiles::kEscritorio);
-    return {file.readString(kSection, kCity).trimmed(), file.readString(kSection, kTemplates).trimmed()};
+    return {file.readString(kSection, kName).simplified(), file.readString(kSection, kCity).trimmed(),
+            file.readString(kSection, kTemplates).trimmed()};
 }
 
 void OfficeSettings::write(const QString& settingsFolder) const {
     ProfileFile file(settingsFolder + SettingsFiles::kEscritorio);
+    file.writeString(kSection, kName, name.simplified());
     file.writeString(kSection, kCity, city.trimmed());
     file.writeString(kSection, kTemplates, templatesFolder.trimmed());
 }

@@ -1,5 +1,7 @@
 #include "prefswindows.h"
 
+#include "officesettings.h"
+
 #include "common/apperror.h"
 #include "common/dialogs.h"
 #include "common/folders.h"
@@ -135,6 +137,7 @@ void OfficeDialog::showEvent(QShowEvent* event) {
 }
 
 void OfficeDialog::fill(const OfficeSettings& settings) {
+    ui.ENomeEscritorio->setText(settings.name);
     ui.ECidadeEscritorio->setText(settings.city);
     ui.EPastaModelos->setText(QDir::toNativeSeparators(settings.templatesFolder));
     ui.EPastaModelos->setPlaceholderText(
@@ -142,7 +145,7 @@ void OfficeDialog::fill(const OfficeSettings& settings) {
 }
 
 OfficeSettings OfficeDialog::settings() const {
-    return {ui.ECidadeEscritorio->text().trimmed(),
+    return {ui.ENomeEscritorio->text().simplified(), ui.ECidadeEscritorio->text().trimmed(),
             QDir::fromNativeSeparators(ui.EPastaModelos->text().trimmed())};
 }
 

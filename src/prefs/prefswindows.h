@@ -62,9 +62,9 @@ class DriveDialog : public FormWindow<Ui::TFRM_Drive> {
     const ProgramFolders& m_folders;
 };
 
-// "Escritório": the office's own preferences, kept in escritorio.ini: the city its documents
-// are dated at, and the folder its document templates are kept in (empty: the Modelos folder
-// of the user's settings).
+// "Escritório": the office's own preferences, kept in escritorio.ini: its name, printed at the
+// head of listings; the city its documents are dated at; and the folder its document templates
+// are kept in (empty: the Modelos folder of the user's settings).
 class OfficeDialog : public FormWindow<Ui::TFRM_Escritorio> {
     Q_OBJECT
   public:
@@ -72,7 +72,10 @@ class OfficeDialog : public FormWindow<Ui::TFRM_Escritorio> {
 
     // At start-up: escritorio.ini, when there is one.
     void iniciar();
+    // As typed in the window, saved or not.
     OfficeSettings settings() const;
+    // As last read or saved: what the program uses.
+    const OfficeSettings& savedSettings() const { return m_saved; }
     // "Gravar".
     void BgravarClick();
 

@@ -2,12 +2,17 @@
 
 #include "common/apperror.h"
 #include "common/dialogs.h"
+#include "common/elidedlabel.h"
+#include "common/typinglimit.h"
 #include "courts/legalnumbers.h"
+#include "data/columns.h"
 #include "data/sharedtable.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 // The grid's model with one column that can be shown in blue.
@@ -43,6 +48,29 @@ class HighlightModel : public GridModel {
     }
 };
 
+// A cell edited in place takes what its column holds, as the record pages' edits do.
+class LimitedCellEditors : public QStyledItemDelegate {
+  public:
+    LimitedCellEditors(GridBinding* binding) : QStyledItemDelegate(binding), m_binding(binding) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        const QString field = m_binding->m_model->field(index.column());
+        const int column = Columns::indexOf(field);
+        if (edit && column >= 0 && Columns::at(column).width > 0) {
+            GridBinding* binding = m_binding;
+            TypingLimit::set(edit, Columns::at(column).width,
+                             [binding, field](int limit) { emit binding->typingRefused(field, limit); });
+        }
+        return editor;
+    }
+
+  private:
+    GridBinding* m_binding;
+};
+
 GridBinding::GridBinding(QTableView* view, SharedTable* table, QList<GridColumn> columns, bool editable)
     : QObject(view), m_view(view), m_viewport(view->viewport()), m_table(table),
       m_model(new HighlightModel(table, std::move(columns), this)) {
@@ -57,6 +85,10 @@ GridBinding::GridBinding(QTableView* view, SharedTable* table, QList<GridColumn>
     view->horizontalHeader()->setSectionsClickable(true);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     view->setMouseTracking(true);
+    view->setTextElideMode(Qt::ElideRight);
+    ElidedText::showCutCellsInToolTips(view);
+    if (editable)
+        view->setItemDelegate(new LimitedCellEditors(this));
     view->installEventFilter(this);
     m_viewport->installEventFilter(this);
 

@@ -26,11 +26,14 @@ class GridBinding : public QObject {
     void titleClicked(int column);
     void cellClicked(int row);
     void errorOccurred(const QString& message);
+    // What was typed or pasted into a cell of `field` went past its limit and was cut.
+    void typingRefused(const QString& field, int limit);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    friend class LimitedCellEditors;
     void sizeColumns();
     void showCurrentRow();
     void currentRowChosen(int row);

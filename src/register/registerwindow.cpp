@@ -7,6 +7,7 @@
 #include "common/dialogs.h"
 #include "common/folders.h"
 #include "common/settingsfiles.h"
+#include "common/typinglimit.h"
 #include "data/binder.h"
 #include "data/columns.h"
 #include "data/connection.h"
@@ -21,6 +22,7 @@
 
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QTimer>
 
 namespace {
 
@@ -79,6 +81,11 @@ RegisterWindow::RegisterWindow(const ProgramFolders& folders, QWidget* parent)
             ui.BtnCancelar->click();
     });
 
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setSingleShot(true);
+    m_statusTimer->setInterval(10000);
+    connect(m_statusTimer, &QTimer::timeout, ui.LabelStatus, &QLabel::clear);
+
     setUpTitleLabels();
     setUpSummaryEdits();
     setUpDateEdits();
@@ -126,6 +133,8 @@ void RegisterWindow::attachData(DataModule* dataModule) {
     m_hearingGrid = new GridBinding(ui.DBformulario, m_table, SearchRules::hearingGridColumns(), true);
     for (GridBinding* grid : {m_orderGrid, m_queryGrid, m_hearingGrid})
         connect(grid, &GridBinding::errorOccurred, this, &RegisterWindow::showError);
+    connect(m_hearingGrid, &GridBinding::typingRefused, this,
+            [this](const QString& field, int limit) { sayTypingCut(fieldTitle(field), limit); });
     m_orderGrid->setPointingHand(true);
     m_queryGrid->setPointingHand(true);
     m_table->setRecordPredicate([this] { return ADOTable1FilterRecord(); });
@@ -203,6 +212,8 @@ void RegisterWindow::bindControls() {
     };
     for (const auto& binding : bindings) {
         const QString field = QString::fromUtf8(binding.field);
+        if (QLineEdit* typed = textEditOf(binding.control))
+            limitTyping(typed, field);
         if (auto* edit = qobject_cast<QLineEdit*>(binding.control))
             m_binder->bind(edit, field);
         else if (auto* combo = qobject_cast<QComboBox*>(binding.control))
@@ -212,6 +223,31 @@ void RegisterWindow::bindControls() {
         else if (auto* label = qobject_cast<QLabel*>(binding.control))
             m_binder->bind(label, field);
     }
+}
+
+// A text field's edit takes what its column holds; what a paste brings beyond it is cut, and
+// the status line says so. Dates and times keep the limits of their own edits.
+void RegisterWindow::limitTyping(QLineEdit* edit, const QString& field) {
+    const Columns::Column& column = Columns::at(Columns::indexOf(field));
+    if (column.kind != Columns::Kind::Text || column.width <= 0)
+        return;
+    // A summary edit of page 0 is named as its own label names it.
+    const TitleCatalogue::Entry* entry = TitleCatalogue::byField(field);
+    const QLabel* summary = m_summaryTargets.contains(edit) && entry && !entry->summaryLabel.isEmpty()
+                                ? findChild<QLabel*>(entry->summaryLabel)
+                                : nullptr;
+    TypingLimit::set(edit, column.width, [this, field, summary](int limit) {
+        sayTypingCut(summary ? summary->text() : fieldTitle(field), limit);
+    });
+}
+
+void RegisterWindow::sayTypingCut(const QString& fieldTitle, int limit) {
+    QString title = fieldTitle.trimmed();
+    while (title.endsWith(u':'))
+        title.chop(1);
+    showStatus(QStringLiteral("%1: o campo aceita até %2 caracteres; o excesso foi cortado.")
+                   .arg(title.trimmed())
+                   .arg(limit));
 }
 
 void RegisterWindow::setUpTitleLabels() {
@@ -271,6 +307,11 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
     if (edit && event->type() == QEvent::KeyPress && m_summaryTargets.contains(edit))
         return summaryEditKeyPress(edit, static_cast<QKeyEvent*>(event));
     return FormWindow::eventFilter(watched, event);
+}
+
+void RegisterWindow::showEvent(QShowEvent* event) {
+    FormWindow::showEvent(event);
+    keepWithinScreen();
 }
 
 // Enter in a summary edit of page 0 goes to the full edit of the same field, caret and all.
@@ -535,6 +576,114 @@ void RegisterWindow::setUpListPages() {
             [this](int column) { titleClicked(m_hearingGrid, column, false); });
     for (GridBinding* grid : {m_orderGrid, m_queryGrid})
         connect(grid, &GridBinding::cellClicked, this, [this] { showPage(1); });
+
+    // What narrows the records, said wherever the page in front does not show it.
+    connect(ui.BtnLimparConsultaAtiva, &QPushButton::clicked, this,
+            &RegisterWindow::BtnLimparConsultaAtivaClick);
+    connect(m_table, &SharedTable::conditionsChanged, this, &RegisterWindow::showConditions);
+    connect(ui.Cliente, &QTabWidget::currentChanged, this, &RegisterWindow::showConditions);
+    connect(ui.Cfiltro, &QComboBox::currentTextChanged, this, &RegisterWindow::showConditions);
+    for (QLineEdit* box : {ui.Efiltro, ui.Efiltrodata, ui.EDatainifiltro, ui.EDatafimfiltro})
+        connect(box, &QLineEdit::textChanged, this, &RegisterWindow::showConditions);
+    showConditions();
+}
+
+QString RegisterWindow::fieldTitle(const QString& column) const {
+    const TitleCatalogue::Entry* entry = TitleCatalogue::byField(column);
+    return entry ? caption(entry->id) : column;
+}
+
+// The conditions the page would apply from its boxes as they stand: the word search of
+// "Consulta", the single date of "Consulta" or the range of "Formulário".
+QList<Condition> RegisterWindow::conditionsShownByPage() const {
+    const int page = ui.Cliente->currentIndex();
+    if (page != SearchRules::kQueryPage && page != SearchRules::kFormPage)
+        return {};
+    std::optional<FilterExpression> expression;
+    if (page == SearchRules::kQueryPage && !ui.Efiltro->text().isEmpty()) {
+        const QString prefix = SearchRules::wordSearchPrefix(
+            SearchRules::findEntry(entriesOf(ui.Cfiltro), ui.Cfiltro->currentText()));
+        try {
+            expression =
+                FilterExpression::parse(SearchRules::wordSearchExpression(prefix, ui.Efiltro->text()));
+        } catch (const AppError&) {
+            // A list text that names no field: the page shows no search.
+        }
+    }
+    return Condition::of(expression, SearchRules::ADOTable1FilterRecord(predicateInputs()).rule);
+}
+
+QList<Condition> RegisterWindow::hiddenConditions() const {
+    if (!m_table)
+        return {};
+    const QList<Condition> shown = conditionsShownByPage();
+    QList<Condition> hidden;
+    for (const Condition& condition : m_table->conditions()) {
+        if (!shown.contains(condition))
+            hidden << condition;
+    }
+    return hidden;
+}
+
+void RegisterWindow::showConditions() {
+    QStringList texts;
+    const auto titleOf = [this](const QString& column) { return fieldTitle(column); };
+    for (const Condition& condition : hiddenConditions())
+        texts << condition.inForce(titleOf);
+    ui.LabelConsultaAtiva->setText(texts.join(QStringLiteral("; ")));
+    ui.LabelConsultaAtiva->setVisible(!texts.isEmpty());
+    ui.BtnLimparConsultaAtiva->setVisible(!texts.isEmpty());
+    showWhetherRangeApplied();
+}
+
+// The range boxes of "Formulário" say whether the dates they hold are the ones in force.
+void RegisterWindow::showWhetherRangeApplied() {
+    std::optional<Condition> range;
+    if (m_table) {
+        for (const Condition& condition : m_table->conditions()) {
+            if (condition.kind == Condition::Kind::DateRange)
+                range = condition;
+        }
+    }
+    SearchRules::PredicateInputs inputs = predicateInputs();
+    inputs.page = SearchRules::kFormPage;
+    const QList<Condition> typed =
+        Condition::of(std::nullopt, SearchRules::ADOTable1FilterRecord(inputs).rule);
+    const bool anyTyped =
+        !ui.EDatainifiltro->text().trimmed().isEmpty() || !ui.EDatafimfiltro->text().trimmed().isEmpty();
+    const bool applied = range && typed.contains(*range);
+    const auto shown = [](QDate date) { return date.toString(QStringLiteral("dd/MM/yyyy")); };
+    QString text;
+    if (applied)
+        text = QStringLiteral("Filtro aplicado: audiências de %1 a %2.")
+                   .arg(shown(range->first), shown(range->last));
+    else if (range)
+        text = QStringLiteral("Em vigor: audiências de %1 a %2. As datas digitadas não estão aplicadas: "
+                              "pressione \"Filtrar\".")
+                   .arg(shown(range->first), shown(range->last));
+    else if (anyTyped)
+        text = QStringLiteral("Datas não aplicadas: pressione \"Filtrar\" para filtrar por elas.");
+    ui.LabelFiltroAplicado->setText(text);
+    const QString pending = QStringLiteral("color: gray; font-style: italic;");
+    for (QLineEdit* box : {ui.EDatainifiltro, ui.EDatafimfiltro})
+        box->setStyleSheet(anyTyped && !applied ? pending : QString());
+}
+
+void RegisterWindow::BtnLimparConsultaAtivaClick() {
+    bool search = false;
+    bool dates = false;
+    for (const Condition& condition : hiddenConditions())
+        (condition.isSearch() ? search : dates) = true;
+    if (!search && !dates)
+        return;
+    guarded([&] { m_table->dropConditions(search, dates); });
+    if (search)
+        ui.Efiltro->clear();
+}
+
+void RegisterWindow::showStatus(const QString& text) {
+    ui.LabelStatus->setText(text);
+    m_statusTimer->start();
 }
 
 void RegisterWindow::IndexaColuna(const QString& campo) {
@@ -564,7 +713,7 @@ void RegisterWindow::titleClicked(GridBinding* grid, int column, bool flipsCapti
     grid->setHighlightedColumn(column);
 }
 
-RecordRule RegisterWindow::ADOTable1FilterRecord() {
+SearchRules::PredicateInputs RegisterWindow::predicateInputs() const {
     SearchRules::PredicateInputs inputs;
     inputs.page = ui.Cliente->currentIndex();
     inputs.firstDate = ui.EDatainifiltro->text();
@@ -574,7 +723,11 @@ RecordRule RegisterWindow::ADOTable1FilterRecord() {
     inputs.hearingDateTitle = caption(QStringLiteral("Label021"));
     inputs.processDateTitle = caption(QStringLiteral("Label017"));
     inputs.petitionDateTitle = caption(QStringLiteral("Label020"));
-    const SearchRules::PredicateOutcome outcome = SearchRules::ADOTable1FilterRecord(inputs);
+    return inputs;
+}
+
+RecordRule RegisterWindow::ADOTable1FilterRecord() {
+    const SearchRules::PredicateOutcome outcome = SearchRules::ADOTable1FilterRecord(predicateInputs());
     if (!outcome.error.isEmpty())
         showError(outcome.error);
     return outcome.rule;
@@ -644,32 +797,35 @@ void RegisterWindow::Button1Click() {
     guarded([this] { m_table->setFiltered(false); });
 }
 
-// The words of "Pesquisar em tudo" go too: nothing left narrows the visible set.
+// The word search's expression and the words of "Pesquisar em tudo" go too: nothing left
+// narrows the visible set, so a later filter by dates, listing or calendar covers every
+// record of its range.
 void RegisterWindow::Button4Click() {
     guarded([this] {
         m_table->setFiltered(false);
+        m_table->setFilterText(QString());
         m_table->setWordSearch(std::nullopt);
     });
     ui.Efiltro->clear();
 }
 
 void RegisterWindow::BTNFormularioClick() {
-    guarded([this] { m_table->setSort(SearchRules::agendaOrder(m_agendaByName)); });
+    guarded([this] { m_table->setSort(SearchRules::agendaOrder(m_agendaOrder)); });
     // The agenda lists the hearing grid's fields under the current field titles.
     QList<GridColumn> columns;
     for (const QString& id : TitleCatalogue::hearingGridIds())
         columns.append({TitleCatalogue::byId(id)->field, caption(id)});
-    showListing(columns);
+    showListing(columns, QStringLiteral("Agenda de Audiências"));
 }
 
 void RegisterWindow::Button3Click() {
-    showListing(std::nullopt);
+    showListing(std::nullopt, QString());
 }
 
-void RegisterWindow::showListing(std::optional<QList<GridColumn>> columns) {
+void RegisterWindow::showListing(std::optional<QList<GridColumn>> columns, const QString& title) {
     refx = QStringLiteral("1");
     hide();
-    emit listingRequested({refx, std::move(columns), std::nullopt});
+    emit listingRequested({refx, std::move(columns), std::nullopt, title});
 }
 
 void RegisterWindow::Button6Click() {

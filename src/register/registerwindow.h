@@ -4,9 +4,11 @@
 #include "common/programfolders.h"
 #include "ui_registerwindow.h"
 
+#include "data/conditions.h"
 #include "data/datamodule.h"
 #include "data/filtering.h"
 #include "reports/listingrequest.h"
+#include "searchrules.h"
 
 #include <QHash>
 
@@ -17,6 +19,7 @@ class GridBinding;
 class NumberEdits;
 class QLabel;
 class QLineEdit;
+class QTimer;
 class SharedTable;
 
 // "Cadastro": the record pages, the list pages and the record buttons. What it needs of
@@ -48,6 +51,17 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     // Gives a field its title: its label, the summary label of page 0 and the grid
     // columns that follow it.
     void applyTitle(const QString& id, const QString& title);
+    // The title a column is shown under (the caption of its field's label), or the column's
+    // own name.
+    QString fieldTitle(const QString& column) const;
+
+    // The conditions narrowing the records that the page in front does not show in its own
+    // boxes, as "LabelConsultaAtiva" says them.
+    QList<Condition> hiddenConditions() const;
+    // "Limpar" beside that line: those conditions leave the filter.
+    void BtnLimparConsultaAtivaClick();
+    // A short message on the window's status line, gone after a while.
+    void showStatus(const QString& text);
 
     void BtnIncluirClick();
     void BtnAlterarClick();
@@ -86,8 +100,8 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
 
     // Whether accented letters may be typed (the accents dialog's choice).
     void setAccentsAllowed(bool allowed) { m_accentsAllowed = allowed; }
-    // Whether the agenda lists by client name rather than by city (a listing option).
-    void setAgendaByName(bool byName) { m_agendaByName = byName; }
+    // The agenda's order (a listing option).
+    void setAgendaOrder(ListingOptions::AgendaOrder order) { m_agendaOrder = order; }
 
     GridBinding* orderGrid() const { return m_orderGrid; }
     GridBinding* queryGrid() const { return m_queryGrid; }
@@ -111,6 +125,7 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void bindControls();
@@ -124,8 +139,14 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     void openTitleEditor(QLabel* label);
     void setUpListPages();
     void titleClicked(GridBinding* grid, int column, bool flipsCaption);
-    void showListing(std::optional<QList<GridColumn>> columns);
+    void showListing(std::optional<QList<GridColumn>> columns, const QString& title);
     void switchFilteringOn();
+    QList<Condition> conditionsShownByPage() const;
+    SearchRules::PredicateInputs predicateInputs() const;
+    void showConditions();
+    void showWhetherRangeApplied();
+    void limitTyping(QLineEdit* edit, const QString& field);
+    void sayTypingCut(const QString& fieldTitle, int limit);
     RecordRule ADOTable1FilterRecord();
     void showError(const QString& message);
     std::optional<bool> openDeadlinesGo();
@@ -133,7 +154,7 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
 
     const ProgramFolders& m_folders;
     bool m_accentsAllowed = true;
-    bool m_agendaByName = false;
+    ListingOptions::AgendaOrder m_agendaOrder = ListingOptions::AgendaOrder::City;
     SharedTable* m_table = nullptr;
     Connection* m_connection = nullptr;
     Binder* m_binder = nullptr;
@@ -144,4 +165,5 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     QHash<QLineEdit*, QPair<int, QWidget*>> m_summaryTargets;
     DateEdits* m_dateEdits = nullptr;
     NumberEdits* m_numberEdits = nullptr;
+    QTimer* m_statusTimer = nullptr;
 };

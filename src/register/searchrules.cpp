@@ -93,9 +93,16 @@ QString columnOrder(const QString& column, const QString& caption) {
     return column + (caption == kAscendingCaption ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
 }
 
-QString agendaOrder(bool byName) {
-    return byName ? QStringLiteral("AGE_NOME;AGE_DTAAUDIENCIA;AGE_HORAAUDIENCIA")
-                  : QStringLiteral("AGE_CIDADE;AGE_DTAAUDIENCIA;AGE_HORAAUDIENCIA");
+QString agendaOrder(ListingOptions::AgendaOrder order) {
+    switch (order) {
+    case ListingOptions::AgendaOrder::Name:
+        return QStringLiteral("AGE_NOME;AGE_DTAAUDIENCIA;AGE_HORAAUDIENCIA");
+    case ListingOptions::AgendaOrder::DateTime:
+        return QStringLiteral("AGE_DTAAUDIENCIA;AGE_HORAAUDIENCIA;AGE_NOME");
+    case ListingOptions::AgendaOrder::City:
+        break;
+    }
+    return QStringLiteral("AGE_CIDADE;AGE_DTAAUDIENCIA;AGE_HORAAUDIENCIA");
 }
 
 PredicateOutcome ADOTable1FilterRecord(const PredicateInputs& inputs) {

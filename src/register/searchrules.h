@@ -2,6 +2,7 @@
 
 #include "data/filtering.h"
 #include "data/gridmodel.h"
+#include "reports/listingoptions.h"
 
 #include <QList>
 #include <QString>
@@ -29,8 +30,9 @@ QString flippedCaption(const QString& caption);
 // "COL DESC" while the caption reads "A-Z Indexar", otherwise "COL ASC".
 QString columnOrder(const QString& column, const QString& caption);
 
-// The hearing agenda order: by name or by city, then hearing date and time.
-QString agendaOrder(bool byName);
+// The hearing agenda order: by city or by name, then hearing date and time; or by hearing
+// date and time, then name.
+QString agendaOrder(ListingOptions::AgendaOrder order);
 
 enum Page { kOrderPage = 5, kFormPage = 6, kQueryPage = 7 };
 

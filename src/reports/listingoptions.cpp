@@ -17,11 +17,17 @@ ListingOptions ListingOptions::fromLines(const QStringList& lines) {
         options.fontSize = lines[2];
     if (lines.size() > 3)
         options.dottedBorders = lines[3] == kYes;
-    if (lines.size() > 4)
-        options.agendaByName = lines[4] == kYes;
+    if (lines.size() > 4 && lines[4] == kYes)
+        options.agendaOrder = AgendaOrder::Name;
+    if (lines.size() > 5 && lines[5] == kYes)
+        options.agendaOrder = AgendaOrder::DateTime;
     return options;
 }
 
 QStringList ListingOptions::toLines() const {
-    return {lineCount, fontName, fontSize, dottedBorders ? kYes : kNo, agendaByName ? kYes : kNo};
+    QStringList lines{lineCount, fontName, fontSize, dottedBorders ? kYes : kNo,
+                      agendaOrder == AgendaOrder::Name ? kYes : kNo};
+    if (agendaOrder == AgendaOrder::DateTime)
+        lines << kYes;
+    return lines;
 }

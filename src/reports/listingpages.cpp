@@ -4,6 +4,7 @@
 #include "data/recordreader.h"
 
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -27,6 +28,12 @@ QFont fontOf(const QString& family, const QString& size, bool bold) {
     return font;
 }
 
+QFont resized(QFont font, double points, bool bold) {
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
 // One cell's text laid out: a single line drawn as it is, or wrapped lines.
 struct Cell {
     QString text;
@@ -40,11 +47,12 @@ struct Cell {
 struct ListingPages::Layout {
     QPainter& painter;
     QPagedPaintDevice& device;
-    QRectF area;    // the printable part of a page, in device pixels
+    QRectF area;    // the part of a page drawn on, margins left out, in device pixels
     double padding; // inside each cell
     double footer;  // room for the page number
     QFont tableFont;
     QFont titleFont;
+    QFont smallFont;
     QFontMetricsF tableMetrics;
     QFontMetricsF titleMetrics;
     QVector<double> left; // of each column, and its right edge last
@@ -53,13 +61,28 @@ struct ListingPages::Layout {
 
     Layout(QPainter& painter, QPagedPaintDevice& device, const QFont& table)
         : painter(painter), device(device), tableFont(table, &device), titleFont(table, &device),
-          tableMetrics(tableFont, &device), titleMetrics(titleFont, &device) {
+          smallFont(resized(table, 7, false), &device), tableMetrics(tableFont, &device),
+          titleMetrics(titleFont, &device) {
         titleFont.setBold(true);
         titleMetrics = QFontMetricsF(titleFont, &device);
-        const QRectF paint = device.pageLayout().paintRectPixels(device.logicalDpiX());
-        area = QRectF(QPointF(0, 0), paint.size());
+        area = printableArea();
         padding = points(2);
         footer = points(14);
+    }
+
+    // The page's paint rectangle (where the painter's origin lies) with the margins the
+    // device leaves widened to kLeastMargin where they are narrower.
+    QRectF printableArea() const {
+        const QPageLayout page = device.pageLayout();
+        const int dpi = device.logicalDpiX();
+        const QRectF full = page.fullRectPixels(dpi);
+        const QRectF paint = page.paintRectPixels(dpi);
+        const double least = kLeastMargin / 25.4 * dpi;
+        const double left = std::max(0.0, least - paint.left());
+        const double top = std::max(0.0, least - paint.top());
+        const double right = std::max(0.0, least - (full.right() - paint.right()));
+        const double bottom = std::max(0.0, least - (full.bottom() - paint.bottom()));
+        return QRectF(left, top, paint.width() - left - right, paint.height() - top - bottom);
     }
 
     double points(double value) const { return value * device.logicalDpiY() / 72.0; }
@@ -108,21 +131,61 @@ struct ListingPages::Layout {
         }
     }
 
-    void drawPageNumber() {
-        QFont small = tableFont;
-        small.setPointSizeF(7);
-        painter.setFont(small);
+    // The foot of a page: when it was printed, and its number of the whole.
+    void drawFooter(const QString& printed, int total) {
+        painter.setFont(smallFont);
         painter.setPen(Qt::darkGray);
-        painter.drawText(QRectF(area.left(), area.bottom() - footer, area.width(), footer),
-                         Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Página %1").arg(page));
+        const QRectF foot(area.left(), area.bottom() - footer, area.width(), footer);
+        painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, printed);
+        painter.drawText(foot, Qt::AlignRight | Qt::AlignBottom,
+                         QStringLiteral("Página %1 de %2").arg(page).arg(total));
+        painter.setPen(Qt::black);
+    }
+
+    // The line naming the listing at the top of the pages after the first.
+    double runningHead(const QString& text, bool draw) {
+        QFont font = smallFont;
+        font.setBold(true);
+        const QFontMetricsF metrics(font, &device);
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, area.width());
+        if (draw) {
+            painter.setFont(font);
+            painter.setPen(Qt::darkGray);
+            painter.drawText(QPointF(area.left(), area.top() + metrics.ascent()), shown);
+            painter.setPen(Qt::black);
+        }
+        return metrics.height() + points(4);
     }
 };
 
+// One run over the records: counting the pages, or drawing them.
+struct ListingPages::Pass {
+    Layout& layout;
+    const TextRows& rows;
+    bool drawing = false;
+    int totalPages = 0;
+    int pageLimit = 0;
+    int progressBase = 0; // rows handled before this pass
+    const std::function<void(int)>& progress;
+    const std::function<bool()>& stop;
+    Outcome outcome;
+};
+
 ListingPages::ListingPages(const ListingWriter& listing)
-    : m_listing(listing), m_titles(listing.titles()), m_fieldCount(listing.fieldCount()),
+    : m_listing(listing), m_fieldCount(listing.fieldCount()),
       m_tableFont(fontOf(listing.inputs().tableFont, listing.inputs().tableFontSize, false)),
       m_headerFont(fontOf(listing.inputs().headerFont, listing.inputs().headerFontSize, true)),
-      m_header(listing.inputs().header) {}
+      m_heading(listing.inputs().heading.completed(listing.inputs().header)) {
+    for (const QString& title : listing.titles())
+        m_titles << printedTitle(title);
+}
+
+QString ListingPages::printedTitle(const QString& title) {
+    QString printed = title.trimmed();
+    while (printed.endsWith(u':'))
+        printed.chop(1);
+    return printed.trimmed();
+}
 
 // The texts of a row as the listing shows them: " - " for an empty value, an
 // annotation's lines one under the other.
@@ -138,40 +201,48 @@ QStringList ListingPages::cellTexts(const StoredRow& row) const {
     return texts;
 }
 
-ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& device,
-                                          const RecordReader& records,
-                                          const std::function<void(int)>& progress,
-                                          const std::function<bool()>& stop, int pageLimit) const {
-    RecordReader sample = records.spread(kSampleRows);
-    TextRows rows;
-    StoredRow row;
-    while (sample.next(row))
-        rows.sample << cellTexts(row);
-    RecordReader reader = records;
-    rows.next = [this, &reader](QStringList& texts) {
-        StoredRow next;
-        if (!reader.next(next))
-            return false;
-        texts = cellTexts(next);
-        return true;
+double ListingPages::drawHeading(QPainter& painter, QPaintDevice& device, const QRectF& area,
+                                 const ListingHeading& heading, const QFont& titleFont, const QFont& textFont,
+                                 bool draw) {
+    const double point = device.logicalDpiY() / 72.0;
+    double y = area.top();
+    const auto line = [&](const QString& text, const QFont& font, const QColor& colour) {
+        const QFont onDevice(font, &device);
+        const QFontMetricsF metrics(onDevice, &device);
+        const QRectF room(area.left(), y, area.width(), area.height());
+        const QRectF bounds = metrics.boundingRect(room, Qt::TextWordWrap, text);
+        if (draw) {
+            painter.setFont(onDevice);
+            painter.setPen(colour);
+            painter.drawText(room, Qt::TextWordWrap, text);
+        }
+        y += std::max(bounds.height(), metrics.height());
     };
-    return paint(painter, device, rows, progress, stop, pageLimit);
+    if (!heading.office.isEmpty())
+        line(heading.office, resized(titleFont, titleFont.pointSizeF() + 1, true), Qt::black);
+    line(heading.title, resized(titleFont, titleFont.pointSizeF() + 4, true), Qt::black);
+    const QFont details = resized(textFont, std::max(textFont.pointSizeF(), 8.0) + 1, false);
+    for (const QString& detail : heading.details())
+        line(detail, details, QColor(0x30, 0x30, 0x30));
+    y += 3 * point;
+    if (draw) {
+        painter.setPen(QPen(Qt::black, 0.75 * point));
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        painter.setPen(Qt::black);
+    }
+    return y + 6 * point - area.top();
 }
 
-ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& device, const TextRows& rows,
-                                          const std::function<void(int)>& progress,
-                                          const std::function<bool()>& stop, int pageLimit) const {
-    Layout layout(painter, device, m_tableFont);
+// Column widths: what the first rows need, and the titles' longest words (a title may take
+// two lines), shared out over the page.
+void ListingPages::sizeColumns(Layout& layout, const QList<QStringList>& sample) const {
     const int columns = static_cast<int>(m_titles.size());
-
-    // Column widths: what the first rows need, and the titles' longest words (a title may
-    // take two lines), shared out over the page.
     QVector<double> natural(columns, 0);
     for (int column = 0; column < columns; ++column) {
         for (const QString& word : m_titles[column].split(u' ', Qt::SkipEmptyParts))
             natural[column] = std::max(natural[column], layout.titleMetrics.horizontalAdvance(word));
     }
-    for (const QStringList& texts : rows.sample) {
+    for (const QStringList& texts : sample) {
         for (int column = 0; column < std::min(columns, static_cast<int>(texts.size())); ++column) {
             for (const QString& line : texts[column].split(u'\n'))
                 natural[column] = std::max(natural[column], layout.tableMetrics.horizontalAdvance(line));
@@ -197,11 +268,19 @@ ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& 
             remaining -= widths[order[i]];
         }
     }
-    layout.left = {0};
+    layout.left = {layout.area.left()};
     for (double width : widths)
         layout.left << layout.left.last() + width;
+}
 
-    Outcome outcome;
+void ListingPages::runPass(Pass& pass) const {
+    Layout& layout = pass.layout;
+    QPainter& painter = layout.painter;
+    const bool drawing = pass.drawing;
+    const int columns = static_cast<int>(m_titles.size());
+    layout.page = 1;
+    layout.y = layout.area.top();
+
     const auto titleRow = [&] {
         std::vector<Cell> cells;
         double height = 0;
@@ -210,31 +289,31 @@ ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& 
             height = std::max(height, cells.back().height);
         }
         height += 2 * layout.padding;
-        painter.setFont(layout.titleFont);
-        layout.drawRow(cells, layout.y, height, true, layout.titleMetrics);
+        if (drawing) {
+            painter.setFont(layout.titleFont);
+            layout.drawRow(cells, layout.y, height, true, layout.titleMetrics);
+        }
         layout.y += height;
     };
     const auto newPage = [&] {
-        layout.drawPageNumber();
-        device.newPage();
+        if (drawing) {
+            layout.drawFooter(m_heading.printedText(), pass.totalPages);
+            layout.device.newPage();
+        }
         ++layout.page;
-        layout.y = 0;
+        layout.y = layout.area.top() + layout.runningHead(m_heading.runningHead(), drawing);
         titleRow();
     };
 
-    if (!m_header.isEmpty()) {
-        painter.setFont(m_headerFont);
-        const QRectF bounds = painter.boundingRect(layout.area, Qt::TextWordWrap, m_header);
-        painter.drawText(layout.area, Qt::TextWordWrap, m_header);
-        layout.y = bounds.height() + layout.points(6);
-    }
+    layout.y +=
+        drawHeading(painter, layout.device, layout.area, m_heading, m_headerFont, m_tableFont, drawing);
     titleRow();
     const double bodyTop = layout.y;
 
     bool any = false;
     while (true) {
         std::optional<QStringList> texts;
-        if (QStringList given; rows.next(given)) {
+        if (QStringList given; pass.rows.next(given)) {
             given.resize(columns);
             texts = given;
         } else if (!any) {
@@ -251,44 +330,85 @@ ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& 
         }
         height += 2 * layout.padding;
         if (layout.y + height > layout.bottom() && layout.y > bodyTop) {
-            if (pageLimit > 0 && layout.page >= pageLimit) {
+            if (drawing && pass.pageLimit > 0 && layout.page >= pass.pageLimit) {
                 painter.setFont(layout.tableFont);
                 painter.drawText(
-                    QPointF(0, layout.y + layout.tableMetrics.ascent() + layout.padding),
+                    QPointF(layout.area.left(), layout.y + layout.tableMetrics.ascent() + layout.padding),
                     QStringLiteral("A visualização mostra só as primeiras %1 páginas; \"Imprimir\" e "
                                    "\"Salvar PDF\" trazem todos os registros.")
-                        .arg(pageLimit));
-                layout.drawPageNumber();
-                outcome.pages = layout.page;
-                return outcome;
+                        .arg(pass.pageLimit));
+                layout.drawFooter(m_heading.printedText(), pass.totalPages);
+                pass.outcome.pages = layout.page;
+                return;
             }
             newPage();
         }
-        painter.setFont(layout.tableFont);
         // A row taller than a page goes on in pieces over the pages that follow.
         double drawn = 0;
         while (true) {
             const double room = layout.bottom() - layout.y;
-            painter.save();
-            painter.setClipRect(QRectF(layout.area.left(), layout.y, layout.area.width(), room));
-            layout.drawRow(cells, layout.y - drawn, height, false, layout.tableMetrics);
-            painter.restore();
+            if (drawing) {
+                painter.setFont(layout.tableFont);
+                painter.save();
+                painter.setClipRect(QRectF(layout.area.left(), layout.y, layout.area.width(), room));
+                layout.drawRow(cells, layout.y - drawn, height, false, layout.tableMetrics);
+                painter.restore();
+            }
             if (height - drawn <= room) {
                 layout.y += height - drawn;
                 break;
             }
             drawn += room;
             newPage();
-            painter.setFont(layout.tableFont);
         }
-        ++outcome.rows;
-        if (progress)
-            progress(outcome.rows);
-        if (stop && outcome.rows % kStopCheckRows == 0 && stop())
-            return outcome;
+        ++pass.outcome.rows;
+        if (pass.progress)
+            pass.progress(pass.progressBase + pass.outcome.rows);
+        if (pass.stop && pass.outcome.rows % kStopCheckRows == 0 && pass.stop())
+            return;
     }
-    layout.drawPageNumber();
-    outcome.pages = layout.page;
-    outcome.complete = true;
-    return outcome;
+    if (drawing)
+        layout.drawFooter(m_heading.printedText(), pass.totalPages);
+    pass.outcome.pages = layout.page;
+    pass.outcome.complete = true;
+}
+
+ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& device,
+                                          const RecordReader& records,
+                                          const std::function<void(int)>& progress,
+                                          const std::function<bool()>& stop, int pageLimit) const {
+    TextRows rows;
+    RecordReader sample = records.spread(kSampleRows);
+    StoredRow row;
+    while (sample.next(row))
+        rows.sample << cellTexts(row);
+    RecordReader reader = records;
+    rows.next = [this, &reader](QStringList& texts) {
+        StoredRow next;
+        if (!reader.next(next))
+            return false;
+        texts = cellTexts(next);
+        return true;
+    };
+    rows.rewind = [&reader, &records] { reader = records; };
+    return paint(painter, device, rows, progress, stop, pageLimit);
+}
+
+ListingPages::Outcome ListingPages::paint(QPainter& painter, QPagedPaintDevice& device, const TextRows& rows,
+                                          const std::function<void(int)>& progress,
+                                          const std::function<bool()>& stop, int pageLimit) const {
+    Layout layout(painter, device, m_tableFont);
+    sizeColumns(layout, rows.sample);
+
+    // The pages are counted first, so that each can say how many there are.
+    Pass counting{layout, rows, false, 0, 0, 0, progress, stop, {}};
+    runPass(counting);
+    if (!counting.outcome.complete)
+        return counting.outcome;
+    rows.rewind();
+    Pass drawing{layout,   rows, true, counting.outcome.pages, pageLimit, counting.outcome.rows,
+                 progress, stop, {}};
+    runPass(drawing);
+    drawing.outcome.totalPages = counting.outcome.pages;
+    return drawing.outcome;
 }

@@ -18,5 +18,8 @@ struct ListingRequest {
     // The column the records are ordered by first, in the register's direction; none: the
     // order as it stands.
     std::optional<QString> orderColumn;
+    // What the listing is, printed at its head ("Agenda de Audiências"); empty: the header the
+    // user typed in the field chooser.
+    QString title;
 };
 Q_DECLARE_METATYPE(ListingRequest)

@@ -2,6 +2,7 @@
 
 #include "data/gridmodel.h"
 #include "data/recordreader.h"
+#include "listingheading.h"
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,8 @@ struct ListingInputs {
     bool opposingNotes = false;
     // Case numbers and CPFs whose check digits do not match are marked.
     bool markInvalidNumbers = false;
+    // What the printed pages say of the listing at their head (temp.htm keeps its own).
+    ListingHeading heading;
 };
 
 // Writes a listing, temp.htm: an HTML page of one table, a header row of titles and one

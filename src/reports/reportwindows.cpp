@@ -13,6 +13,7 @@
 #include "listingcolumns.h"
 #include "listingoptions.h"
 #include "listingpages.h"
+#include "pdfinfo.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -56,8 +57,9 @@ void putInPlace(const QString& path) {
 
 // ---- the report window ----
 
-ReportWindow::ReportWindow(const ProgramFolders& folders, TitleCatalogue::TitleLookup titles, QWidget* parent)
-    : FormWindow(parent), m_folders(folders), m_titles(std::move(titles)) {
+ReportWindow::ReportWindow(const ProgramFolders& folders, TitleCatalogue::TitleLookup titles,
+                           const Clock& clock, QWidget* parent)
+    : FormWindow(parent), m_folders(folders), m_titles(std::move(titles)), m_clock(clock) {
     ui.Cfont->setCurrentText(QStringLiteral("8"));
     m_browser = new Browser(ui.WebBrowser1);
     m_browser->navigate(QStringLiteral("about:blank"));
@@ -225,9 +227,21 @@ void ReportWindow::impx(const ListingInputs& heading) {
         m_listed = inputs;
         m_listedRecords = std::move(made.records);
         m_listingInPart = made.inPart;
+        showConditions(inputs.heading);
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
     }
+}
+
+// What narrowed the records of the listing shown, which its page on screen does not say.
+void ReportWindow::showConditions(const ListingHeading& heading) {
+    QStringList texts;
+    if (!heading.period.isEmpty() && heading.period != ListingHeading::kEveryDate)
+        texts << QStringLiteral("Período: ") + heading.period;
+    if (!heading.searches.isEmpty())
+        texts << QStringLiteral("Consulta ativa: ") + heading.searches.join(QStringLiteral("; "));
+    ui.LabelCondicoesListagem->setText(texts.join(QStringLiteral(" · ")));
+    ui.LabelCondicoesListagem->setVisible(!texts.isEmpty());
 }
 
 void ReportWindow::showListing(const ListingInputs& heading) {
@@ -245,13 +259,17 @@ bool ReportWindow::showsListing() {
 }
 
 bool ReportWindow::paintListing(QPagedPaintDevice& device, int pageLimit) {
-    const ListingWriter listing(*m_listed);
+    // Printed at the program's time, the day a demonstration sets included.
+    ListingInputs inputs = *m_listed;
+    inputs.heading.printed = m_clock.now();
+    const ListingWriter listing(inputs);
     QPainter painter;
     if (!painter.begin(&device))
         throw AppError(QStringLiteral("Não foi possível começar a imprimir."));
     ListingPages::Outcome outcome;
     {
-        const Progress::Scope progress(m_listedRecords->count(), true);
+        // Every record is read twice: to count the pages, then to draw them.
+        const Progress::Scope progress(2 * std::max(m_listedRecords->count(), 1), true);
         outcome = ListingPages(listing).paint(
             painter, device, *m_listedRecords, [](int rows) { Progress::step(rows); },
             [] { return Progress::cancelled(); }, pageLimit);
@@ -330,45 +348,62 @@ void ReportWindow::SpeedButton5Click() {
         Dialogs::message(this, QStringLiteral("A impressão foi cancelada."));
 }
 
+// The PDF is written, the user told where, and the window stays in front of the others.
 void ReportWindow::BtnSalvarPDFClick() {
     const QString path = Dialogs::fileToWrite(this, QStringLiteral("Salvar PDF"), kPdfFilter,
                                               {QStringLiteral(".pdf")}, suggestedPdfName());
-    if (path.isEmpty())
-        return;
-    try {
-        writePdf(path);
-    } catch (const AppError& error) {
-        QFile::remove(partialName(path));
-        Dialogs::error(this, error.message());
+    bool written = false;
+    if (!path.isEmpty()) {
+        try {
+            written = writePdf(path);
+        } catch (const AppError& error) {
+            QFile::remove(partialName(path));
+            Dialogs::error(this, error.message());
+        }
     }
+    raise();
+    activateWindow();
+    if (!written)
+        return;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (Dialogs::ask(this, QStringLiteral("O PDF foi salvo em:\n%1").arg(QDir::toNativeSeparators(path)),
+                     QStringLiteral("Salvar PDF"), Dialogs::Icon::Information,
+                     {Dialogs::Button::Ok, Dialogs::Button::OpenFolder},
+                     Dialogs::Button::Ok) == Dialogs::Button::OpenFolder)
+        emit folderOpenRequested(folder);
+    raise();
+    activateWindow();
 }
 
-void ReportWindow::writePdf(const QString& path) {
+bool ReportWindow::writePdf(const QString& path) {
     const QString partial = partialName(path);
     if (!showsListing()) {
         m_browser->savePdf(partial);
         putInPlace(path);
-        return;
+        return true;
     }
     bool whole = false;
+    const ListingHeading heading = m_listed->heading.completed(m_listed->header);
     {
         QPdfWriter writer(partial);
         writer.setPageLayout(m_browser->printer().pageLayout());
         writer.setCreator(QStringLiteral("Velmora"));
-        writer.setTitle(m_listed->header.isEmpty() ? QStringLiteral("Cadastro") : m_listed->header);
+        writer.setTitle(heading.pdfTitle());
         whole = paintListing(writer, 0);
     }
     if (!whole) {
         QFile::remove(partial);
         Dialogs::message(this,
                          QStringLiteral("A gravação do PDF foi cancelada; nenhum arquivo foi gravado."));
-        return;
+        return false;
     }
     if (QFileInfo(partial).size() == 0) {
         QFile::remove(partial);
         throw AppError(QStringLiteral("Não foi possível gravar o PDF %1.").arg(path));
     }
+    PdfInfo::set(partial, heading.pdfTitle(), heading.pdfSubject());
     putInPlace(path);
+    return true;
 }
 
 void ReportWindow::SpeedButton14Click() {
@@ -390,6 +425,7 @@ void ReportWindow::SpeedButton15Click() {
     m_listed.reset();
     m_listedRecords.reset();
     m_listingInPart = false;
+    showConditions({});
     m_browser->navigate(path);
 }
 
@@ -426,7 +462,7 @@ void FieldChooser::addAnnotationChoices(ListingInputs& inputs) const {
 }
 
 void FieldChooser::SpeedButton1Click() {
-    ListingRequest request{QStringLiteral("2"), QList<GridColumn>(), std::nullopt};
+    ListingRequest request{QStringLiteral("2"), QList<GridColumn>(), std::nullopt, QString()};
     if (ui.RadioButton1->isChecked())
         request.orderColumn = QStringLiteral("AGE_NOME");
     else if (ui.RadioButton2->isChecked())
@@ -444,12 +480,34 @@ void FieldChooser::SpeedButton1Click() {
 
 OptionsWindow::OptionsWindow(const ProgramFolders& folders, QWidget* parent)
     : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_folders(folders) {
-    connect(ui.Rnome, &QRadioButton::toggled, this, &OptionsWindow::agendaOrderChanged);
+    for (QRadioButton* order : {ui.Rdata, ui.Rnome, ui.Rdatahora})
+        connect(order, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                emit agendaOrderChanged(agendaOrder());
+        });
     ui.Cfonte->setCurrentText(QStringLiteral("10"));
     ui.Ccontalinhas->setCurrentText(QStringLiteral("40"));
     connect(ui.Button1, &QPushButton::clicked, this, &OptionsWindow::Button1Click);
     connect(ui.Button2, &QPushButton::clicked, this, &QWidget::hide);
     centreOnScreen();
+}
+
+ListingOptions::AgendaOrder OptionsWindow::agendaOrder() const {
+    if (ui.Rdatahora->isChecked())
+        return ListingOptions::AgendaOrder::DateTime;
+    return ui.Rnome->isChecked() ? ListingOptions::AgendaOrder::Name : ListingOptions::AgendaOrder::City;
+}
+
+QRadioButton* OptionsWindow::orderButton(ListingOptions::AgendaOrder order) const {
+    switch (order) {
+    case ListingOptions::AgendaOrder::Name:
+        return ui.Rnome;
+    case ListingOptions::AgendaOrder::DateTime:
+        return ui.Rdatahora;
+    case ListingOptions::AgendaOrder::City:
+        break;
+    }
+    return ui.Rdata;
 }
 
 void OptionsWindow::loadOptions(const QStringList& fontFamilies) {
@@ -463,7 +521,7 @@ void OptionsWindow::loadOptions(const QStringList& fontFamilies) {
             ui.Cnomefonte->setEditText(options.fontName);
             ui.Cfonte->setEditText(options.fontSize);
             ui.Ccontornopontilhado->setChecked(options.dottedBorders);
-            (options.agendaByName ? ui.Rnome : ui.Rdata)->setChecked(true);
+            orderButton(options.agendaOrder)->setChecked(true);
         }
         const QString numbers = m_folders.meudir + SettingsFiles::kNumeros;
         ui.CMarcarNumeros->setChecked(TextFile::exists(numbers) &&
@@ -480,7 +538,7 @@ void OptionsWindow::Button1Click() {
     options.fontName = ui.Cnomefonte->currentText();
     options.fontSize = ui.Cfonte->currentText();
     options.dottedBorders = ui.Ccontornopontilhado->isChecked();
-    options.agendaByName = ui.Rnome->isChecked();
+    options.agendaOrder = agendaOrder();
     const QStringList lines = options.toLines();
     ui.Memo1->setPlainText(lines.join(u'\n'));
     try {

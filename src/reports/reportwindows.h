@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/clock.h"
 #include "common/formwindow.h"
 #include "common/programfolders.h"
 #include "data/gridmodel.h"
+#include "listingoptions.h"
 #include "listingrequest.h"
 #include "listingwriter.h"
 #include "titles/titlecatalogue.h"
@@ -21,7 +23,8 @@ class SharedTable;
 class ReportWindow : public FormWindow<Ui::TFRM_Impressao> {
     Q_OBJECT
   public:
-    ReportWindow(const ProgramFolders& folders, TitleCatalogue::TitleLookup titles, QWidget* parent);
+    ReportWindow(const ProgramFolders& folders, TitleCatalogue::TitleLookup titles, const Clock& clock,
+                 QWidget* parent);
     void attachData(DataModule* dataModule);
 
     QList<GridColumn> columnSet() const;
@@ -59,6 +62,8 @@ class ReportWindow : public FormWindow<Ui::TFRM_Impressao> {
     void registerRequested(int page);
     // The table font changed: the last listing is to be made again.
     void listingRepeatRequested();
+    // "Abrir pasta" after a PDF was saved: the folder it was saved in, in the file manager.
+    void folderOpenRequested(const QString& folder);
     // "Documentos": the documents filled from the records.
     void documentsRequested();
 
@@ -66,16 +71,19 @@ class ReportWindow : public FormWindow<Ui::TFRM_Impressao> {
     void setUpToolbars();
     void setToolbarPictures();
     void showRegister(int page);
+    void showConditions(const ListingHeading& heading);
     bool showsListing();
     // The listing's pages on `device`; `pageLimit` > 0 for a preview. Gives whether every
     // page was drawn (false when the user gave up).
     bool paintListing(QPagedPaintDevice& device, int pageLimit);
-    // Writes a PDF of what is shown to `path`, under a temporary name until it is whole.
-    void writePdf(const QString& path);
+    // Writes a PDF of what is shown to `path`, under a temporary name until it is whole;
+    // false when the user gave up.
+    bool writePdf(const QString& path);
     QString suggestedPdfName() const;
 
     const ProgramFolders& m_folders;
     TitleCatalogue::TitleLookup m_titles;
+    const Clock& m_clock;
     SharedTable* m_table = nullptr;
     GridModel* m_columns = nullptr;
     Browser* m_browser = nullptr;
@@ -124,15 +132,17 @@ class OptionsWindow : public FormWindow<Ui::TFRM_Config> {
 
     QString headerFont() const { return ui.Cnomefonte->currentText(); }
     QString headerFontSize() const { return ui.Cfonte->currentText(); }
-    // The hearing agenda lists by client name rather than by city.
-    bool agendaByName() const { return ui.Rnome->isChecked(); }
+    // The hearing agenda's order.
+    ListingOptions::AgendaOrder agendaOrder() const;
     // Listings mark the case numbers and CPFs whose check digits do not match.
     bool markInvalidNumbers() const { return ui.CMarcarNumeros->isChecked(); }
 
   signals:
-    void agendaOrderChanged(bool byName);
+    void agendaOrderChanged(ListingOptions::AgendaOrder order);
 
   private:
+    QRadioButton* orderButton(ListingOptions::AgendaOrder order) const;
+
     const ProgramFolders& m_folders;
 };
 

@@ -186,12 +186,26 @@ void MarkupScanner::skipUntil(const char* end, const char* what) {
 }
 
 // <!DOCTYPE ...>, an internal subset in brackets included; what it declares is not used.
+// Quotes open a literal only in the declarations themselves: a comment or processing
+// instruction inside the subset is skipped whole, so an apostrophe in it ("it's") is text.
 void MarkupScanner::skipDocumentType() {
     if (m_rootSeen)
         fail(QStringLiteral("uma declaração de tipo aparece dentro do documento."));
     int brackets = 0;
     int quote = 0;
     while (true) {
+        if (!quote && m_in->peek() == '<') {
+            if (m_in->lookingAt("<!--")) {
+                m_in->skip(4);
+                skipUntil("-->", "um comentário");
+                continue;
+            }
+            if (m_in->lookingAt("<?")) {
+                m_in->skip(2);
+                skipUntil("?>", "uma instrução de processamento");
+                continue;
+            }
+        }
         const int ch = m_in->get();
         if (ch < 0)
             fail(QStringLiteral("o arquivo termina dentro da declaração de tipo; ele está incompleto."));

@@ -446,6 +446,10 @@ SourceTable read(const QString& path) {
     return fromDevice(std::move(file), QFileInfo(path).fileName());
 }
 
+SourceTable read(std::unique_ptr<QIODevice> device, const QString& fileName) {
+    return fromDevice(std::move(device), fileName);
+}
+
 SourceTable parse(const QByteArray& bytes, const QString& fileName) {
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);

@@ -2,6 +2,9 @@
 
 #include "sourcetable.h"
 
+#include <QIODevice>
+#include <memory>
+
 // Reads a data packet of the free edition, the XML form of a client data set: the column
 // list of METADATA/FIELDS and one record per ROW of ROWDATA. Dates ("date" yyyymmdd and
 // "dateTime") come as dd/mm/yyyy, numbers and notes as text, notes with their line breaks.
@@ -19,5 +22,8 @@ namespace PacketReader {
 SourceTable read(const QString& path);
 // A packet held in memory.
 SourceTable parse(const QByteArray& bytes, const QString& fileName);
+// A packet read from an open device (at its start), which the table keeps; `fileName`
+// names it in the messages.
+SourceTable read(std::unique_ptr<QIODevice> device, const QString& fileName);
 
 } // namespace PacketReader

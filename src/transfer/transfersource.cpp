@@ -11,36 +11,111 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <numeric>
 #include <stdio.h>
+#include <unistd.h>
 
 namespace {
 
-// The packed base is unpacked under a temporary name beside `copy`, and takes that name
-// only once the packet in it has been read whole: a damaged or cut file never leaves a
-// partial copy behind, nor spoils the copy of an earlier load.
-SourceTable loadPacked(const QString& path, const QString& copy) {
-    const QString partial = copy + QStringLiteral(".parcial");
-    try {
-        const Unpacker::Outcome outcome = Unpacker::DescomprimeClick(path, partial);
-        SourceTable table;
-        try {
-            table = PacketReader::read(partial);
-        } catch (const AppError&) {
-            if (outcome == Unpacker::Outcome::CutShort)
-                throw AppError(QStringLiteral("O arquivo %1 termina antes do fim dos dados compactados; ele "
-                                              "está incompleto.")
-                                   .arg(QFileInfo(path).fileName()));
-            throw;
+// The unpacked copy of a packed base, written into a file of its folder that has no name
+// until the packet in it has been read whole: whatever ends a load before that (a damaged
+// stream, a packet that cannot be read, the program killed), the file goes with it and an
+// earlier copy stays as it was. Where the file system cannot make a file without a name,
+// the copy is written under a temporary name, removed when the load fails.
+class UnpackedCopy {
+  public:
+    explicit UnpackedCopy(const QString& copy) : m_copy(copy) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(copy).absolutePath());
+        m_handle = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (m_handle < 0) {
+            m_partial = copy + QStringLiteral(".parcial");
+            m_handle = ::open(QFile::encodeName(m_partial).constData(),
+                              O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0666);
         }
-        if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(copy).constData()) != 0)
-            throw AppError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(copy));
-        return table;
+        if (m_handle < 0)
+            throw AppError(QStringLiteral("Cannot create file \"%1\". %2")
+                               .arg(copy, QString::fromLocal8Bit(std::strerror(errno))));
+        m_device = std::make_unique<QFile>();
+        if (!m_device->open(m_handle, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+            ::close(m_handle);
+            throw AppError(
+                QStringLiteral("Cannot create file \"%1\". %2").arg(copy, m_device->errorString()));
+        }
+    }
+    ~UnpackedCopy() {
+        if (!m_kept && !m_partial.isEmpty())
+            QFile::remove(m_partial);
+    }
+    UnpackedCopy(const UnpackedCopy&) = delete;
+    UnpackedCopy& operator=(const UnpackedCopy&) = delete;
+
+    QFile& device() { return *m_device; }
+    // The file, to be read from its start; whoever takes it keeps it open.
+    std::unique_ptr<QIODevice> takeDevice() {
+        if (!m_device->flush() || !m_device->seek(0))
+            throw AppError(
+                QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(m_copy, m_device->errorString()));
+        return std::move(m_device);
+    }
+    // The copy takes its name, replacing an earlier one; the file must still be open.
+    void keep() {
+        const QByteArray target = QFile::encodeName(m_copy);
+        if (m_partial.isEmpty()) {
+            const QByteArray linked = QFile::encodeName(m_copy + QStringLiteral(".parcial"));
+            const QByteArray handle = "/proc/self/fd/" + QByteArray::number(m_handle);
+            ::unlink(linked.constData());
+            if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, linked.constData(), AT_SYMLINK_FOLLOW) != 0)
+                fail();
+            if (::rename(linked.constData(), target.constData()) != 0) {
+                ::unlink(linked.constData());
+                fail();
+            }
+        } else if (::rename(QFile::encodeName(m_partial).constData(), target.constData()) != 0) {
+            fail();
+        }
+        m_kept = true;
+    }
+
+  private:
+    [[noreturn]] void fail() const {
+        throw AppError(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                           .arg(m_copy, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+
+    QString m_copy;
+    QString m_partial; // the temporary name, when the file has one
+    int m_handle = -1;
+    std::unique_ptr<QFile> m_device;
+    bool m_kept = false;
+};
+
+// The packed base unpacked and read; its copy takes its name only once the packet in it
+// has been read whole. Messages name the file the user chose.
+SourceTable loadPacked(const QString& path, const QString& copy) {
+    const QString name = QFileInfo(path).fileName();
+    QFile packed(path);
+    if (!packed.open(QIODevice::ReadOnly))
+        throw AppError(
+            QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(path, packed.errorString()));
+    UnpackedCopy unpacked(copy);
+    const Unpacker::Outcome outcome = Unpacker::inflate(packed, unpacked.device(), name);
+    SourceTable table;
+    try {
+        table = PacketReader::read(unpacked.takeDevice(), name);
     } catch (const AppError&) {
-        QFile::remove(partial);
+        if (outcome == Unpacker::Outcome::CutShort)
+            throw AppError(
+                QStringLiteral(
+                    "O arquivo %1 termina antes do fim dos dados compactados; ele está incompleto.")
+                    .arg(name));
         throw;
     }
+    unpacked.keep();
+    return table;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/apperror.h"
 #include "common/dialogs.h"
+#include "common/elidedlabel.h"
 #include "common/progress.h"
 #include "common/settingsfiles.h"
 #include "data/columns.h"
@@ -112,6 +113,7 @@ TransferWindow::TransferWindow(const ProgramFolders& folders, QWidget* parent)
     ui.DBGrid2->setModel(m_sourceModel);
     ui.DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
+    ElidedText::showCutCellsInToolTips(ui.DBGrid2);
     ui.DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(ui.DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {

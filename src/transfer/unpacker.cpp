@@ -31,15 +31,15 @@ Outcome inflate(QIODevice& packed, QIODevice& copy, const QString& name, qint64 
     char input[kBlock];
     char output[kBlock];
     qint64 unpacked = 0;
+    bool inputEnded = false;
     int status = Z_OK;
     while (status != Z_STREAM_END) {
-        if (stream.avail_in == 0) {
+        if (stream.avail_in == 0 && !inputEnded) {
             const qint64 read = packed.read(input, kBlock);
             if (read < 0)
                 throw AppError(
                     QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(name, packed.errorString()));
-            if (read == 0)
-                return Outcome::CutShort;
+            inputEnded = read == 0;
             stream.next_in = reinterpret_cast<Bytef*>(input);
             stream.avail_in = static_cast<uInt>(read);
         }
@@ -60,6 +60,10 @@ Outcome inflate(QIODevice& packed, QIODevice& copy, const QString& name, qint64 
         if (produced > 0 && copy.write(output, produced) != produced)
             throw AppError(
                 QStringLiteral("Não foi possível gravar o conteúdo de %1: %2").arg(name, copy.errorString()));
+        // The file ended before the stream did: what the decompressor still holds of the
+        // input read (it may hold more than one block of output) is written before stopping.
+        if (inputEnded && produced == 0 && status != Z_STREAM_END)
+            return Outcome::CutShort;
     }
     return Outcome::Whole;
 }

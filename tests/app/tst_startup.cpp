@@ -87,6 +87,27 @@ class TestStartup : public QObject {
         QCOMPARE(toolbarState(app.principal()), QStringLiteral("0000001 -"));
     }
 
+    // The help describes what the program shows: no menu entry it keeps hidden is named in it.
+    void helpNamesOnlyWhatIsShown() {
+        TestEnvironment env;
+        env.install();
+        ScriptedDialogs dialogs;
+        auto app = startProgram(env);
+        QFile source(QStringLiteral(VELMORA_HELP_SOURCE));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QString help = QString::fromUtf8(source.readAll());
+        int hidden = 0;
+        for (QAction* action : app->principal()->findChildren<QAction*>()) {
+            if (action->isVisible() || action->isSeparator() || action->text().isEmpty())
+                continue;
+            ++hidden;
+            QVERIFY2(!help.contains(action->text().remove(u'&'), Qt::CaseInsensitive),
+                     qPrintable(action->text()));
+        }
+        QVERIFY(hidden > 0);
+        QVERIFY(!help.contains(QStringLiteral("CD/DVD")));
+    }
+
     void normalStart() {
         TestEnvironment env;
         env.install();
@@ -203,6 +224,9 @@ class TestStartup : public QObject {
         // Without settings there is no backup folder either: the user is asked for one.
         QCOMPARE(dialogs.texts(), QStringList{"Por favor escolha uma pasta para backup da base de dados."});
         QVERIFY(app->backup()->isVisible());
+        // The splash, which stays on top, went when the window asking for the folder came.
+        QVERIFY(!app->ver()->isVisible());
+        QVERIFY(control<QToolButton>(app->principal(), "SpeedButton6")->isEnabled());
         QCOMPARE(app->dataModule()->ADOTable1->state(), SharedTable::State::Browse);
         // The settings folder is still the per-user one, even though it does not exist.
         QCOMPARE(app->folders().meudir, env.settingsFolder());
@@ -223,7 +247,9 @@ class TestStartup : public QObject {
                  env.programFolder() + QStringLiteral("Dados"));
         QCOMPARE(app->dataModule()->ADOTable1->state(), SharedTable::State::Inactive);
         QVERIFY(!app->terminated());
-        QCOMPARE(toolbarState(app->principal()), QStringLiteral("1111101 menu"));
+        // The splash went when the window came, as when its time is up: help too is ready.
+        QVERIFY(!app->ver()->isVisible());
+        QCOMPARE(toolbarState(app->principal()), QStringLiteral("1111111 menu"));
         QVERIFY(!QFileInfo::exists(env.basePath()));
     }
 

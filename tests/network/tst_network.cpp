@@ -231,6 +231,40 @@ class TestNetwork : public QObject {
         QVERIFY(!anyFileHolds(program.env.root(), TestServer::password().toUtf8()));
     }
 
+    // "Testar conexão" tests the text as typed: a server's connection text is tested as a
+    // server before "Usar servidor" is pressed, and the location in use stays as it was.
+    void typedServerTestedBeforeItIsUsed() {
+        Program program;
+        const QString office = officeOnServer(QStringLiteral("rede_digitada"), TestServer::passwordUser());
+        program.window()->show();
+        auto* typed = control<QLineEdit>(program.window(), "EServidor");
+        typed->setText(office);
+        program.dialogs.setNextPassword(TestServer::password());
+        program.press("BtnTestarConexao");
+        QCOMPARE(program.dialogs.texts(),
+                 QStringList{"A conexão com o servidor funciona: a base tem 2 registro(s)."});
+        QCOMPARE(program.box(), program.env.programFolder() + QStringLiteral("Dados"));
+        QCOMPARE(program.table()->fieldText(QStringLiteral("AGE_NOME")), QStringLiteral("Local"));
+
+        program.dialogs.clear();
+        typed->setText(QStringLiteral("postgresql:///velmora?host=%2Fnao%2Fexiste"));
+        program.press("BtnTestarConexao");
+        QVERIFY2(
+            program.dialogs.texts().value(0).startsWith(QStringLiteral("A conexão com o servidor falhou.")),
+            qPrintable(program.dialogs.texts().join(u'|')));
+        program.dialogs.clear();
+        typed->setText(QStringLiteral("//servidor/velmora"));
+        program.press("BtnTestarConexao");
+        QVERIFY(program.dialogs.texts().value(0).startsWith(
+            QStringLiteral("O endereço de um servidor começa com")));
+        // With nothing typed, the folder shown is tested.
+        program.dialogs.clear();
+        typed->clear();
+        program.press("BtnTestarConexao");
+        QCOMPARE(program.dialogs.texts(),
+                 QStringList{"A base de dados foi encontrada em " + program.env.basePath() + "."});
+    }
+
     // A server that cannot be reached at start-up is told as a missing base is, with the
     // reason; the window to name another place opens, and the program goes on.
     void unreachableServerAtStartUp() {

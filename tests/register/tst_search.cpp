@@ -3,10 +3,12 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "common/windows1252.h"
 #include "controls.h"
 #include "data/columns.h"
 #include "data/datamodule.h"
 #include "data/sharedtable.h"
+#include "files.h"
 #include "register/gridbinding.h"
 #include "register/registerwindow.h"
 #include "reports/reportwindows.h"
@@ -132,7 +134,7 @@ class TestSearch : public QObject {
         QTest::mouseClick(f.get<QPushButton>("Button4"), Qt::LeftButton);
         QCOMPARE(f.table->recordCount(), kOffice.size());
         QVERIFY(!f.table->filtered());
-        QCOMPARE(f.table->filterText(), QStringLiteral("AGE_NOME LIKE 'Jose%'"));
+        QCOMPARE(f.table->filterText(), QString());
         QVERIFY(f.dialogs.shown.isEmpty());
     }
 
@@ -246,20 +248,126 @@ class TestSearch : public QObject {
         QCOMPARE(f.dialogs.texts(), QStringList{"Digite a data final"});
     }
 
-    void wordSearchStaysUnderTheRangeFilter() {
+    // "Limpar Consulta" and "Limpar Filtro" take the word search's condition away: a range
+    // filter, the agenda and the calendar file then hold every hearing of the range.
+    void clearedSearchLeavesTheRangeWhole_data() {
+        QTest::addColumn<QString>("clear");
+        QTest::newRow("Limpar Consulta") << "Button4";
+        QTest::newRow("Limpar Filtro") << "Button9";
+    }
+    void clearedSearchLeavesTheRangeWhole() {
+        QFETCH(QString, clear);
+        QList<Fields> march;
+        for (const char* name :
+             {"Aline Souza", "Bruno Lima", "Aline Prado", "Carla Dias", "Davi Reis", "Elis Nunes"})
+            march << record(QString::fromUtf8(name), QStringLiteral("Santos"),
+                            QStringLiteral("1%1/03/2025").arg(march.size()), QStringLiteral("09:00"));
+        march << record(QStringLiteral("Aline Abril"), QStringLiteral("Santos"),
+                        QStringLiteral("02/04/2025"));
+        Fixture f(march);
+        f.openPage(7);
+        QTest::keyClicks(f.get<QLineEdit>("Efiltro"), QStringLiteral("aline"));
+        QCOMPARE(f.table->recordCount(), 3);
+        QTest::mouseClick(f.get<QPushButton>(qPrintable(clear)), Qt::LeftButton);
+        QCOMPARE(f.table->recordCount(), march.size());
+        QCOMPARE(f.table->filterText(), QString());
+        QCOMPARE(f.get<QLineEdit>("Efiltro")->text(), QString());
+
+        f.openPage(6);
+        f.setRange(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+        QTest::mouseClick(f.get<QPushButton>("BtnFiltrar"), Qt::LeftButton);
+        const QStringList hearings{"Aline Souza", "Bruno Lima", "Aline Prado",
+                                   "Carla Dias",  "Davi Reis",  "Elis Nunes"};
+        QCOMPARE(visibleNames(*f.table), hearings);
+        QVERIFY(!f.get<QLabel>("LabelConsultaAtiva")->isVisible());
+
+        f.dialogs.setNextFile(f.env.root() + QStringLiteral("marco"));
+        QTest::mouseClick(f.get<QPushButton>("BtnExportarAgenda"), Qt::LeftButton);
+        QCOMPARE(f.dialogs.texts(), QStringList{"A agenda foi exportada para marco.ics: 6 audiência(s)."});
+        QCOMPARE(bytesOf(f.env.root() + QStringLiteral("marco.ics")).count("BEGIN:VEVENT"), 6);
+
+        QTest::mouseClick(f.get<QPushButton>("BTNFormulario"), Qt::LeftButton);
+        const QString listing =
+            Windows1252::decode(bytesOf(f.env.settingsFolder() + QStringLiteral("temp.htm")));
+        for (const QString& name : hearings)
+            QVERIFY2(listing.contains(QStringLiteral("<td>") + name + QStringLiteral("</td>")),
+                     qPrintable(name));
+        QVERIFY(!listing.contains(QStringLiteral("Aline Abril")));
+        QCOMPARE(control<QLabel>(f.app->impressao(), "LabelCondicoesListagem")->text(),
+                 QStringLiteral("Período: 01/03/2025 a 31/03/2025"));
+    }
+
+    // A condition in force that the page in front does not show is said above the navigator,
+    // with a button that takes it away; the conditions a page shows in its own boxes are not.
+    void conditionsInForceSaidWhereNotShown() {
         Fixture f;
         f.openPage(7);
         QTest::keyClicks(f.get<QLineEdit>("Efiltro"), QStringLiteral("Jo"));
-        QTest::mouseClick(f.get<QPushButton>("Button4"), Qt::LeftButton);
+        auto* line = f.get<QLabel>("LabelConsultaAtiva");
+        auto* clear = f.get<QPushButton>("BtnLimparConsultaAtiva");
+        QVERIFY(!line->isVisible()); // the word box shows it
+
         f.openPage(6);
+        QVERIFY(line->isVisible() && clear->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("Consulta ativa: Nome começa com \"Jo\""));
         f.setRange(QStringLiteral("01/01/2020"), QStringLiteral("31/01/2020"));
         QTest::mouseClick(f.get<QPushButton>("BtnFiltrar"), Qt::LeftButton);
         QCOMPARE(visibleNames(*f.table), (QStringList{"João Pereira", "joana Prado"}));
+        QCOMPARE(line->text(), QStringLiteral("Consulta ativa: Nome começa com \"Jo\""));
         // A later order keeps the filter as it was set, whatever page is shown.
         f.openPage(5);
+        QCOMPARE(line->text(), QStringLiteral("Consulta ativa: Nome começa com \"Jo\"; Filtro ativo: Data da "
+                                              "Audiência de 01/01/2020 a 31/01/2020"));
         f.chooseOrderEntry(1);
         QTest::mouseClick(f.get<QToolButton>("SpeedButton1"), Qt::LeftButton);
         QCOMPARE(visibleNames(*f.table), (QStringList{"joana Prado", "João Pereira"}));
+
+        // On "Formulário" the button takes the search away and keeps the range it shows.
+        f.openPage(6);
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QStringList january = visibleNames(*f.table);
+        january.sort();
+        QCOMPARE(january,
+                 (QStringList{"50% Ltda", "500 Comércio", "Ana D'Avila", "João Pereira", "joana Prado"}));
+        QVERIFY(!line->isVisible() && !clear->isVisible());
+        QCOMPARE(f.table->filterText(), QString());
+        // On a record page it takes the range away too.
+        f.openPage(1);
+        QCOMPARE(line->text(), QStringLiteral("Filtro ativo: Data da Audiência de 01/01/2020 a 31/01/2020"));
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QVERIFY(!f.table->filtered());
+        QCOMPARE(f.table->recordCount(), kOffice.size());
+        QVERIFY(!line->isVisible());
+        QVERIFY(f.dialogs.shown.isEmpty());
+    }
+
+    // The range boxes say whether the dates they hold are the ones in force: after a search
+    // on "Consulta" (as "Filtrar Consulta" in the report window leads to) they are not.
+    void rangeBoxesSayWhetherApplied() {
+        Fixture f;
+        f.openPage(6);
+        auto* state = f.get<QLabel>("LabelFiltroAplicado");
+        QCOMPARE(state->text(), QString());
+        f.setRange(QStringLiteral("01/01/2020"), QStringLiteral("31/01/2020"));
+        QCOMPARE(state->text(),
+                 QStringLiteral("Datas não aplicadas: pressione \"Filtrar\" para filtrar por elas."));
+        QTest::mouseClick(f.get<QPushButton>("BtnFiltrar"), Qt::LeftButton);
+        QCOMPARE(state->text(), QStringLiteral("Filtro aplicado: audiências de 01/01/2020 a 31/01/2020."));
+        QVERIFY(f.get<QLineEdit>("EDatainifiltro")->styleSheet().isEmpty());
+        f.get<QLineEdit>("EDatafimfiltro")->setText(QStringLiteral("15/01/2020"));
+        QCOMPARE(state->text(),
+                 QStringLiteral("Em vigor: audiências de 01/01/2020 a 31/01/2020. As datas digitadas "
+                                "não estão aplicadas: pressione \"Filtrar\"."));
+        f.get<QLineEdit>("EDatafimfiltro")->setText(QStringLiteral("31/01/2020"));
+
+        f.openPage(7);
+        QTest::keyClicks(f.get<QLineEdit>("Efiltro"), QStringLiteral("J"));
+        f.openPage(6);
+        QCOMPARE(state->text(),
+                 QStringLiteral("Datas não aplicadas: pressione \"Filtrar\" para filtrar por elas."));
+        QVERIFY(!f.get<QLineEdit>("EDatainifiltro")->styleSheet().isEmpty());
+        QCOMPARE(f.get<QLabel>("LabelConsultaAtiva")->text(),
+                 QStringLiteral("Consulta ativa: Nome começa com \"J\""));
     }
 
     void unreadableStoredDatesAreReportedOnce() {

@@ -9,6 +9,7 @@
 #include "data/datamodule.h"
 #include "data/sharedtable.h"
 #include "files.h"
+#include "prefs/prefswindows.h"
 #include "register/registerwindow.h"
 #include "reports/browser.h"
 #include "reports/reportwindows.h"
@@ -88,18 +89,20 @@ class TestListings : public QObject {
 
   private slots:
     void agendaOrder_data() {
-        QTest::addColumn<bool>("byName");
+        QTest::addColumn<QString>("choice");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("by city, then calendar date and time")
-            << false << QStringList{"Davi", "Ana", "Bruno", "Elis", "Carla"};
+            << "Rdata" << QStringList{"Davi", "Ana", "Bruno", "Elis", "Carla"};
         QTest::newRow("by name, then calendar date and time")
-            << true << QStringList{"Ana", "Bruno", "Carla", "Davi", "Elis"};
+            << "Rnome" << QStringList{"Ana", "Bruno", "Carla", "Davi", "Elis"};
+        QTest::newRow("by calendar date and time")
+            << "Rdatahora" << QStringList{"Davi", "Ana", "Elis", "Bruno", "Carla"};
     }
     void agendaOrder() {
-        QFETCH(bool, byName);
+        QFETCH(QString, choice);
         QFETCH(QStringList, names);
         Program program;
-        control<QRadioButton>(program.app->config(), byName ? "Rnome" : "Rdata")->setChecked(true);
+        control<QRadioButton>(program.app->config(), qPrintable(choice))->setChecked(true);
         program.agenda();
         QCOMPARE(program.firstCells(), names);
         QVERIFY(program.dialogs.shown.isEmpty());
@@ -112,6 +115,71 @@ class TestListings : public QObject {
         QCOMPARE(QFileInfo(program.env.settingsFolder() + QStringLiteral("zero.htm")).size(), 0);
         QCOMPARE(program.app->espere()->maximum(), 5);
         QVERIFY(!program.app->espere()->isVisible());
+    }
+
+    // A font.ini of five lines, as every earlier version wrote it, reads as it always did and
+    // is written again byte for byte; the agenda by date and time adds a sixth line, which
+    // reads back as that choice.
+    void olderFontIniReadUnchanged_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("by city") << QByteArray("40\r\nArial\r\n10\r\nsim\r\nn\xE3o\r\n") << "Rdata";
+        QTest::newRow("by name") << QByteArray("25\r\nTahoma\r\n12\r\nn\xE3o\r\nsim\r\n") << "Rnome";
+        QTest::newRow("by date and time")
+            << QByteArray("40\r\nArial\r\n10\r\nsim\r\nn\xE3o\r\nsim\r\n") << "Rdatahora";
+    }
+    void olderFontIniReadUnchanged() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, choice);
+        Program program(kHearings, file);
+        OptionsWindow* config = program.app->config();
+        for (const char* option : {"Rdata", "Rnome", "Rdatahora"})
+            QCOMPARE(control<QRadioButton>(config, option)->isChecked(), choice == QLatin1String(option));
+        QTest::mouseClick(control<QPushButton>(config, "Button1"), Qt::LeftButton);
+        QCOMPARE(bytesOf(program.env.settingsFolder() + QStringLiteral("font.ini")), file);
+
+        control<QRadioButton>(config, "Rdatahora")->setChecked(true);
+        QTest::mouseClick(control<QPushButton>(config, "Button1"), Qt::LeftButton);
+        const QList<QByteArray> lines =
+            bytesOf(program.env.settingsFolder() + QStringLiteral("font.ini")).split('\n');
+        QCOMPARE(lines.value(4), QByteArray("n\xE3o\r"));
+        QCOMPARE(lines.value(5), QByteArray("sim\r"));
+        program.app.reset();
+        program.app = startProgram(program.env);
+        QVERIFY(control<QRadioButton>(program.app->config(), "Rdatahora")->isChecked());
+    }
+
+    // "Nome do escritório" is kept in escritorio.ini beside the office's city and templates'
+    // folder, all three written and read together; a file holding only the city (written before
+    // the name was asked for) keeps it. A name typed and left unsaved is not the one in force.
+    void officeNameKept() {
+        Program program;
+        const QString file = program.env.settingsFolder() + QStringLiteral("escritorio.ini");
+        program.app.reset();
+        writeFile(file, "[Escritorio]\r\ncidade=Campinas\r\nmodelos=\r\n");
+        program.app = startProgram(program.env);
+        OfficeDialog* office = program.app->escritorio();
+        QCOMPARE(office->objectName(), QStringLiteral("TFRM_Escritorio"));
+        QCOMPARE(office->savedSettings(), (OfficeSettings{{}, QStringLiteral("Campinas"), {}}));
+        office->show();
+        control<QLineEdit>(office, "ENomeEscritorio")
+            ->setText(QStringLiteral("  Advocacia   Conceição & Filhos "));
+        QTest::mouseClick(control<QPushButton>(office, "Bgravar"), Qt::LeftButton);
+        QCOMPARE(program.dialogs.texts(), QStringList{"as configurações foram realizadas"});
+        QCOMPARE(bytesOf(file), QByteArray("[Escritorio]\r\ncidade=Campinas\r\nmodelos=\r\n"
+                                           "Nome=Advocacia Concei\xE7\xE3o & Filhos\r\n"));
+        const OfficeSettings saved{
+            QStringLiteral("Advocacia Conceição & Filhos"), QStringLiteral("Campinas"), {}};
+        QCOMPARE(office->savedSettings(), saved);
+
+        control<QLineEdit>(office, "ENomeEscritorio")->setText(QStringLiteral("Outro Nome"));
+        QTest::mouseClick(control<QPushButton>(office, "Bsair"), Qt::LeftButton);
+        QCOMPARE(office->savedSettings(), saved);
+
+        program.app.reset();
+        program.app = startProgram(program.env);
+        QCOMPARE(program.app->escritorio()->savedSettings(), saved);
+        QCOMPARE(control<QLineEdit>(program.app->escritorio(), "ENomeEscritorio")->text(), saved.name);
     }
 
     void fontIniIsReadAndWritten_data() {

@@ -4,8 +4,10 @@
 // on disk. PDFs are read back with poppler's tools.
 
 #include "app/application.h"
+#include "app/mainwindow.h"
 #include "controls.h"
 #include "files.h"
+#include "prefs/prefswindows.h"
 #include "register/registerwindow.h"
 #include "reports/browser.h"
 #include "reports/reportwindows.h"
@@ -16,8 +18,12 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -50,18 +56,22 @@ struct Program {
     ReportWindow* report = nullptr;
     Browser* browser = nullptr;
 
-    explicit Program(int records) {
+    explicit Program(int records) : Program(numbered(records)) {}
+    explicit Program(const QList<QMap<QString, QString>>& fields) {
         env.install();
+        env.addRecords(fields);
+        app = startProgram(env);
+        report = app->impressao();
+        browser = report->browser();
+    }
+    static QList<QMap<QString, QString>> numbered(int records) {
         QList<QMap<QString, QString>> fields;
         for (int i = 1; i <= records; ++i)
             fields.append({{"AGE_NOME", nameOf(i)},
                            {"AGE_PROC", QStringLiteral("%1-12.2024.8.26.0100").arg(i, 7, 10, QChar(u'0'))},
                            {"AGE_VARA", QStringLiteral("%1ª Vara Cível").arg(i % 9 + 1)},
                            {"AGE_DTAAUDIENCIA", QStringLiteral("14/03/2025")}});
-        env.addRecords(fields);
-        app = startProgram(env);
-        report = app->impressao();
-        browser = report->browser();
+        return fields;
     }
     QString file(const QString& name) const { return env.root() + name; }
     QString settings(const QString& name) const { return env.settingsFolder() + name; }
@@ -90,7 +100,47 @@ struct Program {
         dialogs.setNextFile(name);
         click("BtnSalvarPDF");
     }
+    // What "Salvar PDF" says once the file is written.
+    static QString saved(const QString& path) {
+        return QStringLiteral("O PDF foi salvo em:\n") + QDir::toNativeSeparators(path);
+    }
 };
+
+// A value pdfinfo prints for a file ("Title", "Subject", "Pages" ...).
+QString pdfInfo(const QString& pdf, const QString& key) {
+    for (const QString& line : popplerOutput(QStringLiteral("pdfinfo"), {pdf}).split(u'\n')) {
+        if (line.startsWith(key + u':'))
+            return line.mid(key.size() + 1).trimmed();
+    }
+    return {};
+}
+
+// Where the words of a PDF lie, in points from each page's top left corner.
+struct PageWords {
+    QSizeF size;
+    QList<QRectF> words;
+};
+QList<PageWords> pdfWords(const QString& pdf) {
+    const QString xhtml =
+        popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re"));
+    QList<PageWords> pages;
+    for (const QString& part : xhtml.split(QStringLiteral("</page>"))) {
+        const auto size = page.match(part);
+        if (!size.hasMatch())
+            continue;
+        PageWords found{{size.captured(1).toDouble(), size.captured(2).toDouble()}, {}};
+        for (auto it = word.globalMatch(part); it.hasNext();) {
+            const auto box = it.next();
+            found.words << QRectF(QPointF(box.captured(1).toDouble(), box.captured(2).toDouble()),
+                                  QPointF(box.captured(3).toDouble(), box.captured(4).toDouble()));
+        }
+        pages << found;
+    }
+    return pages;
+}
 
 // Checks that a PDF's text holds the records' names in order and the title row on every
 // page.
@@ -105,9 +155,11 @@ void checkListingPdf(const QString& pdf, int records) {
     }
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
     QVERIFY(pages.size() > records / 100);
-    for (const QString& page : pages) {
-        if (!page.trimmed().isEmpty())
-            QVERIFY2(page.contains(QStringLiteral("Nº do Processo:")), qPrintable(page.left(300)));
+    for (int page = 0; page < pages.size(); ++page) {
+        QVERIFY2(pages[page].contains(QStringLiteral("Nº do Processo")), qPrintable(pages[page].left(300)));
+        QVERIFY(!pages[page].contains(QStringLiteral("Nº do Processo:")));
+        QVERIFY2(pages[page].contains(QStringLiteral("Página %1 de %2").arg(page + 1).arg(pages.size())),
+                 qPrintable(pages[page].right(300)));
     }
     // Text kept as text, in a font of its own.
     QVERIFY(popplerOutput(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("Liberation")));
@@ -139,7 +191,7 @@ class TestPrinting : public QObject {
         QVERIFY2(program.dialogs.shown.isEmpty(), qPrintable(program.dialogs.texts().join(u'|')));
         checkListingPdf(printed, kRecords);
         QCOMPARE(progress.cancellable.value(0), true);
-        QCOMPARE(progress.last, kRecords);
+        QCOMPARE(progress.last, 2 * kRecords); // counted, then drawn
 
         // "Salvar PDF" asks for the name once and adds ".pdf".
         const int asked = static_cast<int>(program.dialogs.fileRequests.size());
@@ -147,7 +199,149 @@ class TestPrinting : public QObject {
         QCOMPARE(program.dialogs.fileRequests.size(), asked + 1);
         QCOMPARE(program.dialogs.fileRequests.last().filter, QStringLiteral("Arquivos PDF (*.pdf)"));
         checkListingPdf(program.file(QStringLiteral("salva.pdf")), kRecords);
-        QVERIFY(program.dialogs.shown.isEmpty());
+        QCOMPARE(program.dialogs.texts(),
+                 QStringList{Program::saved(program.file(QStringLiteral("salva.pdf")))});
+    }
+
+    // The agenda an office hands a lawyer: the office, the title, the period and the search in
+    // force, the time it was printed, "Página N de M" on every page, margins of 10 mm at least
+    // whatever the printer allows, titles without their colons, and the hearings by date and
+    // time; the PDF's title and subject name the agenda and its period.
+    void agendaPdfSaysWhatItHolds_data() {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<double>("margin");
+        QTest::newRow("A4, printer margins of 3.5 mm") << int(QPageSize::A4) << 3.5;
+        QTest::newRow("Letter, no printer margins") << int(QPageSize::Letter) << 0.0;
+        QTest::newRow("A4, printer margins of 15 mm") << int(QPageSize::A4) << 15.0;
+    }
+    void agendaPdfSaysWhatItHolds() {
+        QFETCH(int, paper);
+        QFETCH(double, margin);
+        // 90 hearings in March, stored out of order, in cities whose order is another; others
+        // in February and April.
+        constexpr int kMarch = 90;
+        QList<QMap<QString, QString>> fields;
+        for (int i = 0; i < kMarch; ++i) {
+            const int rank = i * 37 % kMarch;
+            fields.append(
+                {{"AGE_NOME", QStringLiteral("Audiência %1").arg(rank, 2, 10, QChar(u'0'))},
+                 {"AGE_CIDADE", QStringLiteral("Cidade %1").arg(i % 7)},
+                 {"AGE_PROC", QStringLiteral("%1-12.2024.8.26.0100").arg(rank, 7, 10, QChar(u'0'))},
+                 {"AGE_DTAAUDIENCIA", QStringLiteral("%1/03/2025").arg(rank / 3 + 1, 2, 10, QChar(u'0'))},
+                 {"AGE_HORAAUDIENCIA", QStringLiteral("%1:00").arg(9 + rank % 3, 2, 10, QChar(u'0'))}});
+        }
+        fields.append(
+            {{"AGE_NOME", QStringLiteral("Audiência de fevereiro")}, {"AGE_DTAAUDIENCIA", "28/02/2025"}});
+        fields.append(
+            {{"AGE_NOME", QStringLiteral("Audiência de abril")}, {"AGE_DTAAUDIENCIA", "01/04/2025"}});
+        // The time printed is the program's: the day a demonstration sets.
+        qputenv("VELMORA_HOJE", "17/03/2025");
+        const auto unset = qScopeGuard([] { qunsetenv("VELMORA_HOJE"); });
+        Program program(fields);
+        control<QLineEdit>(program.app->escritorio(), "ENomeEscritorio")
+            ->setText(QStringLiteral("Advocacia Souza & Filhos"));
+        QTest::mouseClick(control<QPushButton>(program.app->escritorio(), "Bgravar"), Qt::LeftButton);
+        program.dialogs.clear();
+        control<QRadioButton>(program.app->config(), "Rdatahora")->setChecked(true);
+        RegisterWindow* cadastro = openRegister(*program.app, 7);
+        QTest::keyClicks(control<QLineEdit>(cadastro, "Efiltro"), QStringLiteral("Aud"));
+        cadastro->showPage(6);
+        control<QLineEdit>(cadastro, "EDatainifiltro")->setText(QStringLiteral("01/03/2025"));
+        control<QLineEdit>(cadastro, "EDatafimfiltro")->setText(QStringLiteral("31/03/2025"));
+        QTest::mouseClick(control<QPushButton>(cadastro, "BtnFiltrar"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(cadastro, "BTNFormulario"), Qt::LeftButton);
+        QVERIFY(program.waitForLoad());
+        // The report window says on screen what narrowed the agenda's records.
+        auto* conditions = control<QLabel>(program.report, "LabelCondicoesListagem");
+        QVERIFY(conditions->isVisible());
+        QCOMPARE(
+            conditions->text(),
+            QStringLiteral("Período: 01/03/2025 a 31/03/2025 · Consulta ativa: Nome começa com \"Aud\""));
+        program.browser->printer().setPageLayout(
+            QPageLayout(QPageSize(QPageSize::PageSizeId(paper)), QPageLayout::Portrait,
+                        QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter));
+        const QString pdf = program.file(QStringLiteral("agenda.pdf"));
+        program.savePdf(pdf);
+        QCOMPARE(program.dialogs.texts(), QStringList{Program::saved(pdf)});
+
+        QCOMPARE(pdfInfo(pdf, QStringLiteral("Title")),
+                 QStringLiteral("Agenda de Audiências — 01/03/2025 a 31/03/2025"));
+        QCOMPARE(pdfInfo(pdf, QStringLiteral("Subject")),
+                 QStringLiteral(
+                     "Agenda de Audiências, período de 01/03/2025 a 31/03/2025, consulta: Nome começa com "
+                     "\"Aud\" (Advocacia Souza & Filhos)"));
+        const int pages = pdfInfo(pdf, QStringLiteral("Pages")).toInt();
+        QVERIFY(pages >= 2);
+
+        const QStringList texts =
+            popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                .split(u'\f', Qt::SkipEmptyParts);
+        QCOMPARE(texts.size(), pages);
+        const QString first = texts.first();
+        for (const QString& expected :
+             {QStringLiteral("Advocacia Souza & Filhos"), QStringLiteral("Agenda de Audiências"),
+              QStringLiteral("Período: 01/03/2025 a 31/03/2025"),
+              QStringLiteral("Consulta: Nome começa com \"Aud\""),
+              QStringLiteral("Impresso em 17/03/2025 às"), QStringLiteral("Hora da"),
+              QStringLiteral("Data da")})
+            QVERIFY2(first.contains(expected),
+                     qPrintable(expected + QStringLiteral(" | ") + first.left(800)));
+        for (int page = 0; page < pages; ++page) {
+            QVERIFY2(texts[page].contains(QStringLiteral("Página %1 de %2").arg(page + 1).arg(pages)),
+                     qPrintable(texts[page].right(400)));
+            QVERIFY(!texts[page].contains(QStringLiteral("Audiência:")));
+            QVERIFY(!texts[page].contains(QStringLiteral("Processo:")));
+            if (page > 0)
+                QVERIFY(texts[page].contains(QStringLiteral(
+                    "Advocacia Souza & Filhos — Agenda de Audiências — 01/03/2025 a 31/03/2025")));
+        }
+        // By date and time: the ranks in order, and nothing of February or April.
+        const QString raw = pdfText(pdf);
+        qsizetype at = 0;
+        for (int rank = 0; rank < kMarch; ++rank) {
+            at = raw.indexOf(QStringLiteral("Audiência %1").arg(rank, 2, 10, QChar(u'0')), at);
+            QVERIFY2(at >= 0, qPrintable(QStringLiteral("hearing %1 missing or out of order").arg(rank)));
+        }
+        QVERIFY(!raw.contains(QStringLiteral("fevereiro")) && !raw.contains(QStringLiteral("abril")));
+
+        // Nothing printed within 10 mm of an edge.
+        const double least = 10 / 25.4 * 72 - 0.5;
+        const QList<PageWords> words = pdfWords(pdf);
+        QCOMPARE(words.size(), pages);
+        const QSizeF paperSize = QPageSize(QPageSize::PageSizeId(paper)).size(QPageSize::Point);
+        for (const PageWords& page : words) {
+            QCOMPARE(qRound(page.size.width()), qRound(paperSize.width()));
+            QVERIFY(!page.words.isEmpty());
+            for (const QRectF& word : page.words) {
+                QVERIFY2(word.left() >= least && word.top() >= least &&
+                             page.size.width() - word.right() >= least &&
+                             page.size.height() - word.bottom() >= least,
+                         qPrintable(QStringLiteral("%1,%2 %3,%4")
+                                        .arg(word.left())
+                                        .arg(word.top())
+                                        .arg(word.right())
+                                        .arg(word.bottom())));
+            }
+        }
+    }
+
+    // "Salvar PDF" says where the file went, offers its folder, and the report window stays in
+    // front of the others.
+    void savedPdfSaysWhere() {
+        Program program(3);
+        program.listing();
+        QSignalSpy folder(program.report, &ReportWindow::folderOpenRequested);
+        program.dialogs.setNextAnswer(Dialogs::Button::OpenFolder);
+        program.app->principal()->activateWindow();
+        QDir().mkpath(program.file(QStringLiteral("pasta")));
+        program.savePdf(program.file(QStringLiteral("pasta/lista.pdf")));
+        QCOMPARE(program.dialogs.shown.size(), 1);
+        QCOMPARE(program.dialogs.shown.first().buttons,
+                 (QList<Dialogs::Button>{Dialogs::Button::Ok, Dialogs::Button::OpenFolder}));
+        QCOMPARE(folder.size(), 1);
+        QCOMPARE(folder.first().first().toString(), program.file(QStringLiteral("pasta")));
+        QVERIFY(program.report->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), program.report);
     }
 
     // Given up half-way, a PDF leaves nothing behind, under its name or another.
@@ -222,6 +416,9 @@ class TestPrinting : public QObject {
                     .size() > 2);
 
         program.savePdf(program.file(QStringLiteral("carta-salva")));
+        QCOMPARE(program.dialogs.texts(),
+                 QStringList{Program::saved(program.file(QStringLiteral("carta-salva.pdf")))});
+        program.dialogs.clear();
         QVERIFY(
             pdfText(program.file(QStringLiteral("carta-salva.pdf"))).contains(QStringLiteral("Conceição")));
 

@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <cstdio>
+#include <zlib.h>
 
 namespace {
 
@@ -108,6 +109,21 @@ int transfer(const QString& basePath, const QString& packetPath) {
     return 0;
 }
 
+int unpack(const QString& packedPath, const QString& copy) {
+    TransferSource source;
+    source.load(TransferSource::File::Packed, packedPath, copy);
+    return 0;
+}
+
+QByteArray packed(const QByteArray& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    QByteArray out(static_cast<qsizetype>(size), '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.constData()),
+              static_cast<uLong>(bytes.size()), 6);
+    out.resize(static_cast<qsizetype>(size));
+    return out;
+}
+
 int convert(const QString& folder) {
     WindowsBase::convert(folder);
     return 0;
@@ -148,6 +164,39 @@ class TestCrashPoints : public QObject {
               stateOf(env.basePath()).records);
     }
 
+    // A large packed base whose packet turns out broken at its end, or whose stream does:
+    // killed while it is unpacked or read, or left to fail, it leaves nothing beside it.
+    void unpackKilled_data() {
+        QTest::addColumn<bool>("streamDamaged");
+        QTest::newRow("packet broken at its end") << false;
+        QTest::newRow("stream damaged at its end") << true;
+    }
+    void unpackKilled() {
+        QFETCH(bool, streamDamaged);
+        TestEnvironment env;
+        const QString folder = env.root() + QStringLiteral("pasta/");
+        QDir().mkpath(folder);
+        QByteArray packet = packetOf(200000);
+        packet.chop(40);
+        QByteArray stream = packed(streamDamaged ? packet + "\"/></ROWDATA></DATAPACKET>" : packet);
+        if (streamDamaged) {
+            for (qsizetype i = stream.size() - 200; i < stream.size() - 100; ++i)
+                stream[i] = static_cast<char>(stream[i] ^ 0x5A);
+        }
+        const QString zip = env.root() + QStringLiteral("base.zip");
+        writeFile(zip, stream);
+        const QStringList arguments{QStringLiteral("--desempacotar"), zip,
+                                    folder + QStringLiteral("Agenda.xml")};
+        const int duration = durationOf(arguments);
+        QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        QRandomGenerator random(37);
+        for (int kill = 0; kill < kKills / 2; ++kill) {
+            QCOMPARE(runWorker(arguments, random.bounded(duration + 1)) == 0, false);
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
+        }
+    }
+
     void conversionKilled() {
         TestEnvironment env;
         const QString folder = env.root() + QStringLiteral("Dados/");
@@ -185,6 +234,8 @@ int main(int argc, char* argv[]) {
     try {
         if (arguments.value(1) == u"--transferir")
             return transfer(arguments.value(2), arguments.value(3));
+        if (arguments.value(1) == u"--desempacotar")
+            return unpack(arguments.value(2), arguments.value(3));
         if (arguments.value(1) == u"--converter")
             return convert(arguments.value(2));
     } catch (const AppError& error) {

@@ -12,6 +12,7 @@
 #include "transfer/transfersource.h"
 #include "transfer/unpacker.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +88,7 @@ QString mutatedTable(const QTemporaryDir& dir, const QList<FieldChange>& fields,
 
 Q_DECLARE_METATYPE(FieldChange)
 Q_DECLARE_METATYPE(ByteChange)
+Q_DECLARE_METATYPE(TransferSource::File)
 
 class TestTransferFiles : public QObject {
     Q_OBJECT
@@ -279,6 +281,125 @@ class TestTransferFiles : public QObject {
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
     }
 
+    // A packet of 21 records with comments holding apostrophes before and in its document
+    // type, among its fields and its rows and after it, as XML, packed, and packed without its
+    // checksum: every record arrives, the 21st with its apostrophe and its note's line breaks.
+    void commentedPacket_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<TransferSource::File>("kind");
+        QTest::newRow("XML") << "free-comments.xml" << TransferSource::File::Packet;
+        QTest::newRow("packed") << "free-comments.zip" << TransferSource::File::Packed;
+        QTest::newRow("packed, checksum missing")
+            << "free-comments-nochecksum.zip" << TransferSource::File::Packed;
+    }
+    void commentedPacket() {
+        QFETCH(QString, file);
+        QFETCH(TransferSource::File, kind);
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("Agenda.xml"));
+        TransferSource source;
+        source.load(kind, kFixtures + file, copy);
+        QCOMPARE(source.count(), 21);
+        const SourceTable& table = source.table();
+        QCOMPARE(column(table, 0, "AGE_NOME"), QStringLiteral("Fábio dos Santos"));
+        QCOMPARE(column(table, 20, "AGE_COD"), QStringLiteral("21"));
+        QCOMPARE(column(table, 20, "AGE_NOME"), QStringLiteral("João D'Ávila Neto"));
+        QCOMPARE(column(table, 20, "AGE_ANOTACOES"),
+                 QStringLiteral("Cliente desde 2019.\r\nNão esquecer a procuração."));
+        if (kind == TransferSource::File::Packed)
+            QCOMPARE(bytesOf(copy), bytesOf(kFixtures + QStringLiteral("free-comments.xml")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 kind == TransferSource::File::Packed ? QStringList{"Agenda.xml"} : QStringList());
+    }
+
+    // A stream cut anywhere in its checksum, or flushed and never finished, gives everything
+    // its data holds: what the decompressor holds when the file ends is written out too.
+    void streamWithoutItsEnd_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("finished");
+        const QByteArray packet = bytesOf(kFixtures + QStringLiteral("free-comments.xml"));
+        // Content ending in long runs: a few bits of the last block stand for kilobytes.
+        const QByteArray runs = packet + QByteArray(5000, ' ') + QByteArray(3000, '\n');
+        for (int cut = 0; cut <= 4; ++cut) {
+            QTest::addRow("packet, %d byte(s) of its checksum missing", cut) << packet << cut << true;
+            QTest::addRow("runs, %d byte(s) of its checksum missing", cut) << runs << cut << true;
+        }
+        QTest::newRow("flushed, never finished") << packet << 0 << false;
+        QTest::newRow("runs flushed, never finished") << runs << 0 << false;
+    }
+    void streamWithoutItsEnd() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, cut);
+        QFETCH(bool, finished);
+        QByteArray stream;
+        if (finished) {
+            stream = packed(content);
+            stream.chop(cut);
+        } else {
+            z_stream deflater{};
+            QVERIFY(deflateInit(&deflater, 9) == Z_OK);
+            stream.resize(compressBound(static_cast<uLong>(content.size())) + 64);
+            deflater.next_in = reinterpret_cast<Bytef*>(content.data());
+            deflater.avail_in = static_cast<uInt>(content.size());
+            deflater.next_out = reinterpret_cast<Bytef*>(stream.data());
+            deflater.avail_out = static_cast<uInt>(stream.size());
+            QCOMPARE(deflate(&deflater, Z_SYNC_FLUSH), Z_OK);
+            stream.resize(stream.size() - deflater.avail_out);
+            deflateEnd(&deflater);
+        }
+        QBuffer in(&stream);
+        in.open(QIODevice::ReadOnly);
+        QByteArray unpacked;
+        QBuffer out(&unpacked);
+        out.open(QIODevice::WriteOnly);
+        const Unpacker::Outcome outcome = Unpacker::inflate(in, out, QStringLiteral("base.zip"));
+        QCOMPARE(outcome, finished && cut == 0 ? Unpacker::Outcome::Whole : Unpacker::Outcome::CutShort);
+        QCOMPARE(unpacked.size(), content.size());
+        QVERIFY(unpacked == content);
+    }
+
+    // A packed base that fails after most of it was unpacked, in its stream or in its packet,
+    // leaves no copy and no partial file beside the earlier copy, which stays as it was.
+    void failureLateInALargePackedBase_data() {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QString>("message");
+        QByteArray packet = "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                            "<FIELD attrname=\"AGE_COD\"/><FIELD attrname=\"AGE_NOME\"/></FIELDS></METADATA>"
+                            "<ROWDATA>";
+        for (int row = 1; packet.size() < 24 * 1024 * 1024; ++row)
+            packet += "<ROW AGE_COD=\"" + QByteArray::number(row) + "\" AGE_NOME=\"Cliente " +
+                      QByteArray::number(row * 7919 % 100003) + "\"/>\r\n";
+        const QByteArray whole = packed(packet + "</ROWDATA></DATAPACKET>");
+        QByteArray damaged = whole;
+        for (qsizetype i = damaged.size() - 300; i < damaged.size() - 200; ++i)
+            damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+        QTest::newRow("stream damaged near its end") << damaged << "descompactar";
+        QTest::newRow("packet broken at its end") << packed(packet + "<ROW AGE_NOME=\"") << "incompleto";
+        QTest::newRow("stream cut near its end") << whole.left(whole.size() - 100) << "incompleto";
+    }
+    void failureLateInALargePackedBase() {
+        QFETCH(QByteArray, stream);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("base.zip"));
+        writeFile(path, stream);
+        const QString copy = dir.filePath(QStringLiteral("Agenda.xml"));
+        writeFile(copy, "anterior");
+        TransferSource source;
+        try {
+            source.load(TransferSource::File::Packed, path, copy);
+            QFAIL("no error");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().contains(message) &&
+                         error.message().contains(QStringLiteral("base.zip")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(bytesOf(copy), QByteArray("anterior"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"Agenda.xml", "base.zip"}));
+    }
+
     // Change logs saved unmerged: the row states say which row holds the new values, and
     // a change row may carry only the fields that changed.
     void packetChangeLogs_data() {
@@ -348,6 +469,10 @@ class TestTransferFiles : public QObject {
         QByteArray utf16Bytes("\xFF\xFE");
         utf16Bytes.append(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2);
         QTest::newRow("UTF-16 with its mark") << utf16Bytes;
+        QTest::newRow("comment with an apostrophe in the document type")
+            << "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET [ <!-- it's the office's list --> ]>" + body;
+        QTest::newRow("instruction with an apostrophe in the document type")
+            << "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET [ <?nota it's ok?> <!ENTITY x 'y'> ]>" + body;
         QTest::newRow("document type and references")
             << "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET [ <!ENTITY x \"y\"> ]>" +
                    QByteArray(body).replace("Ávila", "&#193;vila").replace("\r\n", "&#13;&#10;");

@@ -125,6 +125,30 @@ class TestTransferWindow : public QObject {
         QVERIFY(program.dialogs.shown.isEmpty());
     }
 
+    // A packet with comments holding apostrophes, as XML, packed, and packed without its
+    // checksum: "<<" stores all 21 records, the last with its apostrophe.
+    void everyRecordOfACommentedPacket_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("XML") << "Rxml"
+                             << "free-comments.xml";
+        QTest::newRow("packed") << "Rzip"
+                                << "free-comments.zip";
+        QTest::newRow("packed, checksum missing") << "Rzip"
+                                                  << "free-comments-nochecksum.zip";
+    }
+    void everyRecordOfACommentedPacket() {
+        QFETCH(QString, choice);
+        QFETCH(QString, file);
+        Program program;
+        program.load(qPrintable(choice), kFixtures + file);
+        program.press("Button6");
+        QCOMPARE(program.dialogs.texts(), QStringList());
+        const QStringList stored = program.stored();
+        QCOMPARE(stored.size(), 21);
+        QCOMPARE(stored.last(), QStringLiteral("21 João D'Ávila Neto"));
+    }
+
     // A record whose date cannot be read stops "<<" there: the records before it are
     // stored, it stays open for writing in the register, the list stays on it.
     void refusedRecordMidRun() {
