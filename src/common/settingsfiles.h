@@ -29,6 +29,8 @@ inline const QString kNumeros = QStringLiteral("numeros.ini");
 inline const QString kAgenda = QStringLiteral("agenda.ini");
 // The usual deadlines offered for a new deadline's description.
 inline const QString kUsualDeadlines = QStringLiteral("prazos.txt");
+// Whether "Prazos da Semana" opens at start-up, and a new deadline's warning, as a profile file.
+inline const QString kDeadlinePreferences = QStringLiteral("prazos.ini");
 inline const QString kListsFolder = QStringLiteral("Dados/comarcas/");
 inline const QString kCities = kListsFolder + QStringLiteral("comarcas.txt");
 inline const QString kStates = kListsFolder + QStringLiteral("estados.txt");

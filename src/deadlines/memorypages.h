@@ -1,12 +1,11 @@
 #pragma once
 
 #include "courts/deadlines.h"
+#include "deadlineprinting.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-class QPagedPaintDevice;
 
 // A deadline's memory of calculation as a lawyer checks it by hand: one line per day, with
 // its number in the count or why it does not count, on the screen and on the listing pages
@@ -17,8 +16,8 @@ namespace MemoryPages {
 QStringList titles();
 QStringList cells(const Deadlines::MemoryRow& row);
 
-// Draws the memory under `heading` (the record, the deadline and the count's summary, one
-// per line) on a printer or a PDF. Throws AppError when the device cannot be drawn on.
-void paint(QPagedPaintDevice& device, const QString& heading, const QList<Deadlines::MemoryRow>& memory);
+// The memory under `heading` (the record, the deadline and the count's summary, one per
+// line), to be printed or saved as PDF.
+DeadlinePrinting::Document document(const QString& heading, const QList<Deadlines::MemoryRow>& memory);
 
 } // namespace MemoryPages
