@@ -15,7 +15,9 @@
 #include "data/sharedtable.h"
 #include "deadlines/courtcalendarwindow.h"
 #include "deadlines/deadlineswindow.h"
+#include "deadlines/entrysheetwindow.h"
 #include "deadlines/recountwindow.h"
+#include "deadlines/weekwindow.h"
 #include "history/historywindow.h"
 #include "network/networkwindow.h"
 #include "network/sendwindow.h"
@@ -67,6 +69,8 @@ Application::Application(const QString& programFolder) {
     m_prazos = create<DeadlinesWindow>(m_folders, m_clock, owner);
     m_calendarioForense = create<CourtCalendarWindow>(m_clock, owner);
     m_recontados = create<RecountWindow>(m_clock, owner);
+    m_prazosSemana = create<WeekWindow>(m_folders, m_clock, titles, owner);
+    m_prazosLancados = create<EntrySheetWindow>(m_clock, titles, owner);
 
     // Windows made before the data module are bound to it now that it exists.
     m_form3->attachData(m_dataModule);
@@ -79,6 +83,8 @@ Application::Application(const QString& programFolder) {
     m_prazos->attachData(m_dataModule);
     m_calendarioForense->attachData(m_dataModule);
     m_recontados->attachData(m_dataModule);
+    m_prazosSemana->attachData(m_dataModule);
+    m_prazosLancados->attachData(m_dataModule);
     Progress::install(m_espere);
     m_changes = std::make_unique<ChangeWatcher>(m_dataModule->ADOConnection1);
     connectWindows();
@@ -114,6 +120,34 @@ void Application::connectWindows() {
     QObject::connect(m_calendarioForense, &CourtCalendarWindow::calendarChanged, m_prazos,
                      &DeadlinesWindow::refresh);
     QObject::connect(m_recontados, &RecountWindow::recountKept, m_prazos, &DeadlinesWindow::refresh);
+    // The office's lists of deadlines: the week's and the day's sheet of those entered, read
+    // again at each change here or at another station, each opening the register on a record.
+    const auto officeName = [this] { return m_campos->headerText(); };
+    m_prazosSemana->setOfficeName(officeName);
+    m_prazosLancados->setOfficeName(officeName);
+    QObject::connect(m_prazosSemana, &WeekWindow::entrySheetRequested, m_prazosLancados,
+                     &EntrySheetWindow::open);
+    QObject::connect(m_prazosSemana, &WeekWindow::warningDaysChanged, m_prazos,
+                     &DeadlinesWindow::setDefaultWarningDays);
+    QObject::connect(m_prazosSemana, &WeekWindow::recordRequested, m_principal,
+                     [this](qint64 code) { showRecord(m_prazosSemana, code); });
+    QObject::connect(m_prazosLancados, &EntrySheetWindow::recordRequested, m_principal,
+                     [this](qint64 code) { showRecord(m_prazosLancados, code); });
+    QObject::connect(m_prazos, &DeadlinesWindow::deadlinesChanged, m_prazosSemana, &WeekWindow::refresh);
+    QObject::connect(m_prazos, &DeadlinesWindow::deadlinesChanged, m_prazosLancados,
+                     &EntrySheetWindow::refresh);
+    QObject::connect(m_recontados, &RecountWindow::recountKept, m_prazosSemana, &WeekWindow::refresh);
+    QObject::connect(m_recontados, &RecountWindow::recountKept, m_prazosLancados, &EntrySheetWindow::refresh);
+    QObject::connect(m_calendarioForense, &CourtCalendarWindow::calendarChanged, m_prazosSemana,
+                     &WeekWindow::calendarsChanged);
+    QObject::connect(m_changes.get(), &ChangeWatcher::deadlinesChangedElsewhere, m_prazosSemana,
+                     &WeekWindow::refresh);
+    QObject::connect(m_changes.get(), &ChangeWatcher::deadlinesChangedElsewhere, m_prazosLancados,
+                     &EntrySheetWindow::refresh);
+    QObject::connect(m_changes.get(), &ChangeWatcher::deadlinesChangedElsewhere, m_prazos, [this] {
+        if (m_prazos->isVisible())
+            m_prazos->refresh();
+    });
     // Other stations' changes show without "Atualizar".
     QObject::connect(m_changes.get(), &ChangeWatcher::changedElsewhere, m_dataModule->ADOTable1,
                      &SharedTable::refreshFromBase);
@@ -164,6 +198,23 @@ Clock Application::programClock(QWidget* parent) {
         Dialogs::error(parent, error.message() + QStringLiteral("\n\nO programa usa a data do sistema."));
         return {};
     }
+}
+
+void Application::showRecord(QWidget* asking, qint64 code) {
+    SharedTable* table = m_dataModule->ADOTable1;
+    try {
+        table->checkBrowseMode();
+        if (!table->locate(Columns::kCodigo, QString::number(code))) {
+            Dialogs::message(asking, QStringLiteral("O registro %1 não está entre os registros mostrados no "
+                                                    "cadastro: mostre todos os registros e tente de novo.")
+                                         .arg(code));
+            return;
+        }
+    } catch (const AppError& error) {
+        Dialogs::error(asking, error.message());
+        return;
+    }
+    m_principal->openRegister(0);
 }
 
 QString Application::titleOf(const QString& labelId) const {

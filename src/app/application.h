@@ -18,6 +18,7 @@ class ChangeWatcher;
 class CourtCalendarWindow;
 class DataModule;
 class DeadlinesWindow;
+class EntrySheetWindow;
 class HistoryWindow;
 class DriveDialog;
 class FieldChooser;
@@ -35,6 +36,7 @@ class SplashWindow;
 class StyleSheetHolder;
 class TitleEditor;
 class TransferWindow;
+class WeekWindow;
 class WaitBox;
 
 // Owns every window and the data module, created once, in the program's fixed order,
@@ -91,6 +93,8 @@ class Application {
     DeadlinesWindow* prazos() const { return m_prazos; }
     CourtCalendarWindow* calendarioForense() const { return m_calendarioForense; }
     RecountWindow* recontados() const { return m_recontados; }
+    WeekWindow* prazosSemana() const { return m_prazosSemana; }
+    EntrySheetWindow* prazosLancados() const { return m_prazosLancados; }
 
     // Object names in the order the objects were created.
     QStringList creationOrder() const { return m_creationOrder; }
@@ -109,6 +113,8 @@ class Application {
     void makeListing(const ListingRequest& request);
     void repeatListing();
     QString titleOf(const QString& labelId) const;
+    // The register on a record a list of deadlines asked for.
+    void showRecord(QWidget* asking, qint64 code);
 
     // The clock every window that depends on the day is given, made once at start.
     static Clock programClock(QWidget* parent);
@@ -142,5 +148,7 @@ class Application {
     DeadlinesWindow* m_prazos = nullptr;
     CourtCalendarWindow* m_calendarioForense = nullptr;
     RecountWindow* m_recontados = nullptr;
+    WeekWindow* m_prazosSemana = nullptr;
+    EntrySheetWindow* m_prazosLancados = nullptr;
     std::unique_ptr<ChangeWatcher> m_changes;
 };

@@ -18,6 +18,7 @@
 #include "data/schema.h"
 #include "data/sharedtable.h"
 #include "deadlines/courtcalendarwindow.h"
+#include "deadlines/weekwindow.h"
 #include "network/networkwindow.h"
 #include "network/sendtoserver.h"
 #include "network/sendwindow.h"
@@ -77,6 +78,8 @@ MainWindow::MainWindow(Application& app, ProgramFolders& folders, const QString&
         m_app.agenda()->show();
         m_app.agenda()->raise();
     });
+    ui->SpeedButtonPrazosSemana->setDefaultAction(ui->ActPrazosSemana);
+    connect(ui->ActPrazosSemana, &QAction::triggered, this, [this] { m_app.prazosSemana()->open(); });
     connect(ui->ActCalendarioForense, &QAction::triggered, this,
             [this] { m_app.calendarioForense()->open(); });
     connect(ui->Transferircadastros1, &QAction::triggered, this, [this] { m_app.trans()->show(); });
@@ -185,6 +188,7 @@ bool MainWindow::vai() {
     m_app.acentos()->iniciar();
     m_app.config()->loadOptions(QFontDatabase::families());
     m_app.agenda()->startUp();
+    m_app.prazosSemana()->startUp();
 
     enableToolbarAndMenu(false);
     return true;

@@ -111,9 +111,9 @@ void print(QWidget* parent, const QString& fileName, const MakeDocument& make) {
 }
 
 void savePdf(QWidget* parent, const QString& fileName, const MakeDocument& make) {
-    const QString path = Dialogs::fileToWrite(parent, QStringLiteral("Salvar PDF"),
-                                              QStringLiteral("Arquivos PDF (*.pdf)"), {QStringLiteral(".pdf")},
-                                              documentsFile(fileName));
+    const QString path =
+        Dialogs::fileToWrite(parent, QStringLiteral("Salvar PDF"), QStringLiteral("Arquivos PDF (*.pdf)"),
+                             {QStringLiteral(".pdf")}, documentsFile(fileName));
     if (path.isEmpty())
         return;
     const QString partial = partialName(path);

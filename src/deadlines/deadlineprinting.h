@@ -15,7 +15,7 @@ class QWidget;
 namespace DeadlinePrinting {
 
 struct Document {
-    QString heading;   // its lines: the office, what the list is, its period, when printed
+    QString heading; // its lines: the office, what the list is, its period, when printed
     QStringList titles;
     ListingPages::TextRows rows;
     int count = 0; // rows, for the progress shown while drawing; 0: none shown

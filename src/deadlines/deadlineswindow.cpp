@@ -146,7 +146,9 @@ void DeadlinesWindow::closeEvent(QCloseEvent* event) {
 }
 
 DeadlineStore DeadlinesWindow::store() const {
-    return DeadlineStore(m_data->ADOConnection1->database(), m_clock);
+    DeadlineStore deadlines(m_data->ADOConnection1->database(), m_clock);
+    deadlines.setDefaultWarningDays(m_warningDays);
+    return deadlines;
 }
 
 void DeadlinesWindow::showFor(qint64 code) {
@@ -659,8 +661,8 @@ void DeadlinesWindow::BtnImprimirMemoriaClick() {
                                         "e tribunal)."));
         return;
     }
-    DeadlinePrinting::print(
-        this,
-        QStringLiteral("Memória de cálculo - %1.pdf").arg(DeadlinePrinting::fileNameOf(m_counted->deadline.description).left(60)),
-        [this] { return MemoryPages::document(heading(), m_counted->result.memory); });
+    DeadlinePrinting::print(this,
+                            QStringLiteral("Memória de cálculo - %1.pdf")
+                                .arg(DeadlinePrinting::fileNameOf(m_counted->deadline.description).left(60)),
+                            [this] { return MemoryPages::document(heading(), m_counted->result.memory); });
 }

@@ -33,13 +33,13 @@ QList<Entry> ofDay(const Database& db, QDate day) {
     const QString end = DeadlineTables::dateText(day.addDays(1));
     const QString code = Columns::quoted(Columns::kCodigo);
     NativeQuery::Statement rows(
-        db,
-        QStringLiteral("SELECT p.id, p.%1, p.descricao, p.tribunal, p.vencimento, p.concluido_em, "
-                       "p.lancado_por, p.lancado_em, p.lancado_estacao, p.alterado_por, p.alterado_em, "
-                       "p.alterado_estacao, c.%1, c.AGE_NOME, c.AGE_PROC FROM prazos p LEFT JOIN clientes c "
-                       "ON c.%1 = p.%1 WHERE (p.lancado_em >= ? AND p.lancado_em < ?) OR (p.alterado_em >= ? "
-                       "AND p.alterado_em < ?)")
-            .arg(code));
+        db, QStringLiteral(
+                "SELECT p.id, p.%1, p.descricao, p.tribunal, p.vencimento, p.concluido_em, "
+                "p.lancado_por, p.lancado_em, p.lancado_estacao, p.alterado_por, p.alterado_em, "
+                "p.alterado_estacao, c.%1, c.\"AGE_NOME\", c.\"AGE_PROC\" FROM prazos p LEFT JOIN clientes c "
+                "ON c.%1 = p.%1 WHERE (p.lancado_em >= ? AND p.lancado_em < ?) OR (p.alterado_em >= ? "
+                "AND p.alterado_em < ?)")
+                .arg(code));
     rows.bindAll({first, end, first, end});
     QList<Entry> entries;
     while (rows.step()) {
@@ -71,9 +71,15 @@ QList<Entry> ofDay(const Database& db, QDate day) {
 }
 
 QStringList titles(const QString& nameTitle, const QString& caseTitle) {
-    return {QStringLiteral("Hora"),  QStringLiteral("Ação"),       QStringLiteral("Usuário"),
-            QStringLiteral("Estação"), nameTitle,                  caseTitle,
-            QStringLiteral("Prazo"), QStringLiteral("Vencimento"), QStringLiteral("Situação")};
+    return {QStringLiteral("Hora"),
+            QStringLiteral("Ação"),
+            QStringLiteral("Usuário"),
+            QStringLiteral("Estação"),
+            nameTitle,
+            caseTitle,
+            QStringLiteral("Prazo"),
+            QStringLiteral("Vencimento"),
+            QStringLiteral("Situação")};
 }
 
 QStringList cells(const Entry& entry) {

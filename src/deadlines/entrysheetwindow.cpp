@@ -9,40 +9,43 @@
 
 #include <QHeaderView>
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 EntrySheetWindow::EntrySheetWindow(const Clock& clock, TitleCatalogue::TitleLookup titles, QWidget* parent)
     : FormWindow(parent, Qt::Window), m_clock(clock), m_titles(std::move(titles)) {
     ui.GridPrazosLancados->setModel(&m_rows);
     ui.GridPrazosLancados->verticalHeader()->hide();
-    ui.GridPrazosLancados->verticalHeader()->setDefaultSectionSize(ui.GridPrazosLancados->fontMetrics().height() + 6);
+    ui.GridPrazosLancados->verticalHeader()->setDefaultSectionSize(
+        ui.GridPrazosLancados->fontMetrics().height() + 6);
     ui.GridPrazosLancados->horizontalHeader()->setStretchLastSection(true);
     ui.LabelTotalLancados->setTextFormat(Qt::PlainText);
     auto* dates = new DateEdits(this);
     dates->add(ui.EditDia, {u'/', false, 10, false});
-    connect(dates, &DateEdits::errorOccurred, this, [this](const QString& message) { Dialogs::error(this, message); });
+    connect(dates, &DateEdits::errorOccurred, this,
+            [this](const QString& message) { Dialogs::error(this, message); });
     connect(ui.EditDia, &QLineEdit::textChanged, this, [this] {
         if (day().isValid())
             refresh();
     });
-    connect(ui.BtnDiaAnterior, &QToolButton::clicked, this, [this] { showDay(day().isValid() ? day().addDays(-1) : m_clock.today()); });
-    connect(ui.BtnDiaSeguinte, &QToolButton::clicked, this, [this] { showDay(day().isValid() ? day().addDays(1) : m_clock.today()); });
+    connect(ui.BtnDiaAnterior, &QToolButton::clicked, this,
+            [this] { showDay(day().isValid() ? day().addDays(-1) : m_clock.today()); });
+    connect(ui.BtnDiaSeguinte, &QToolButton::clicked, this,
+            [this] { showDay(day().isValid() ? day().addDays(1) : m_clock.today()); });
     connect(ui.GridPrazosLancados, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (!index.isValid() || index.row() >= m_entries.size())
             return;
         const EntrySheet::Entry& entry = m_entries[index.row()];
         if (!entry.recordPresent) {
-            Dialogs::message(this, QStringLiteral("O registro deste prazo foi excluído. Ele pode ser restaurado "
-                                                  "pelo Histórico, e volta com os seus prazos."));
+            Dialogs::message(this,
+                             QStringLiteral("O registro deste prazo foi excluído. Ele pode ser restaurado "
+                                            "pelo Histórico, e volta com os seus prazos."));
             return;
         }
         emit recordRequested(entry.code);
     });
     connect(ui.BtnImprimirLancados, &QPushButton::clicked, this, &EntrySheetWindow::BtnImprimirLancadosClick);
-    connect(ui.BtnSalvarPDFLancados, &QPushButton::clicked, this, &EntrySheetWindow::BtnSalvarPDFLancadosClick);
+    connect(ui.BtnSalvarPDFLancados, &QPushButton::clicked, this,
+            &EntrySheetWindow::BtnSalvarPDFLancadosClick);
     connect(ui.BtnFecharLancados, &QPushButton::clicked, this, &QWidget::close);
     centreOnScreen();
 }
@@ -95,9 +98,11 @@ void EntrySheetWindow::refresh() {
     }
     ui.GridPrazosLancados->resizeColumnsToContents();
     setWindowTitle(QStringLiteral("Prazos lançados — %1").arg(dateWithWeekday(shown)));
-    ui.LabelTotalLancados->setText(
-        shown.isValid() ? QStringLiteral("%L1 lançamento(s) e alteração(ões) em %2").arg(m_entries.size()).arg(dateWithWeekday(shown))
-                        : QStringLiteral("Informe o dia (dd/mm/aaaa)."));
+    ui.LabelTotalLancados->setText(shown.isValid()
+                                       ? QStringLiteral("%L1 lançamento(s) e alteração(ões) em %2")
+                                             .arg(m_entries.size())
+                                             .arg(dateWithWeekday(shown))
+                                       : QStringLiteral("Informe o dia (dd/mm/aaaa)."));
 }
 
 DeadlinePrinting::Document EntrySheetWindow::document() const {
@@ -109,7 +114,8 @@ DeadlinePrinting::Document EntrySheetWindow::document() const {
     heading << QStringLiteral("Prazos lançados em %1").arg(dateWithWeekday(day()));
     heading << QStringLiteral("%L1 lançamento(s) e alteração(ões), na ordem em que foram feitos")
                    .arg(m_entries.size());
-    heading << QStringLiteral("Impresso em %1").arg(m_clock.now().toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm")));
+    heading << QStringLiteral("Impresso em %1")
+                   .arg(m_clock.now().toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm")));
     made.heading = heading.join(u'\n');
     made.titles = titles();
     made.title = QStringLiteral("Prazos lançados em %1").arg(day().toString(u"dd/MM/yyyy"));
@@ -141,6 +147,7 @@ void EntrySheetWindow::BtnSalvarPDFLancadosClick() {
         Dialogs::message(this, QStringLiteral("Informe o dia (dd/mm/aaaa)."));
         return;
     }
-    DeadlinePrinting::savePdf(this, QStringLiteral("Prazos lançados %1.pdf").arg(day().toString(u"yyyy-MM-dd")),
+    DeadlinePrinting::savePdf(this,
+                              QStringLiteral("Prazos lançados %1.pdf").arg(day().toString(u"yyyy-MM-dd")),
                               [this] { return document(); });
 }

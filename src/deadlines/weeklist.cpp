@@ -57,7 +57,8 @@ WeekList::Bounds WeekList::bounds(Period period, QDate today, const CourtCalenda
     case Period::Week: {
         QDate last = today;
         for (const CourtList::Court& court : CourtList::all()) {
-            last = std::max(last, afterServiceDays(calendars.calendar(court.acronym), today, kWeekServiceDays));
+            last =
+                std::max(last, afterServiceDays(calendars.calendar(court.acronym), today, kWeekServiceDays));
             for (const QString& comarca : calendars.comarcas(court.acronym))
                 last = std::max(last, afterServiceDays(calendars.calendar(court.acronym, comarca), today,
                                                        kWeekServiceDays));
@@ -107,10 +108,14 @@ QString WeekList::stateText(State state) {
 
 QStringList WeekList::cells(const Row& row, QDate today) {
     if (!row.present)
-        return {QString(), QString(), QString(), QString(),
-                QStringLiteral("(prazo nº %1 excluído em outra estação)").arg(row.id), QString()};
-    const QString name = row.recordPresent ? row.name
-                                           : QStringLiteral("(registro %1 excluído)").arg(row.code);
+        return {QString(),
+                QString(),
+                QString(),
+                QString(),
+                QStringLiteral("(prazo nº %1 excluído em outra estação)").arg(row.id),
+                QString()};
+    const QString name =
+        row.recordPresent ? row.name : QStringLiteral("(registro %1 excluído)").arg(row.code);
     return {dateWithWeekday(row.due),
             stateText(stateOf(row.due, row.warning, today)),
             name,
@@ -137,7 +142,8 @@ WeekList WeekList::select(const Database& db, const Bounds& bounds, const QStrin
     if (!lawyer.trimmed().isEmpty()) {
         sql += QStringLiteral(" CROSS JOIN clientes c");
         conditions << QStringLiteral("c.%1 = p.%1").arg(Columns::quoted(Columns::kCodigo))
-                   << QStringLiteral("c.%1 = ?").arg(Columns::quoted(Columns::searchKeyName(QStringLiteral("AGE_ADV"))));
+                   << QStringLiteral("c.%1 = ?")
+                          .arg(Columns::quoted(Columns::searchKeyName(QStringLiteral("AGE_ADV"))));
         values << SearchKey::fold(lawyer.simplified());
     }
     sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) +
@@ -165,11 +171,13 @@ QVector<WeekList::Row> WeekList::readRows(const Database& db, std::span<const qi
     for (size_t start = 0; start < ids.size(); start += kReadAtOnce) {
         const auto part = ids.subspan(start, std::min<size_t>(kReadAtOnce, ids.size() - start));
         NativeQuery::Statement read(
-            db, QStringLiteral("SELECT p.id, p.%1, p.descricao, p.vencimento, p.aviso, p.tribunal, c.%1, "
-                               "c.AGE_NOME, c.AGE_PROC, c.AGE_ADV FROM prazos p LEFT JOIN clientes c ON c.%1 "
-                               "= p.%1 WHERE p.id IN (%2)")
-                    .arg(code, QStringList(static_cast<qsizetype>(part.size()), QStringLiteral("?"))
-                                   .join(QStringLiteral(", "))));
+            db,
+            QStringLiteral(
+                "SELECT p.id, p.%1, p.descricao, p.vencimento, p.aviso, p.tribunal, c.%1, "
+                "c.\"AGE_NOME\", c.\"AGE_PROC\", c.\"AGE_ADV\" FROM prazos p LEFT JOIN clientes c ON c.%1 "
+                "= p.%1 WHERE p.id IN (%2)")
+                .arg(code, QStringList(static_cast<qsizetype>(part.size()), QStringLiteral("?"))
+                               .join(QStringLiteral(", "))));
         QVariantList values;
         for (const qint64 id : part)
             values << id;
@@ -198,7 +206,8 @@ QStringList WeekList::lawyers(const Database& db, int most) {
     // One step of the index for each lawyer, however many records each has.
     const QString key = Columns::quoted(Columns::searchKeyName(QStringLiteral("AGE_ADV")));
     NativeQuery::Statement next(db, QStringLiteral("SELECT min(%1) FROM clientes WHERE %1 > ?").arg(key));
-    NativeQuery::Statement name(db, QStringLiteral("SELECT AGE_ADV FROM clientes WHERE %1 = ? LIMIT 1").arg(key));
+    NativeQuery::Statement name(
+        db, QStringLiteral("SELECT \"AGE_ADV\" FROM clientes WHERE %1 = ? LIMIT 1").arg(key));
     QStringList names;
     QString last;
     while (names.size() < most) {

@@ -20,11 +20,10 @@ QDate typedDate(const QLineEdit* edit) {
     return QDate::fromString(edit->text().trimmed(), u"dd/MM/yyyy");
 }
 
-
 } // namespace
 
-WeekWindow::WeekWindow(const ProgramFolders& folders, const Clock& clock, TitleCatalogue::TitleLookup titleLookup,
-                       QWidget* parent)
+WeekWindow::WeekWindow(const ProgramFolders& folders, const Clock& clock,
+                       TitleCatalogue::TitleLookup titleLookup, QWidget* parent)
     : FormWindow(parent, Qt::Window), m_folders(folders), m_clock(clock), m_titles(std::move(titleLookup)) {
     for (const WeekList::Period period : WeekList::periods())
         ui.ComboPeriodo->addItem(WeekList::periodText(period), static_cast<int>(period));
@@ -32,7 +31,8 @@ WeekWindow::WeekWindow(const ProgramFolders& folders, const Clock& clock, TitleC
     ui.ComboAdvogado->addItem(kEveryLawyer);
     ui.GridPrazosSemana->setModel(&m_model);
     ui.GridPrazosSemana->verticalHeader()->hide();
-    ui.GridPrazosSemana->verticalHeader()->setDefaultSectionSize(ui.GridPrazosSemana->fontMetrics().height() + 6);
+    ui.GridPrazosSemana->verticalHeader()->setDefaultSectionSize(ui.GridPrazosSemana->fontMetrics().height() +
+                                                                 6);
     // Columns are sized from the rows around those shown, never from every row of a long list.
     ui.GridPrazosSemana->verticalHeader()->setResizeContentsPrecision(200);
     ui.GridPrazosSemana->horizontalHeader()->setStretchLastSection(true);
@@ -47,7 +47,8 @@ WeekWindow::WeekWindow(const ProgramFolders& folders, const Clock& clock, TitleC
     auto* dates = new DateEdits(this);
     dates->add(ui.EditDe, {u'/', false, 10, false});
     dates->add(ui.EditAte, {u'/', false, 10, false});
-    connect(dates, &DateEdits::errorOccurred, this, [this](const QString& message) { Dialogs::error(this, message); });
+    connect(dates, &DateEdits::errorOccurred, this,
+            [this](const QString& message) { Dialogs::error(this, message); });
     for (QLineEdit* edit : {ui.EditDe, ui.EditAte})
         connect(edit, &QLineEdit::textChanged, this, [this] {
             if (typedDate(ui.EditDe).isValid() && typedDate(ui.EditAte).isValid())
@@ -174,7 +175,8 @@ void WeekWindow::showRange() {
 
 WeekList::Bounds WeekWindow::bounds() const {
     const auto period = static_cast<WeekList::Period>(ui.ComboPeriodo->currentData().toInt());
-    return WeekList::bounds(period, m_clock.today(), m_calendars, typedDate(ui.EditDe), typedDate(ui.EditAte));
+    return WeekList::bounds(period, m_clock.today(), m_calendars, typedDate(ui.EditDe),
+                            typedDate(ui.EditAte));
 }
 
 void WeekWindow::refresh() {
@@ -203,7 +205,9 @@ void WeekWindow::refresh() {
         Dialogs::error(this, error.message());
         return;
     }
-    ui.LabelTotal->setText(QStringLiteral("%L1 prazo(s) em aberto: %2").arg(m_model.rowCount()).arg(WeekList::boundsText(shown, today)));
+    ui.LabelTotal->setText(QStringLiteral("%L1 prazo(s) em aberto: %2")
+                               .arg(m_model.rowCount())
+                               .arg(WeekList::boundsText(shown, today)));
     const qsizetype row = kept ? m_model.list().indexOf(kept) : -1;
     if (row >= 0)
         grid->setCurrentIndex(m_model.index(static_cast<int>(row), 0));
@@ -249,14 +253,15 @@ DeadlinePrinting::Document WeekWindow::document() const {
     if (ui.ComboAdvogado->currentIndex() > 0)
         heading << QStringLiteral("Advogado: ") + ui.ComboAdvogado->currentText();
     heading << QStringLiteral("%L1 prazo(s) em aberto, por data de vencimento").arg(list.size());
-    heading << QStringLiteral("Impresso em %1").arg(m_clock.now().toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm")));
+    heading << QStringLiteral("Impresso em %1")
+                   .arg(m_clock.now().toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm")));
     made.heading = heading.join(u'\n');
     made.titles = titles();
     made.title = QStringLiteral("Prazos da Semana");
     made.count = static_cast<int>(list.size());
     const QVector<qint64> ids = list.ids();
-    for (const WeekList::Row& row : WeekList::readRows(db, std::span<const qint64>(ids).first(
-                                                                   std::min<qsizetype>(ids.size(), kSampleRows))))
+    for (const WeekList::Row& row : WeekList::readRows(
+             db, std::span<const qint64>(ids).first(std::min<qsizetype>(ids.size(), kSampleRows))))
         made.rows.sample << WeekList::cells(row, today);
     made.rows.next = [db, ids, today, block = QVector<WeekList::Row>(), next = qsizetype(0),
                       place = qsizetype(0)](QStringList& texts) mutable {

@@ -76,7 +76,9 @@ class TestStartup : public QObject {
                                                    "TFRM_Agenda",
                                                    "TFRM_Prazos",
                                                    "TFRM_CalendarioForense",
-                                                   "TFRM_PrazosRecontados"}));
+                                                   "TFRM_PrazosRecontados",
+                                                   "TFRM_PrazosSemana",
+                                                   "TFRM_PrazosLancados"}));
         QVERIFY(app.principal()->isVisible());
         QVERIFY(!app.cadastro()->isVisible());
         // Shown before start-up: only the backup button can be used.
