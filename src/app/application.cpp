@@ -112,6 +112,16 @@ void Application::connectWindows() {
                      &CalendarPublisher::recordStored);
     QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_agenda->publisher(),
                      &CalendarPublisher::recordRemoved);
+    // Its deadlines' events too: a record's deadlines changed, recounted, or gone with it.
+    QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_agenda->publisher(),
+                     &CalendarPublisher::deadlinesChanged);
+    QObject::connect(m_prazos, &DeadlinesWindow::deadlinesChanged, m_agenda->publisher(),
+                     &CalendarPublisher::deadlinesChanged);
+    QObject::connect(m_recontados, &RecountWindow::recountKept, m_agenda->publisher(),
+                     [this](const QList<qint64>& codes) {
+                         for (const qint64 code : codes)
+                             m_agenda->publisher()->deadlinesChanged(code);
+                     });
     // The deadlines: a record's from the register, counted again when a court's calendar
     // changes, the new due dates kept once confirmed.
     QObject::connect(m_cadastro, &RegisterWindow::deadlinesRequested, m_prazos, &DeadlinesWindow::showFor);

@@ -9,8 +9,6 @@
 
 #include <QHeaderView>
 
-namespace {} // namespace
-
 EntrySheetWindow::EntrySheetWindow(const Clock& clock, TitleCatalogue::TitleLookup titles, QWidget* parent)
     : FormWindow(parent, Qt::Window), m_clock(clock), m_titles(std::move(titles)) {
     ui.GridPrazosLancados->setModel(&m_rows);

@@ -259,12 +259,18 @@ DeadlinePrinting::Document WeekWindow::document() const {
     made.titles = titles();
     made.title = QStringLiteral("Prazos da Semana");
     made.count = static_cast<int>(list.size());
-    const QVector<qint64> ids = list.ids();
+    addRows(made, db, list.ids(), today);
+    return made;
+}
+
+void WeekWindow::addRows(DeadlinePrinting::Document& document, const Database& db, const QVector<qint64>& ids,
+                         QDate today) {
     for (const WeekList::Row& row : WeekList::readRows(
              db, std::span<const qint64>(ids).first(std::min<qsizetype>(ids.size(), kSampleRows))))
-        made.rows.sample << WeekList::cells(row, today);
-    made.rows.next = [db, ids, today, block = QVector<WeekList::Row>(), next = qsizetype(0),
-                      place = qsizetype(0)](QStringList& texts) mutable {
+        document.rows.sample << WeekList::cells(row, today);
+    // A block of rows read at a time: memory stays that of a block whatever the list's length.
+    document.rows.next = [db, ids, today, block = QVector<WeekList::Row>(), next = qsizetype(0),
+                          place = qsizetype(0)](QStringList& texts) mutable {
         constexpr qsizetype kBlock = 256;
         if (place >= block.size()) {
             if (next >= ids.size())
@@ -280,7 +286,6 @@ DeadlinePrinting::Document WeekWindow::document() const {
                 text = QStringLiteral(" ");
         return true;
     };
-    return made;
 }
 
 void WeekWindow::BtnImprimirPrazosClick() {

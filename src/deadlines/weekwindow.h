@@ -41,6 +41,11 @@ class WeekWindow : public FormWindow<Ui::TFRM_PrazosSemana> {
     const WeekList& list() const { return m_model.list(); }
     WeekList::Bounds bounds() const;
 
+    // The rows of the deadlines `ids` on `today` added to a printed list, read a block at a
+    // time as the pages are drawn.
+    static void addRows(DeadlinePrinting::Document& document, const Database& db, const QVector<qint64>& ids,
+                        QDate today);
+
     void BtnImprimirPrazosClick();
     void BtnSalvarPDFPrazosClick();
 

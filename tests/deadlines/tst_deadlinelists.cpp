@@ -7,10 +7,12 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "calendar/calendarwindow.h"
 #include "controls.h"
 #include "data/columns.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
+#include "data/schema.h"
 #include "data/sharedtable.h"
 #include "deadlines/deadlinestore.h"
 #include "deadlines/deadlineswindow.h"
@@ -19,6 +21,7 @@
 #include "files.h"
 #include "register/registerwindow.h"
 #include "scripteddialogs.h"
+#include "testcaldav.h"
 #include "testenvironment.h"
 #include "windowsupport.h"
 
@@ -112,6 +115,20 @@ struct Office {
 
 QTableView* grid(QWidget* window) {
     return control<QTableView>(window, "GridPrazosSemana");
+}
+
+// The deadline events a calendar text holds, by deadline number: "start|end|summary|reminders".
+QMap<QString, QString> deadlineEvents(const QStringList& read, const QString& identity) {
+    QMap<QString, QString> events;
+    for (const QString& line : read) {
+        const QString uid = line.section(u'|', 0, 0);
+        if (!uid.startsWith(QStringLiteral("velmora-%1-").arg(identity)) ||
+            !uid.contains(QStringLiteral("-prazo-")))
+            continue;
+        events.insert(uid.section(QStringLiteral("-prazo-"), 1),
+                      QStringList{line.section(u'|', 1, 3), line.section(u'|', 6)}.join(u'|'));
+    }
+    return events;
 }
 
 // Due date, situation, name and deadline of each row.
@@ -335,6 +352,88 @@ class TestDeadlineLists : public QObject {
              {QStringLiteral("Prazos lançados em 05/03/2026"), QStringLiteral("Alterado"),
               QStringLiteral("Agravo de Instrumento"), user})
             QVERIFY2(printed.contains(expected), qPrintable(expected));
+    }
+
+    // "Exportar Agenda (.ics)" carries each open deadline of the visible set as an all-day
+    // event on its due date, with its case number and count in the description, and reminders
+    // on the mornings of its warning date and due date; done deadlines are left out.
+    void deadlinesInTheIcsExport() {
+        Office office;
+        const QString identity = Schema::identity(office.db());
+        RegisterWindow* cadastro = openRegister(*office.app, 6);
+        office.dialogs.clear();
+        const QString path = office.env.root() + QStringLiteral("agenda.ics");
+        office.dialogs.setNextFile(path);
+        QTest::mouseClick(control<QPushButton>(cadastro, "BtnExportarAgenda"), Qt::LeftButton);
+        QCOMPARE(
+            office.dialogs.texts(),
+            QStringList{"A agenda foi exportada para agenda.ics: 0 audiência(s) e 5 prazo(s). 2 registro(s) "
+                        "sem data de audiência ficaram de fora."});
+        const QStringList read = readWithICalendar(bytesOf(path));
+        const QMap<QString, QString> events = deadlineEvents(read, identity);
+        // Réplica, due Tuesday 3 March, warned from Friday 27 February: at 8 o'clock of each,
+        // 4 days less 8 hours and minus 8 hours before the day begins.
+        QCOMPARE(events.value(QStringLiteral("1")),
+                 QStringLiteral("2026-03-03|2026-03-04|Prazo: RÉPLICA — Bruno Tavares|-28800,316800"));
+        QCOMPARE(events.value(QStringLiteral("3")),
+                 QStringLiteral("2026-03-09|2026-03-10|Prazo: EMBARGOS DE DECLARAÇÃO — Ana Paula "
+                                "Ferreira|-28800,316800"));
+        QCOMPARE(events.keys(), (QStringList{"1", "2", "3", "4", "5"}));
+        const QString replica = read.filter(QStringLiteral("-2-prazo-1|")).value(0);
+        QVERIFY2(replica.section(u'|', 5).startsWith(
+                     QStringLiteral("Nº do Processo: 1009999-11.2026.8.26.0100\\n2 dias úteis")),
+                 qPrintable(replica));
+    }
+
+    // Published to a real CalDAV calendar (Radicale) with the hearings; a deadline marked done
+    // in "Prazos" has its event removed, one changed has it put again.
+    void publishedDeadlinesFollowTheirChanges() {
+        TestCalDav calendar;
+        QVERIFY2(calendar.failure().isEmpty(), qPrintable(calendar.failure()));
+        Office office;
+        const QString identity = Schema::identity(office.db());
+        office.app->principal()->findChild<QAction*>(QStringLiteral("Agenda1"))->trigger();
+        CalendarWindow* agenda = office.app->agenda();
+        control<QLineEdit>(agenda, "EEndereco")->setText(calendar.calendar().toString());
+        control<QLineEdit>(agenda, "EUsuario")->setText(TestCalDav::user());
+        click(agenda, "BtnGravar");
+        office.dialogs.clear();
+        office.dialogs.setNextPassword(TestCalDav::password());
+        click(agenda, "BtnPublicar");
+        QVERIFY2(office.dialogs.texts().value(0).startsWith(
+                     QStringLiteral("A agenda foi publicada: 0 audiência(s) e 5 prazo(s) em aberto.")),
+                 qPrintable(office.dialogs.texts().join(u'|')));
+        const auto held = [&] {
+            QMap<QString, QString> events;
+            for (const QByteArray& object : calendar.objects())
+                events.insert(deadlineEvents(readWithICalendar(object), identity));
+            return events;
+        };
+        QCOMPARE(held().keys(), (QStringList{"1", "2", "3", "4", "5"}));
+
+        // Ana's "Contestação" (number 2) done, her "Embargos" (number 3) given 5 days.
+        RegisterWindow* cadastro = openRegister(*office.app, 0);
+        office.app->dataModule()->ADOTable1->moveTo(0);
+        click(cadastro, "BtnPrazos");
+        DeadlinesWindow* prazos = office.app->prazos();
+        auto* list = control<QTableView>(prazos, "GridPrazos");
+        QCOMPARE(gridRows(list, {0}).value(0), QStringLiteral("Contestação"));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        click(prazos, "BtnConcluirPrazo");
+        QTRY_COMPARE_WITH_TIMEOUT(held().keys(), (QStringList{"1", "3", "4", "5"}), 10000);
+        const int embargos =
+            static_cast<int>(gridRows(list, {0}).indexOf(QStringLiteral("Embargos de Declaração")));
+        list->setCurrentIndex(list->model()->index(embargos, 0));
+        auto* days = control<QLineEdit>(prazos, "EditDias");
+        days->setFocus();
+        days->selectAll();
+        QTest::keyClick(days, Qt::Key_Backspace);
+        QTest::keyClicks(days, QStringLiteral("5"));
+        click(prazos, "BtnGravarPrazo");
+        // Thursday 5 + 5: Thursday 12 March.
+        QTRY_COMPARE_WITH_TIMEOUT(held().value(QStringLiteral("3")).left(10), QStringLiteral("2026-03-12"),
+                                  10000);
+        QCOMPARE(held().size(), 4);
     }
 
     // A deadline entered over another connection to the base (another station) shows in the
