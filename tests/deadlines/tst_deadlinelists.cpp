@@ -14,9 +14,11 @@
 #include "data/datamodule.h"
 #include "data/schema.h"
 #include "data/sharedtable.h"
+#include "deadlines/courtcalendarwindow.h"
 #include "deadlines/deadlinestore.h"
 #include "deadlines/deadlineswindow.h"
 #include "deadlines/entrysheetwindow.h"
+#include "deadlines/recountwindow.h"
 #include "deadlines/weekwindow.h"
 #include "files.h"
 #include "register/registerwindow.h"
@@ -386,7 +388,7 @@ class TestDeadlineLists : public QObject {
     }
 
     // Published to a real CalDAV calendar (Radicale) with the hearings; a deadline marked done
-    // in "Prazos" has its event removed, one changed has it put again.
+    // in "Prazos" has its event removed, one changed or recounted has it put again.
     void publishedDeadlinesFollowTheirChanges() {
         TestCalDav calendar;
         QVERIFY2(calendar.failure().isEmpty(), qPrintable(calendar.failure()));
@@ -434,6 +436,23 @@ class TestDeadlineLists : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(held().value(QStringLiteral("3")).left(10), QStringLiteral("2026-03-12"),
                                   10000);
         QCOMPARE(held().size(), 4);
+
+        // Wednesday 11 March closed at TJSP: the deadlines recounted over it move in the
+        // calendar once the new dates are kept.
+        office.app->principal()->findChild<QAction*>(QStringLiteral("ActCalendarioForense"))->trigger();
+        CourtCalendarWindow* court = office.app->calendarioForense();
+        QTest::keyClicks(control<QLineEdit>(court, "EditDia"), QStringLiteral("11032026"));
+        typeText(control<QLineEdit>(court, "EditMotivo"), QStringLiteral("Falha do sistema"));
+        click(court, "BtnIncluirDia");
+        RecountWindow* recount = office.app->recontados();
+        QVERIFY(recount->isVisible());
+        click(recount, "BtnConfirmar");
+        QTRY_COMPARE_WITH_TIMEOUT(held().value(QStringLiteral("4")).left(10), QStringLiteral("2026-03-16"),
+                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(held().value(QStringLiteral("3")).left(10), QStringLiteral("2026-03-13"),
+                                  10000);
+        QCOMPARE(held().value(QStringLiteral("5")).left(10), QStringLiteral("2026-03-23"));
+        QVERIFY2(office.dialogs.shown.size() == 1, qPrintable(office.dialogs.texts().join(u'|')));
     }
 
     // A deadline entered over another connection to the base (another station) shows in the
