@@ -78,6 +78,7 @@ MainWindow::MainWindow(Application& app, ProgramFolders& folders, const QString&
         m_app.agenda()->show();
         m_app.agenda()->raise();
     });
+    ui->ActPrazosSemana->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
     ui->SpeedButtonPrazosSemana->setDefaultAction(ui->ActPrazosSemana);
     connect(ui->ActPrazosSemana, &QAction::triggered, this, [this] { m_app.prazosSemana()->open(); });
     connect(ui->ActCalendarioForense, &QAction::triggered, this,
