@@ -150,6 +150,11 @@ void Application::connectWindows() {
     QObject::connect(m_recontados, &RecountWindow::recountKept, m_prazosLancados, &EntrySheetWindow::refresh);
     QObject::connect(m_calendarioForense, &CourtCalendarWindow::calendarChanged, m_prazosSemana,
                      &WeekWindow::calendarsChanged);
+    // A record's name or lawyer changed, or the record deleted with its deadlines.
+    QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordStored, m_prazosSemana,
+                     &WeekWindow::refresh);
+    QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_prazosSemana,
+                     &WeekWindow::refresh);
     QObject::connect(m_changes.get(), &ChangeWatcher::deadlinesChangedElsewhere, m_prazosSemana,
                      &WeekWindow::refresh);
     QObject::connect(m_changes.get(), &ChangeWatcher::deadlinesChangedElsewhere, m_prazosLancados,
