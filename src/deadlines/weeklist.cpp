@@ -25,6 +25,19 @@ QDate afterServiceDays(const CourtCalendar& calendar, QDate today, int days) {
     return day;
 }
 
+// Whether a lawyer's records are few enough to be read before their deadlines, rather than
+// every open deadline of the period looked up: counted on the lawyers' index, up to a bound.
+bool fewRecordsOf(const Database& db, const QString& key, const QString& folded) {
+    constexpr int kFew = 20000;
+    return NativeQuery::integers(db,
+                                 QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM clientes WHERE %1 = ? "
+                                                "LIMIT %2) AS found")
+                                     .arg(key)
+                                     .arg(kFew),
+                                 {folded})
+               .value(0) < kFew;
+}
+
 QString shortDate(QDate date) {
     return date.toString(u"dd/MM/yyyy");
 }
@@ -129,9 +142,6 @@ WeekList WeekList::select(const Database& db, const Bounds& bounds, const QStrin
     list.m_db = db;
     if (!DeadlineTables::present(db) || !bounds.last.isValid())
         return list;
-    // The open deadlines come by due date from their own index; a lawyer's records are
-    // looked up by number for each, never the other way round (CROSS JOIN keeps SQLite's
-    // order of the tables; a server chooses its own).
     QString sql = QStringLiteral("SELECT p.id FROM prazos p");
     QStringList conditions{QStringLiteral("p.concluido_em IS NULL"), QStringLiteral("p.vencimento <= ?")};
     QVariantList values{DeadlineTables::dateText(bounds.last)};
@@ -140,11 +150,20 @@ WeekList WeekList::select(const Database& db, const Bounds& bounds, const QStrin
         values << DeadlineTables::dateText(bounds.first);
     }
     if (!lawyer.trimmed().isEmpty()) {
-        sql += QStringLiteral(" CROSS JOIN clientes c");
-        conditions << QStringLiteral("c.%1 = p.%1").arg(Columns::quoted(Columns::kCodigo))
-                   << QStringLiteral("c.%1 = ?")
-                          .arg(Columns::quoted(Columns::searchKeyName(QStringLiteral("AGE_ADV"))));
-        values << SearchKey::fold(lawyer.simplified());
+        const QString code = Columns::quoted(Columns::kCodigo);
+        const QString key = Columns::quoted(Columns::searchKeyName(QStringLiteral("AGE_ADV")));
+        const QString folded = SearchKey::fold(lawyer.simplified());
+        if (fewRecordsOf(db, key, folded)) {
+            // The lawyer's records from the lawyers' index, and their deadlines from the
+            // records' index.
+            conditions << QStringLiteral("p.%1 IN (SELECT %1 FROM clientes WHERE %2 = ?)").arg(code, key);
+        } else {
+            // The open deadlines by due date from their own index, each one's record looked up
+            // by number (CROSS JOIN keeps SQLite's order of the tables; a server chooses its own).
+            sql += QStringLiteral(" CROSS JOIN clientes c");
+            conditions << QStringLiteral("c.%1 = p.%1").arg(code) << QStringLiteral("c.%1 = ?").arg(key);
+        }
+        values << folded;
     }
     sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) +
            QStringLiteral(" ORDER BY p.vencimento, p.id");

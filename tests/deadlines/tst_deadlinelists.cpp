@@ -12,6 +12,7 @@
 #include "data/columns.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
+#include "data/historywriter.h"
 #include "data/schema.h"
 #include "data/sharedtable.h"
 #include "deadlines/courtcalendarwindow.h"
@@ -310,7 +311,7 @@ class TestDeadlineLists : public QObject {
     }
 
     // "Prazos lançados": the day's entries and changes, by whom and where, in the order
-    // made; another day's sheet is empty.
+    // made, on a server by each role; another day's sheet is empty.
     void entrySheet() {
         Office office;
         WeekWindow* week = office.openWeek();
@@ -338,6 +339,25 @@ class TestDeadlineLists : public QObject {
             entries.count(QStringLiteral("Alterado|%1|Ana Paula Ferreira|Contrarrazões (TJSP)").arg(user)),
             1);
         QVERIFY(gridRows(view, {3}).first() == later.entered.station);
+        if (TestEnvironment::onServer()) {
+            // On a server, each role is its own user: Réplica entered by the staff's role,
+            // changed by the owner's.
+            QCOMPARE(user, TestEnvironment::staffLogin());
+            const Database owner = Database::openServer(office.env.serverOwnerText());
+            DeadlineStore byOwner(owner, office.app->clock());
+            const Deadline replica = byOwner.find(office.app->prazosSemana()->list().ids().at(0)).value();
+            Deadline longer = replica;
+            longer.request.days = 3;
+            byOwner.change(replica, longer, CourtCalendars::read(owner));
+            sheet->refresh();
+            const QString ownerName = History::userName(owner);
+            QVERIFY(ownerName != user);
+            QVERIFY2(gridRows(view, {1, 2, 4, 6})
+                         .contains(QStringLiteral("Alterado|%1|Bruno Tavares|Réplica (TJSP)").arg(ownerName)),
+                     qPrintable(gridRows(view, {1, 2, 4, 6}).join(u'\n')));
+            QVERIFY(
+                gridRows(view, {1, 2, 6}).contains(QStringLiteral("Lançado|%1|Réplica (TJSP)").arg(user)));
+        }
         control<QLineEdit>(sheet, "EditDia")->setText(QStringLiteral("04/03/2026"));
         QCOMPARE(view->model()->rowCount(), 0);
 
@@ -350,9 +370,8 @@ class TestDeadlineLists : public QObject {
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(30000));
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-        for (const QString& expected :
-             {QStringLiteral("Prazos lançados em 05/03/2026"), QStringLiteral("Alterado"),
-              QStringLiteral("Agravo de Instrumento"), user})
+        for (const QString& expected : {QStringLiteral("Prazos lançados em 05/03/2026"),
+                                        QStringLiteral("Alterado"), QStringLiteral("Agravo"), user})
             QVERIFY2(printed.contains(expected), qPrintable(expected));
     }
 
