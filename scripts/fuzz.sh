@@ -4,12 +4,12 @@
 # given) from seeds made of the test fixtures. Fails on any crash, leak, input that takes
 # longer than 30 s, or single allocation beyond 1 GB.
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: packet unpacker paradox jetstream courtact
+#   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: packet unpacker paradox jetstream courtact documents
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-packet unpacker paradox jetstream courtact}
+targets=${*:-packet unpacker paradox jetstream courtact documents}
 
 scripts/packages.sh --for-fuzzing
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVELMORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -18,7 +18,8 @@ cmake --build build-fuzz -j"$(nproc)"
 # Seeds: the fixtures of each reader, and what earlier runs found (tests/fixtures/fuzz).
 seeds=build-fuzz/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/packet" "$seeds/unpacker" "$seeds/paradox" "$seeds/jetstream" "$seeds/courtact"
+mkdir -p "$seeds/packet" "$seeds/unpacker" "$seeds/paradox" "$seeds/jetstream" "$seeds/courtact" \
+    "$seeds/documents"
 cp tests/fixtures/transfer/*.xml "$seeds/packet/"
 cp tests/fixtures/transfer/*.zip "$seeds/unpacker/"
 cp src/courts/calendarios/*.txt "$seeds/courtact/"
@@ -27,7 +28,7 @@ size=$(stat -c %s tests/fixtures/transfer/pro60.db)
 byte() { printf "\\$(printf %03o "$1")"; }
 { byte $((size & 255)); byte $((size >> 8 & 255)); byte $((size >> 16 & 255)); byte 0
   cat tests/fixtures/transfer/pro60.db tests/fixtures/transfer/pro60.mb; } > "$seeds/paradox/pro60"
-for target in packet unpacker paradox jetstream courtact; do
+for target in packet unpacker paradox jetstream courtact documents; do
     cp tests/fixtures/fuzz/$target/* "$seeds/$target/" 2>/dev/null || true
 done
 

@@ -2,14 +2,16 @@
 # Installs the Debian packages Velmora needs that are not installed yet, and nothing else.
 set -eu
 
-PACKAGES="build-essential cmake pkg-config qt6-base-dev qt6-webengine-dev qt6-translations-l10n libqt6sql6-sqlite libgl-dev libqt6svg6 zlib1g-dev libsqlite3-dev sqlite3 libpq-dev libical-dev pxlib-dev mdbtools-dev mdbtools fonts-liberation2 xdg-utils"
+PACKAGES="build-essential cmake pkg-config qt6-base-dev qt6-webengine-dev qt6-translations-l10n libqt6sql6-sqlite libgl-dev libqt6svg6 zlib1g-dev libsqlite3-dev sqlite3 libpq-dev libical-dev libzip-dev pxlib-dev mdbtools-dev mdbtools fonts-liberation2 xdg-utils qpdf"
 for option in "$@"; do
     case "$option" in
     --with-display) PACKAGES="$PACKAGES xvfb xauth" ;;
     # What the tests use besides the program: the desktop's validators, the PDF tools, and
-    # the PostgreSQL server the server tests start for themselves, and the CalDAV server and
-    # the independent iCalendar reader of the calendar tests.
-    --for-tests) PACKAGES="$PACKAGES desktop-file-utils appstream poppler-utils postgresql-15 postgresql-client-15 radicale python3-icalendar" ;;
+    # the PostgreSQL server the server tests start for themselves (and openssl, which makes
+    # the certificates of its TLS test), and the CalDAV server and the independent iCalendar
+    # reader of the calendar tests; LibreOffice Writer makes the
+    # documents' templates and PDFs.
+    --for-tests) PACKAGES="$PACKAGES desktop-file-utils appstream poppler-utils postgresql-15 postgresql-client-15 openssl radicale python3-icalendar libreoffice-writer-nogui" ;;
     # clang's libFuzzer and sanitizer runtimes, for the fuzz targets of the file readers.
     --for-fuzzing) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
     # The Debian package's build (scripts/package.sh).

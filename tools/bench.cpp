@@ -2,22 +2,31 @@
 // classes the windows use, the register's interactions at that size. Beside each figure
 // stands the sqlite3 shell's time for the equivalent query on the same file.
 //
-//   velmora-bench [--records N] [--folder DIR] [--steps
-//   register,deadlines,listing,pdf,ics,backup,transfer,windows] velmora-bench --windows-base FILE     times
-//   the conversion of a Windows edition's base velmora-bench --servidor URI [--records N] [--steps
-//   register,listing,transfer,backup,send]
+//   velmora-bench [--records N] [--folder DIR]
+//                 [--steps register,deadlines,listing,pdf,ics,documents,backup,transfer,windows]
+//   velmora-bench --windows-base FILE     times the conversion of a Windows edition's base
+//   velmora-bench --servidor URI [--records N] [--steps register,listing,transfer,backup,send]
 //                                         the same on a server's base, beside psql
+//   velmora-bench --estacoes N --segundos S --servidor URI [--records N]
+//                                         N stations adding, changing and searching at once for S
+//                                         seconds on the server's base, then checked
 //
 // The "pdf" step prints the hearing agenda of every record to a PDF, as " Imprimir" does,
 // beside headless Chromium printing the same temp.htm (Debian's chromium package).
+//
+// The "documents" step fills a Word template (made by LibreOffice) for 10,000 records as
+// "Gerar para todos" does, and for 100 records with their PDFs beside LibreOffice converting
+// the same 100 documents itself.
 //
 // The folder defaults to a temporary one; an existing base.mdb of the right size there is
 // reused, so a large base is generated only once.
 
 #include "backup/databasebackup.h"
 #include "benchdeadlines.h"
+#include "benchdocuments.h"
 #include "benchrecords.h"
 #include "benchserver.h"
+#include "benchstations.h"
 #include "benchsteps.h"
 #include "calendar/hearingevents.h"
 #include "common/apperror.h"
@@ -255,17 +264,29 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("Only print 100,000 deadlines to a PDF (used internally).")});
     parser.addOption({QStringLiteral("ics-only"),
                       QStringLiteral("Only export the hearings to an .ics file (used internally).")});
+    parser.addOption({QStringLiteral("documents-only"),
+                      QStringLiteral("Only fill the documents' template for N records (used internally)."),
+                      QStringLiteral("N")});
     parser.addOption(
         {QStringLiteral("servidor"),
          QStringLiteral("Run on this server's base (a libpq URI) beside psql: the steps register, "
                         "listing, transfer, backup and send."),
          QStringLiteral("URI")});
+    parser.addOption({QStringLiteral("estacoes"),
+                      QStringLiteral("With --servidor: this many stations at work at once on its base."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("segundos"), QStringLiteral("How long the stations work."),
+                      QStringLiteral("S"), QStringLiteral("120")});
+    parser.addOption({QStringLiteral("estacao"), QStringLiteral("One station's work (used internally)."),
+                      QStringLiteral("I")});
+    parser.addOption({QStringLiteral("rodada"),
+                      QStringLiteral("The run a station works in (used internally)."), QStringLiteral("R")});
     parser.addOption(
         {QStringLiteral("steps"),
-         QStringLiteral("The steps to run: register, deadlines, listing, pdf, ics, backup, transfer, windows "
-                        "(and send, on a server)."),
+         QStringLiteral("The steps to run: register, deadlines, listing, pdf, ics, documents, backup, "
+                        "transfer, windows (and send, on a server)."),
          QStringLiteral("LIST"),
-         QStringLiteral("register,deadlines,listing,pdf,ics,backup,transfer,windows,send")});
+         QStringLiteral("register,deadlines,listing,pdf,ics,documents,backup,transfer,windows,send")});
     parser.process(*application);
     const int count = parser.value(QStringLiteral("records")).toInt();
     const QStringList chosen = parser.value(QStringLiteral("steps")).split(u',');
@@ -290,6 +311,16 @@ int main(int argc, char* argv[]) {
                                 kPrintedDeadlines);
         if (parser.isSet(QStringLiteral("ics-only")))
             return agendaIcs(folder);
+        const int seconds = parser.value(QStringLiteral("segundos")).toInt();
+        if (parser.isSet(QStringLiteral("estacao")))
+            return Bench::runStation(parser.value(QStringLiteral("servidor")),
+                                     parser.value(QStringLiteral("estacao")).toInt(), seconds,
+                                     parser.value(QStringLiteral("rodada")));
+        if (parser.isSet(QStringLiteral("estacoes")))
+            return Bench::runStations(parser.value(QStringLiteral("servidor")),
+                                      parser.value(QStringLiteral("estacoes")).toInt(), seconds, count);
+        if (parser.isSet(QStringLiteral("documents-only")))
+            return Bench::fillDocuments(folder, parser.value(QStringLiteral("documents-only")).toInt());
         if (parser.isSet(QStringLiteral("servidor")))
             return Bench::runOnServer(parser.value(QStringLiteral("servidor")), count, chosen, folder);
         const auto deadlinesStored = [&] {
@@ -465,6 +496,22 @@ int main(int argc, char* argv[]) {
             icsFigures = QString::fromUtf8(exporter.readAllStandardOutput()).simplified().split(u' ');
         }
 
+        // A Word template filled for many records, in a process of its own; then for a few, with
+        // their PDFs, beside LibreOffice converting the same documents.
+        constexpr int kDocuments = 10000;
+        constexpr int kPdfDocuments = 100;
+        QStringList documentFigures;
+        PdfFigures documentPdfs;
+        if (wanted("documents")) {
+            QProcess filler;
+            filler.start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--documents-only"), QString::number(kDocuments),
+                          QStringLiteral("--folder"), folder});
+            filler.waitForFinished(-1);
+            documentFigures = QString::fromUtf8(filler.readAllStandardOutput()).simplified().split(u' ');
+            documentPdfs = documentsToPdf(table, folder, kPdfDocuments);
+        }
+
         // The backup against the shell's ".backup", which the shell's timer does not time:
         // its whole run is timed instead, process start included.
         const QString copyPath = QDir(folder).filePath(QStringLiteral("copia.mdb"));
@@ -609,6 +656,23 @@ int main(int argc, char* argv[]) {
                          .arg(QFileInfo(QDir(folder).filePath(QStringLiteral("agenda.ics"))).size() /
                               (1024 * 1024))
                          .arg(icsFigures[1]));
+        if (documentFigures.size() == 5)
+            printRow(
+                QStringLiteral("fill .docx, %1 records").arg(documentFigures[2]),
+                documentFigures[0].toDouble(), 0,
+                QStringLiteral("%1 documents a second, %2 MB written; peak %3 MB; %4 ms of processor "
+                               "(the process's and the system's); no other tool")
+                    .arg(documentFigures[2].toDouble() * 1000.0 / documentFigures[0].toDouble(), 0, 'f', 0)
+                    .arg(documentFigures[3], documentFigures[1])
+                    .arg(documentFigures[4].toDouble(), 0, 'f', 0));
+        else if (wanted("documents"))
+            printRow(QStringLiteral("fill .docx"), 0, 0,
+                     QStringLiteral("not run: LibreOffice Writer is not installed, or the filling failed"));
+        if (documentPdfs.pdfs > 0)
+            printRow(QStringLiteral("  and PDF, %1 records").arg(documentPdfs.pdfs), documentPdfs.ms,
+                     documentPdfs.libreOfficeMs,
+                     QStringLiteral(
+                         "filled and converted; beside: soffice --convert-to pdf of the same documents"));
         if (wanted("backup"))
             printRow(QStringLiteral("backup (checked copy)"), backupMs, shellBackupMs,
                      QStringLiteral("shell: .backup; median of %1").arg(kBackupRuns));

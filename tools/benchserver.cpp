@@ -42,8 +42,9 @@ qint64 count(const Database& db) {
     return NativeQuery::integers(db, QStringLiteral("SELECT count(*) FROM clientes"), {}).value(0);
 }
 
-// Fills an empty base with `records` generated records, sent as the transfer sends them.
-void generate(const Database& db, int records) {
+} // namespace
+
+void fillServer(const Database& db, int records) {
     QRandomGenerator random(20261209);
     for (int done = 0; done < records;) {
         RecordWriter writer(db);
@@ -54,6 +55,8 @@ void generate(const Database& db, int records) {
     // As autovacuum leaves it soon after: statistics, and the pages marked all-visible.
     NativeQuery::exec(db, QStringLiteral("VACUUM ANALYZE clientes"));
 }
+
+namespace {
 
 // Runs statements in psql with its timer on, results thrown away; the time of each, in ms.
 QList<double> psqlTimes(const QString& uri, const QStringList& statements) {
@@ -104,7 +107,7 @@ int runOnServer(const QString& uri, int records, const QStringList& chosen, cons
                     .arg(present)
                     .arg(records));
         out() << "Generating " << records << " records on the server ..." << Qt::endl;
-        const double ms = timed([&] { generate(owner, records); });
+        const double ms = timed([&] { fillServer(owner, records); });
         out() << "  generated in " << QString::number(ms / 1000.0, 'f', 1) << " s" << Qt::endl;
     }
 

@@ -27,9 +27,11 @@
 #include "deadlines/deadlinestore.h"
 #include "deadlines/deadlineswindow.h"
 #include "deadlines/recountwindow.h"
+#include "documents/documentswindow.h"
 #include "history/historywindow.h"
 #include "network/networkwindow.h"
 #include "network/sendwindow.h"
+#include "prefs/prefswindows.h"
 #include "register/citylists.h"
 #include "register/registerwindow.h"
 #include "reports/reportwindows.h"
@@ -41,6 +43,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QSqlDatabase>
@@ -158,7 +161,9 @@ void fillSampleOffice(const QString& basePath) {
 // The folders an installed office has: the program folder with its base, and the
 // user's settings folder with the lists and a backup folder chosen.
 QString installSampleOffice(const QString& root) {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("usuario")));
+    // The user's home there, so that the windows show their folders as they show an office's.
+    qputenv("HOME", QFile::encodeName(root + QStringLiteral("usuario")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("usuario/.local/share")));
     const QString runtime = root + QStringLiteral("execucao");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -177,6 +182,16 @@ QString installSampleOffice(const QString& root) {
     const QString backups = root + QStringLiteral("backups");
     QDir().mkpath(backups);
     TextFile::writeText(settings + SettingsFiles::kBackup, backups);
+    // The office's templates and its city.
+    const QString templates = settings + SettingsFiles::kTemplatesFolder;
+    QDir().mkpath(templates);
+    for (const char* name : {"Procuração.htm", "Contrato de honorários.htm",
+                             "Declaração de hipossuficiência.htm", "Substabelecimento.htm"})
+        TextFile::writeText(templates + QString::fromUtf8(name),
+                            QStringLiteral("<p>{{Nome}}, CPF {{CPF}}, {{Endereço}}, {{Cidade}}/{{UF}}.</p>"
+                                           "<p>{{Cidade do escritório}}, {{Hoje por extenso}}.</p>"));
+    TextFile::writeLines(settings + SettingsFiles::kEscritorio,
+                         {QStringLiteral("[Escritorio]"), QStringLiteral("cidade=Campinas")});
     return programFolder;
 }
 
@@ -322,6 +337,15 @@ void takePictures(const QString& programFolder, const QString& folder, PictureDi
     save(app.agenda(), folder + QStringLiteral("agenda.png"));
     app.agenda()->hide();
     takeDeadlinePictures(app, folder);
+    app.escritorio()->show();
+    save(app.escritorio(), folder + QStringLiteral("escritorio.png"));
+    app.escritorio()->hide();
+    table->first();
+    app.documentos()->open();
+    app.documentos()->resize(900, 560);
+    child<QListWidget>(app.documentos(), "ListModelos")->setCurrentRow(2);
+    save(app.documentos(), folder + QStringLiteral("documentos.png"));
+    app.documentos()->hide();
 
     app.enviar()->open();
     child<QLineEdit>(app.enviar(), "EBase")->setText(QStringLiteral("/mnt/escritorio/velmora/base.mdb"));

@@ -6,13 +6,16 @@
 //   <settings folder>/Dados/comarcas/ the per-user settings folder with its lists folder,
 //                                     the list of states holding the 27 federative units
 //   <settings folder>/prazos.txt      the usual deadlines offered for a new deadline
+//   <settings folder>/Modelos/        the folder of the office's document templates
 //   <settings folder>/ajuda.pdf       the help document, replaced when this version's differs
 //
 //   velmora-install             both parts
 //   velmora-install --dados     only the base (an administrator, once)
 //   velmora-install --usuario   only the settings folder of the user who runs it
-//   velmora-install --servidor URI   the office's database on a PostgreSQL server, made
-//                                    ready by its owner
+//   velmora-install --servidor URI [--dono NOME]   the office's database on a PostgreSQL
+//                                    server made ready, run once by the server's administrator
+//                                    (as postgres over the local socket): the owner role, the
+//                                    staff role velmora_equipe, the tables and every right
 //   velmora-install --enviar PASTA URI   the base.mdb of a folder sent to that server's empty
 //                                        database
 //   velmora-install --help, --version   what the manual page velmora-install(1) says too
@@ -96,6 +99,7 @@ void installHelp(const QString& programFolder, const QString& settingsFolder) {
 void installUserSettings(const QString& programFolder) {
     const QString settingsFolder = Folders::settingsFolder();
     makeFolder(settingsFolder + SettingsFiles::kListsFolder);
+    makeFolder(settingsFolder + SettingsFiles::kTemplatesFolder);
     const QString states = settingsFolder + SettingsFiles::kStates;
     if (!QFileInfo::exists(states)) {
         TextFile::writeLines(states, CityLists::brazilianStates());
@@ -139,12 +143,18 @@ Database openServer(const QString& connectionText) {
     }
 }
 
-// --servidor: the office's database on its server made ready, by its owner.
-void prepareServer(const QString& connectionText) {
+// --servidor: the office's database on its server made ready, by the server's administrator
+// (or, to bring it up to date, by its owner).
+void prepareServer(const QString& connectionText, const QString& owner) {
     const Database db = openServer(connectionText);
-    Schema::prepareServer(db);
-    out << "Base preparada no servidor: " << db.name() << Qt::endl
-        << "Para cada membro da equipe, com o login de cada um já criado no servidor:" << Qt::endl
+    const QStringList notes = Schema::prepareServer(db, owner);
+    out << "Base preparada no servidor: " << db.name() << Qt::endl;
+    for (const QString& note : notes)
+        out << "  " << note << Qt::endl;
+    out << "Para cada membro da equipe, como postgres no servidor (sudo -u postgres psql):" << Qt::endl
+        << "    CREATE ROLE maria LOGIN PASSWORD 'senha de maria' IN ROLE " << Schema::kStaffRole << ";"
+        << Qt::endl
+        << "ou, para um login que já existe:" << Qt::endl
         << "    GRANT " << Schema::kStaffRole << " TO <login>;" << Qt::endl;
 }
 
@@ -192,14 +202,20 @@ int main(int argc, char* argv[]) {
                                       QStringLiteral("Só a pasta de configurações de quem executa."));
     const QCommandLineOption server(
         QStringLiteral("servidor"),
-        QStringLiteral("Prepara a base do escritório num servidor PostgreSQL, como seu "
-                       "dono (uma base vazia, ou uma já preparada)."),
+        QStringLiteral("Prepara a base do escritório num servidor PostgreSQL (uma base vazia, ou uma já "
+                       "preparada, que é atualizada), executado pelo administrador do servidor, por "
+                       "exemplo sudo -u postgres velmora-install --servidor postgresql:///velmora."),
         QStringLiteral("URI"));
+    const QCommandLineOption owner(
+        QStringLiteral("dono"),
+        QStringLiteral("Com --servidor: o papel dono da base, criado sem login quando não existe "
+                       "(velmora, se não for dado)."),
+        QStringLiteral("NOME"), QStringLiteral("velmora"));
     const QCommandLineOption send(
         QStringLiteral("enviar"),
         QStringLiteral("Envia a base.mdb da PASTA à base vazia do servidor URI (o segundo argumento)."),
         QStringLiteral("PASTA"));
-    parser.addOptions({databaseOnly, userOnly, server, send});
+    parser.addOptions({databaseOnly, userOnly, server, owner, send});
     parser.addPositionalArgument(QStringLiteral("URI"), QStringLiteral("O servidor, com --enviar."),
                                  QStringLiteral("[URI]"));
     parser.process(application);
@@ -208,7 +224,7 @@ int main(int argc, char* argv[]) {
     const bool both = !parser.isSet(databaseOnly) && !parser.isSet(userOnly);
     try {
         if (parser.isSet(server)) {
-            prepareServer(parser.value(server));
+            prepareServer(parser.value(server), parser.value(owner));
             return 0;
         }
         if (parser.isSet(send)) {

@@ -18,6 +18,7 @@
 #include "deadlines/entrysheetwindow.h"
 #include "deadlines/recountwindow.h"
 #include "deadlines/weekwindow.h"
+#include "documents/documentswindow.h"
 #include "history/historywindow.h"
 #include "network/networkwindow.h"
 #include "network/sendwindow.h"
@@ -71,6 +72,8 @@ Application::Application(const QString& programFolder) {
     m_recontados = create<RecountWindow>(m_clock, owner);
     m_prazosSemana = create<WeekWindow>(m_folders, m_clock, titles, owner);
     m_prazosLancados = create<EntrySheetWindow>(m_clock, titles, owner);
+    m_escritorio = create<OfficeDialog>(m_folders, owner);
+    m_documentos = create<DocumentsWindow>(m_folders, titles, m_clock, owner);
 
     // Windows made before the data module are bound to it now that it exists.
     m_form3->attachData(m_dataModule);
@@ -85,6 +88,7 @@ Application::Application(const QString& programFolder) {
     m_recontados->attachData(m_dataModule);
     m_prazosSemana->attachData(m_dataModule);
     m_prazosLancados->attachData(m_dataModule);
+    m_documentos->attachData(m_dataModule);
     Progress::install(m_espere);
     m_changes = std::make_unique<ChangeWatcher>(m_dataModule->ADOConnection1);
     connectWindows();
@@ -204,6 +208,16 @@ void Application::connectWindows() {
     QObject::connect(m_form4, &ListEditor::listSaved, m_cadastro, &RegisterWindow::setClientList);
     QObject::connect(m_trans, &TransferWindow::registerRefreshRequested, m_cadastro,
                      &RegisterWindow::Button8Click);
+
+    // "Documentos", from the register and from the report window, filled with the office's
+    // city from its preferences and its templates from the folder they name.
+    QObject::connect(m_cadastro, &RegisterWindow::documentsRequested, m_documentos, &DocumentsWindow::open);
+    QObject::connect(m_impressao, &ReportWindow::documentsRequested, m_documentos, &DocumentsWindow::open);
+    QObject::connect(m_escritorio, &OfficeDialog::settingsChanged, m_documentos,
+                     [this](const OfficeSettings& office) {
+                         m_documentos->setOfficeCity(office.city);
+                         m_documentos->setTemplatesFolder(office.templatesFolder);
+                     });
 }
 
 Clock Application::programClock(QWidget* parent) {

@@ -18,6 +18,7 @@ class ChangeWatcher;
 class CourtCalendarWindow;
 class DataModule;
 class DeadlinesWindow;
+class DocumentsWindow;
 class EntrySheetWindow;
 class HistoryWindow;
 class DriveDialog;
@@ -27,6 +28,7 @@ class ListEditor;
 struct ListingRequest;
 class MainWindow;
 class NetworkWindow;
+class OfficeDialog;
 class OptionsWindow;
 class RecountWindow;
 class RegisterWindow;
@@ -85,6 +87,8 @@ class Application {
     HistoryWindow* historico() const { return m_historico; }
     SendWindow* enviar() const { return m_enviar; }
     CalendarWindow* agenda() const { return m_agenda; }
+    OfficeDialog* escritorio() const { return m_escritorio; }
+    DocumentsWindow* documentos() const { return m_documentos; }
     StyleSheetHolder* cab() const { return m_cab; }
     TransferWindow* trans() const { return m_trans; }
     WaitBox* espere() const { return m_espere; }
@@ -150,5 +154,7 @@ class Application {
     RecountWindow* m_recontados = nullptr;
     WeekWindow* m_prazosSemana = nullptr;
     EntrySheetWindow* m_prazosLancados = nullptr;
+    OfficeDialog* m_escritorio = nullptr;
+    DocumentsWindow* m_documentos = nullptr;
     std::unique_ptr<ChangeWatcher> m_changes;
 };

@@ -25,6 +25,7 @@
 #include "prefs/prefswindows.h"
 #include "register/registerwindow.h"
 #include "reports/reportwindows.h"
+#include "storage/server.h"
 #include "titles/profilefile.h"
 #include "titles/titlecatalogue.h"
 #include "titles/titleeditor.h"
@@ -73,6 +74,10 @@ MainWindow::MainWindow(Application& app, ProgramFolders& folders, const QString&
     connect(ui->Sair1, &QAction::triggered, this, &MainWindow::SpeedButton4Click);
     connect(ui->DriveCDDVD1, &QAction::triggered, this, [this] { m_app.drive()->show(); });
     connect(ui->Acentos1, &QAction::triggered, this, [this] { m_app.acentos()->show(); });
+    connect(ui->Escritorio1, &QAction::triggered, this, [this] {
+        m_app.escritorio()->show();
+        m_app.escritorio()->raise();
+    });
     connect(ui->Formulario2, &QAction::triggered, this, [this] { m_app.config()->show(); });
     connect(ui->Agenda1, &QAction::triggered, this, [this] {
         m_app.agenda()->show();
@@ -187,6 +192,7 @@ bool MainWindow::vai() {
     }
     m_app.cadastro()->preenchecombo_frm_cadastro();
     m_app.acentos()->iniciar();
+    m_app.escritorio()->iniciar();
     m_app.config()->loadOptions(QFontDatabase::families());
     m_app.agenda()->startUp();
     m_app.prazosSemana()->startUp();
@@ -272,6 +278,25 @@ void MainWindow::tellIfReadOnly() {
                              .arg(readOnly));
 }
 
+// A server's connection text read at start as a station keeps it: a password an earlier
+// version wrote in rede.ini is taken out of the file, to be kept in memory for this session.
+// Throws AppError for a text with parameters a station has no need of.
+Server::StationText MainWindow::stationText(const QString& server) {
+    const Server::StationText kept = Server::stationText(server);
+    if (kept.password.isEmpty())
+        return kept;
+    const QString rede = m_folders.meudir + SettingsFiles::kRede;
+    try {
+        if (TextFile::exists(rede) &&
+            Server::stationText(TextFile::readLines(rede).join(u'\n')).text == kept.text)
+            TextFile::writeText(rede, kept.text, TextFile::Access::OwnerOnly);
+        m_app.form3()->setFolderText(kept.text);
+    } catch (const AppError& error) {
+        Dialogs::error(this, error.message());
+    }
+    return kept;
+}
+
 // The base of this folder was sent to the office's server from another station: this one
 // uses the server too, when the user agrees.
 bool MainWindow::followSentBase(const QString& folder, const QString& server) {
@@ -284,7 +309,7 @@ bool MainWindow::followSentBase(const QString& folder, const QString& server) {
             {Dialogs::Button::Yes, Dialogs::Button::No}, Dialogs::Button::Yes) != Dialogs::Button::Yes)
         return false;
     try {
-        TextFile::writeText(m_folders.meudir + SettingsFiles::kRede, server);
+        TextFile::writeText(m_folders.meudir + SettingsFiles::kRede, server, TextFile::Access::OwnerOnly);
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
     }
@@ -299,6 +324,10 @@ bool MainWindow::openServerBase(const QString& server) {
     connection->setLoginPrompt(false);
     connection->setConnectionString(server);
     try {
+        const Server::StationText station = stationText(server);
+        connection->setConnectionString(station.text);
+        if (!station.password.isEmpty())
+            connection->setPassword(station.password);
         connection->open();
         m_app.dataModule()->ADOTable1->open();
         tellIfReadOnly();
@@ -307,8 +336,8 @@ bool MainWindow::openServerBase(const QString& server) {
         m_app.terminate();
         return false;
     } catch (const AppError& error) {
-        Dialogs::message(this, QStringLiteral("A Base de Dados não foi localizada  no caminho: ") +
-                                   connection->dataSource() + QStringLiteral("\n\n") + error.message());
+        Dialogs::message(this, QStringLiteral("A base de dados do servidor %1 não pôde ser aberta.\n\n%2")
+                                   .arg(connection->dataSource(), error.message()));
         LocalizarBase1Click();
         return true;
     }

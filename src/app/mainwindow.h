@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/programfolders.h"
+#include "storage/server.h"
 
 #include <QMainWindow>
 
@@ -45,6 +46,7 @@ class MainWindow : public QMainWindow {
     void setRegionalFormats();
     bool openDatabase();
     bool openServerBase(const QString& server);
+    Server::StationText stationText(const QString& server);
     bool followSentBase(const QString& folder, const QString& server);
     void tellIfReadOnly();
     bool convertWindowsBase(const QString& folder, bool shared);

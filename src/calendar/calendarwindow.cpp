@@ -78,8 +78,10 @@ void CalendarWindow::load() {
                               address().isValid());
 }
 
+// The calendar's server and user stay the user's own.
 void CalendarWindow::save() {
     ProfileFile file(m_folders.meudir + SettingsFiles::kAgenda);
+    file.keepPrivate();
     file.writeString(kSection, QStringLiteral("endereco"), ui.EEndereco->text().trimmed());
     file.writeString(kSection, QStringLiteral("usuario"), ui.EUsuario->text().trimmed());
     file.writeString(kSection, QStringLiteral("duracao"), QString::number(ui.EDuracao->value()));

@@ -52,6 +52,12 @@ QString settingsFolder() {
     return devolvebarra(getdesktopdirectory() + u'/' + SettingsFiles::kSettingsSubfolder);
 }
 
+QString shownPath(const QString& path) {
+    const QString home = QDir::cleanPath(QDir::homePath()) + u'/';
+    return QDir::toNativeSeparators(path.startsWith(home) && home != u"//" ? u'~' + path.mid(home.size() - 1)
+                                                                           : path);
+}
+
 QString dataFolder(const QString& programFolder, const QString& installedProgramFolder,
                    const QString& installedDataFolder) {
     if (!installedDataFolder.isEmpty()) {

@@ -19,6 +19,9 @@ QString GetVersion();
 // The per-user settings folder under the user's data folder.
 QString settingsFolder();
 
+// A folder as the user reads it: the home folder as "~" ("~/.local/share/Belvoran/velmora7/").
+QString shownPath(const QString& path);
+
 // The folder that holds the office's base file when no other place is chosen, without a
 // trailing "/": "Dados" in the program folder. An installation that keeps variable data
 // apart from the programs (the Debian package: /var/lib/velmora/Dados) names it at build

@@ -31,6 +31,11 @@ inline const QString kAgenda = QStringLiteral("agenda.ini");
 inline const QString kUsualDeadlines = QStringLiteral("prazos.txt");
 // Whether "Prazos da Semana" opens at start-up, and a new deadline's warning, as a profile file.
 inline const QString kDeadlinePreferences = QStringLiteral("prazos.ini");
+// The office's own preferences: the city its documents are dated at, the folder of its
+// document templates when it keeps them elsewhere.
+inline const QString kEscritorio = QStringLiteral("escritorio.ini");
+// The document templates filled from a record, unless escritorio.ini names another folder.
+inline const QString kTemplatesFolder = QStringLiteral("Modelos/");
 inline const QString kListsFolder = QStringLiteral("Dados/comarcas/");
 inline const QString kCities = kListsFolder + QStringLiteral("comarcas.txt");
 inline const QString kStates = kListsFolder + QStringLiteral("estados.txt");

@@ -67,30 +67,34 @@ QStringList readLines(const QString& path) {
     return splitLines(readText(path));
 }
 
-void writeText(const QString& path, const QString& text) {
-    writeBytes(path, encode(splitLines(text).join(QStringLiteral("\r\n"))));
+void writeText(const QString& path, const QString& text, Access access) {
+    writeBytes(path, encode(splitLines(text).join(QStringLiteral("\r\n"))), access);
 }
 
 void writeLine(const QString& path, const QString& line) {
     writeLines(path, {line});
 }
 
-void writeLines(const QString& path, const QStringList& lines) {
+void writeLines(const QString& path, const QStringList& lines, Access access) {
     QString text;
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
-    writeBytes(path, encode(text));
+    writeBytes(path, encode(text), access);
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    AtomicFile file(path);
+void writeBytes(const QString& path, const QByteArray& bytes, Access access) {
+    AtomicFile file(path, access);
     file.write(bytes);
     file.commit();
 }
 
-AtomicFile::AtomicFile(const QString& path) : m_file(path) {
+AtomicFile::AtomicFile(const QString& path, Access access) : m_file(path) {
     if (!m_file.open(QIODevice::WriteOnly))
         throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, m_file.errorString()));
+    // The new file replaces the old one with its own permissions, set before anything is in it.
+    if (access == Access::OwnerOnly &&
+        !m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throwWriteError();
 }
 
 void AtomicFile::write(const QByteArray& bytes) {

@@ -24,20 +24,24 @@ bool exists(const QString& path);
 QString readText(const QString& path);
 QStringList readLines(const QString& path);
 
+// Who may read a file written: as the user's file permissions say, or its user alone (0600),
+// as for a file that names a server.
+enum class Access { Usual, OwnerOnly };
+
 // A text set as a whole (a folder path): its lines joined by CR LF, no break after the last.
-void writeText(const QString& path, const QString& text);
+void writeText(const QString& path, const QString& text, Access access = Access::Usual);
 // One line added to an empty box ("sim", a drive letter): the line and one CR LF.
 void writeLine(const QString& path, const QString& line);
 // A list: every line followed by CR LF, the last included.
-void writeLines(const QString& path, const QStringList& lines);
+void writeLines(const QString& path, const QStringList& lines, Access access = Access::Usual);
 // The raw bytes, replacing the file atomically; throws AppError("Cannot create file ...").
-void writeBytes(const QString& path, const QByteArray& bytes);
+void writeBytes(const QString& path, const QByteArray& bytes, Access access = Access::Usual);
 
 // A file written in pieces that replaces the old one only when commit() succeeds; until
 // then, and after any failure, the old file stays whole. Failures throw AppError.
 class AtomicFile {
   public:
-    explicit AtomicFile(const QString& path);
+    explicit AtomicFile(const QString& path, Access access = Access::Usual);
     void write(const QByteArray& bytes);
     void commit();
 

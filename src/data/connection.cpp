@@ -101,6 +101,8 @@ void Connection::open() {
         db = Database::openFile(path, false, m_busyTimeout);
     }
     try {
+        if (db.isServer())
+            checkServerBase(db);
         if (!db.isServer()) {
             // The rollback journal, never WAL: WAL needs shared memory that machines reaching
             // the base through a network folder do not share, and SQLite advises against it
@@ -116,6 +118,32 @@ void Connection::open() {
     }
     m_db = db;
     emit opened();
+}
+
+// A database without the records' table, or a login that may not read it, is told as such
+// before anything else is tried on it.
+void Connection::checkServerBase(const Database& db) const {
+    // A login without rights on the base's schema does not see its tables by their names: the
+    // table is looked for in the catalogue, which every login may read.
+    NativeQuery::Statement base(
+        db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_class WHERE relname = 'clientes' "
+                           "AND relkind IN ('r', 'p')), current_user, current_database()"));
+    base.step();
+    if (base.integer(0) == 0)
+        throw AppError(
+            QStringLiteral("A base de dados do servidor não é uma base do Velmora: a base \"%1\" (%2) "
+                           "não tem os registros do programa. Confira o nome da base no texto de "
+                           "conexão; uma base nova é preparada pelo responsável pelo servidor com "
+                           "velmora-install --servidor.")
+                .arg(base.text(2), dataSource()));
+    if (NativeQuery::integers(db,
+                              QStringLiteral("SELECT (to_regclass('clientes') IS NOT NULL AND "
+                                             "has_table_privilege('clientes', 'SELECT'))::int"),
+                              {})
+            .value(0) == 0)
+        throw AppError(QStringLiteral("O usuário %1 não tem permissão para usar a base do Velmora em %2: o "
+                                      "responsável pelo servidor dá a ele o papel %3.")
+                           .arg(base.text(1), dataSource(), Schema::kStaffRole));
 }
 
 // The password the user types when the server asks for one is kept in memory only, for

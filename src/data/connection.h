@@ -25,7 +25,12 @@ class Connection : public QObject {
     // with their doubled quotes.
     static QString valueOf(const QString& connectionText, const QString& key);
 
-    void setConnectionString(const QString& text) { m_connectionString = text; }
+    // A text that names another base forgets the password given for the one before.
+    void setConnectionString(const QString& text) {
+        if (text.trimmed() != m_connectionString.trimmed())
+            m_password.clear();
+        m_connectionString = text;
+    }
     QString connectionString() const { return m_connectionString; }
     void setLoginPrompt(bool prompt) { m_loginPrompt = prompt; }
     bool loginPrompt() const { return m_loginPrompt; }
@@ -43,6 +48,9 @@ class Connection : public QObject {
     using PasswordPrompt = std::function<std::optional<QString>(const QString& server, bool refused)>;
     void setPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
     PasswordPrompt passwordPrompt() const { return m_passwordPrompt; }
+    // A password the user gave (taken out of the connection text before it was saved), kept
+    // in memory only.
+    void setPassword(const QString& password) { m_password = password; }
     // The password another connection to the same server was given, so it is not asked
     // for again.
     void usePasswordOf(const Connection& other) {
@@ -68,6 +76,7 @@ class Connection : public QObject {
 
   private:
     QString serverReadOnlyReason() const;
+    void checkServerBase(const Database& db) const;
     Database openServer();
 
     Database m_db;

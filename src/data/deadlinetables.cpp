@@ -150,7 +150,8 @@ QString shortDate(const QString& stored) {
     return date.isValid() ? date.toString(u"dd/MM/yyyy") : stored;
 }
 
-// The columns of a deadline its history keeps, after "prazo" (its id).
+} // namespace
+
 const QStringList& historyColumns() {
     static const QStringList names = {
         QStringLiteral("descricao"),  QStringLiteral("evento"),        QStringLiteral("data"),
@@ -160,6 +161,8 @@ const QStringList& historyColumns() {
         QStringLiteral("aviso_dias"), QStringLiteral("concluido_em")};
     return names;
 }
+
+namespace {
 
 class RowWriter {
   public:

@@ -41,6 +41,8 @@ const QStringList& columnsOf(const QString& table);
 // Makes the tables and their indexes where they are missing (and on a server the notice of
 // their changes): called when a base is made and when an older one is upgraded.
 void create(const Database& db);
+// The columns of a deadline its history keeps, after "prazo" (its id).
+const QStringList& historyColumns();
 // Whether the base has them (a base file of an earlier version may not).
 bool present(const Database& db);
 // The staff role's rights: reading and writing the rows, nothing else.

@@ -2,6 +2,7 @@
 
 #include "columns.h"
 #include "common/apperror.h"
+#include "serverhistory.h"
 #include "storage/nativequery.h"
 #include "storage/server.h"
 
@@ -119,7 +120,8 @@ void recordManyAdded(const Database& db, qint64 count, const QString& source) {
 
 void deadlineEvent(const Database& db, qint64 code, Action action, const Fields& before, const Fields& after,
                    const QDateTime& when) {
-    write(db, code, action, before, after, when);
+    if (!db.isServer()) // on a server, the trigger on prazos writes it
+        write(db, code, action, before, after, when);
 }
 
 qint64 copyEvents(const Database& from, const Database& to) {
@@ -147,7 +149,7 @@ qint64 copyEvents(const Database& from, const Database& to) {
                 insert->reset();
             }
         } else {
-            Server::copyRows(to.serverHandle(), kTable, columns, rows);
+            ServerHistory::receiveEvents(to, rows);
         }
         copied += rows.size();
         rows.clear();

@@ -58,7 +58,7 @@ void recordDeleted(const Database& db, qint64 code, const Schema::Record& record
 // Many records stored at once, with what they came from.
 void recordManyAdded(const Database& db, qint64 count, const QString& source);
 // An event of one of the deadlines of record `code`, with the deadline's fields before and
-// after, at `when` (the moment the deadline keeps as entered or changed).
+// after, at `when` (the moment the deadline keeps as entered or changed); on a base file only.
 void deadlineEvent(const Database& db, qint64 code, Action action, const Fields& before, const Fields& after,
                    const QDateTime& when);
 

@@ -34,21 +34,33 @@ RecordWriter::~RecordWriter() {
     }
 }
 
+void RecordWriter::declare(ServerHistory::Insertion insertion) {
+    if (!m_db.isServer() || insertion == m_declared)
+        return;
+    ServerHistory::declare(m_db, insertion, m_manySource);
+    m_declared = insertion;
+}
+
 qint64 RecordWriter::insert(const Schema::Record& record) {
+    flush(); // records stored in the order given
+    declare(ServerHistory::Insertion::OneByOne);
     const qint64 code = store(record);
-    History::recordAdded(m_db, code, record);
+    if (!m_db.isServer())
+        History::recordAdded(m_db, code, record);
     return code;
 }
 
 void RecordWriter::restore(const Schema::Record& record) {
-    History::recordAdded(m_db, store(record), record, History::Action::Restored);
+    flush();
+    declare(ServerHistory::Insertion::Restored);
+    const qint64 code = store(record);
+    if (!m_db.isServer())
+        History::recordAdded(m_db, code, record, History::Action::Restored);
 }
 
 qint64 RecordWriter::store(const Schema::Record& record) {
     flush(); // records stored in the order given
     const bool numbered = !record[0].isEmpty();
-    if (!numbered)
-        followHighestNumber();
     auto& statement = numbered ? m_insertNumbered : m_insertNew;
     if (!statement)
         statement = std::make_unique<NativeQuery::Statement>(m_db, Schema::insertStatement(numbered));
@@ -62,7 +74,6 @@ qint64 RecordWriter::store(const Schema::Record& record) {
         throw;
     }
     statement->reset();
-    m_numberedSinceFollowed = m_numberedSinceFollowed || numbered;
     return code;
 }
 
@@ -72,6 +83,7 @@ void RecordWriter::insertMany(const Schema::Record& record) {
         ++m_many;
         return;
     }
+    declare(m_historyCopied ? ServerHistory::Insertion::Copied : ServerHistory::Insertion::Many);
     m_batch.append(record);
     if (m_batch.size() >= kBatch)
         flush();
@@ -103,11 +115,8 @@ void RecordWriter::sendInRuns(const QVector<Schema::Record>& batch) {
         qsizetype end = first;
         for (; end < batch.size() && batch[end][0].isEmpty() != numbered; ++end)
             rows.append(Schema::insertValues(batch[end], numbered));
-        if (!numbered)
-            followHighestNumber();
         Server::copyRows(m_db.serverHandle(), QStringLiteral("clientes"), Schema::insertColumns(numbered),
                          rows);
-        m_numberedSinceFollowed = m_numberedSinceFollowed || numbered;
         m_many += rows.size();
         first = end;
     }
@@ -128,15 +137,6 @@ void RecordWriter::storeOneByOne(const QVector<Schema::Record>& batch) {
     }
 }
 
-// A server's numbering goes on from its own last number: after records written with numbers
-// of their own, it is moved past them before it gives one, as SQLite's AUTOINCREMENT moves
-// by itself.
-void RecordWriter::followHighestNumber() {
-    if (m_numberedSinceFollowed)
-        Schema::numberAfterHighest(m_db);
-    m_numberedSinceFollowed = false;
-}
-
 RecordWriter::Outcome RecordWriter::update(const Schema::Record& original, const Schema::Record& changed) {
     const qint64 code = original[0].toLongLong();
     const Schema::BoundStatement update = Schema::changedFieldsUpdate(code, original, changed);
@@ -146,7 +146,8 @@ RecordWriter::Outcome RecordWriter::update(const Schema::Record& original, const
     statement.bindAll(update.values);
     statement.step();
     if (statement.changes() > 0) {
-        History::recordChanged(m_db, code, original, changed);
+        if (!m_db.isServer())
+            History::recordChanged(m_db, code, original, changed);
         return Outcome::Written;
     }
     const bool exists =
@@ -170,19 +171,22 @@ bool RecordWriter::remove(qint64 code, bool withOpenDeadlines) {
     statement.step();
     if (statement.changes() == 0)
         return false;
-    History::recordDeleted(m_db, code, last.texts(0));
+    if (!m_db.isServer())
+        History::recordDeleted(m_db, code, last.texts(0));
     if (withOpenDeadlines)
         DeadlineTables::removeOpenOfRecord(m_db, code);
     return true;
 }
 
-void RecordWriter::commit() {
+Database::Commit RecordWriter::commit() {
     flush();
-    followHighestNumber();
-    if (m_many > 0 && !m_historyCopied)
+    if (m_many > 0 && !m_historyCopied && !m_db.isServer())
         History::recordManyAdded(m_db, m_many, m_manySource);
     m_insertNew.reset();
     m_insertNumbered.reset();
-    m_db.commit();
+    // A commit that fails leaves the writer to roll back: a base file keeps the transaction
+    // open when another machine's reader holds it up.
+    const Database::Commit done = m_db.commit();
     m_open = false;
+    return done;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schema.h"
+#include "serverhistory.h"
 #include "storage/database.h"
 
 #include <QVector>
@@ -13,7 +14,8 @@ class Statement;
 // Writes records, with the search and date keys every write keeps, and their history,
 // inside one short transaction: begun when the writer is made (waiting for another
 // machine's lock up to the connection's timeout), kept by commit(), rolled back when the
-// writer goes without it.
+// writer goes without it. On a base file the writer writes the history; on a server the
+// server's triggers do (ServerHistory), told by the writer what its insertions are.
 class RecordWriter {
   public:
     explicit RecordWriter(Database db);
@@ -58,21 +60,22 @@ class RecordWriter {
     // they stay under its number, and come back with it if it is restored.
     bool remove(qint64 code, bool withOpenDeadlines = false);
 
-    void commit();
+    // Keeps what was written. After a server's lost answer, see Database::commit(): it may
+    // throw NotCommitted or CommitUndecided, or say the work was kept all the same.
+    Database::Commit commit();
 
   private:
     qint64 store(const Schema::Record& record);
     void sendInRuns(const QVector<Schema::Record>& batch);
     void storeOneByOne(const QVector<Schema::Record>& batch);
-    void followHighestNumber();
+    // On a server, what the insertions that follow are, told once each time it changes.
+    void declare(ServerHistory::Insertion insertion);
 
     Database m_db;
     std::unique_ptr<NativeQuery::Statement> m_insertNew;
     std::unique_ptr<NativeQuery::Statement> m_insertNumbered;
     QVector<Schema::Record> m_batch;
-    // Records written with numbers of their own since the server's numbering last went
-    // past them.
-    bool m_numberedSinceFollowed = false;
+    ServerHistory::Insertion m_declared = ServerHistory::Insertion::OneByOne;
     qint64 m_many = 0; // records stored by insertMany
     QString m_manySource;
     bool m_historyCopied = false;

@@ -6,6 +6,8 @@
 #include "deadlinetables.h"
 #include "historywriter.h"
 #include "searchkey.h"
+#include "serverhistory.h"
+#include "serverrights.h"
 #include "storage/nativequery.h"
 
 #include <QUuid>
@@ -208,9 +210,19 @@ void addVersionThree(const Database& db) {
     made.step();
 }
 
-// What the seventh version added: the deadlines and the court calendars' days.
+// What the sixth version added: on a server, the triggers that write the history and keep the
+// numbering past every number stored.
+void addVersionSix(const Database& db) {
+    if (db.isServer())
+        ServerHistory::createTriggers(db);
+}
+
+// What the seventh version added: the deadlines and the court calendars' days, and on a
+// server the triggers that write their history.
 void addVersionSeven(const Database& db) {
     DeadlineTables::create(db);
+    if (db.isServer())
+        ServerHistory::createDeadlineTriggers(db, DeadlineTables::historyColumns());
 }
 
 // Runs `work` inside one transaction that writes: all of it is kept, or none.
@@ -297,10 +309,8 @@ qint64 nextRecordNumber(const Database& db) {
         QStringLiteral("coalesce((SELECT max(%1) FROM clientes), 0)").arg(Columns::quoted(Columns::kCodigo));
     const QString sql =
         db.isServer()
-            ? QStringLiteral(
-                  "SELECT greatest((SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END "
-                  "FROM %1), %2) + 1")
-                  .arg(serverSequence(db), highest)
+            ? QStringLiteral("SELECT greatest(coalesce(pg_sequence_last_value('%1'::regclass), 0), %2) + 1")
+                  .arg(QString(serverSequence(db)).replace(u'\'', QStringLiteral("''")), highest)
             : QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'clientes'), "
                              "0), %1) + 1")
                   .arg(highest);
@@ -312,16 +322,6 @@ QString serverSequence(const Database& db) {
     if (!name.step() || name.text(0).isEmpty())
         throw AppError(QStringLiteral("A base de dados do servidor não numera os registros."));
     return name.text(0);
-}
-
-void numberAfterHighest(const Database& db) {
-    if (!db.isServer())
-        return; // SQLite's AUTOINCREMENT follows every number written
-    NativeQuery::exec(
-        db,
-        QStringLiteral("SELECT setval(%1, greatest((SELECT max(%2) FROM clientes), (SELECT last_value FROM "
-                       "%3)), true)")
-            .arg(u'\'' + serverSequence(db) + u'\'', Columns::quoted(Columns::kCodigo), serverSequence(db)));
 }
 
 QVariantList insertValues(const Record& record, bool withCode) {
@@ -388,6 +388,7 @@ void create(const Database& db, bool withIndexes) {
             createIndexes(db);
         addVersionTwo(db);
         addVersionThree(db);
+        addVersionSix(db);
         addVersionSeven(db);
         setVersion(db);
     });
@@ -399,6 +400,10 @@ QString identity(const Database& db) {
 }
 
 void setIdentity(const Database& db, const QString& identity) {
+    if (db.isServer()) {
+        ServerHistory::receiveIdentity(db, identity);
+        return;
+    }
     NativeQuery::Statement write(db, QStringLiteral("UPDATE %1 SET identidade = ?").arg(kIdentityTable));
     write.bind(1, identity);
     write.step();
@@ -447,6 +452,7 @@ void bringUpToDate(const Database& db) {
         }
         addVersionTwo(db);
         addVersionThree(db);
+        addVersionSix(db);
         addVersionSeven(db);
         setVersion(db);
     });
@@ -487,7 +493,7 @@ const QStringList& ourTables() {
 
 } // namespace
 
-void prepareServer(const Database& db) {
+QStringList prepareServer(const Database& db, const QString& owner) {
     if (!db.isServer())
         throw AppError(QStringLiteral("Só uma base num servidor é preparada assim."));
     NativeQuery::Statement tables(db, QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
@@ -506,30 +512,30 @@ void prepareServer(const Database& db) {
                 "A base de dados %1 já tem tabelas de outro programa (%2); o Velmora só se instala "
                 "numa base vazia. Crie uma base só para ele.")
                 .arg(db.name(), others.join(QStringLiteral(", "))));
-    if (present)
-        upgrade(db);
+    QStringList notes;
+    const bool administrator = ServerRights::isSuperuser(db);
+    const QString ownerRole = ServerRights::takeOwnership(db, owner, notes);
+    try {
+        if (present)
+            upgrade(db);
+        else
+            create(db);
+        inTransaction(db, [&] {
+            ServerRights::grantStaffRights(db);
+            DeadlineTables::grant(db, kStaffRole);
+        });
+    } catch (const AppError&) {
+        ServerRights::actAsLogin(db);
+        throw;
+    }
+    ServerRights::actAsLogin(db);
+    if (administrator)
+        inTransaction(db, [&] { ServerRights::hideCluster(db, ownerRole); });
     else
-        create(db);
-    inTransaction(db, [&] {
-        exec(db,
-             QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
-                            "CREATE ROLE %1 NOLOGIN; END IF; END $$")
-                 .arg(kStaffRole));
-        NativeQuery::Statement schema(db, QStringLiteral("SELECT current_schema()"));
-        schema.step();
-        exec(db, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2")
-                     .arg(Columns::quoted(schema.text(0)), kStaffRole));
-        exec(db, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON clientes TO %1").arg(kStaffRole));
-        exec(db, QStringLiteral("GRANT SELECT ON %1 TO %2").arg(kVersionTable, kStaffRole));
-        // A base sent to the server keeps the identity it had.
-        exec(db, QStringLiteral("GRANT SELECT, UPDATE ON %1 TO %2").arg(kIdentityTable, kStaffRole));
-        // The history is written and read, never changed.
-        exec(db, QStringLiteral("GRANT SELECT, INSERT ON %1 TO %2").arg(History::kTable, kStaffRole));
-        exec(db, QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE %1 TO %2")
-                     .arg(serverSequence(db), kStaffRole));
-        // The deadlines and the court days: entered, changed and deleted by the staff.
-        DeadlineTables::grant(db, kStaffRole);
-    });
+        notes << QStringLiteral("Executado pelo dono da base, não pelo administrador: a lista das bases e "
+                                "dos usuários do servidor continua visível à equipe. Execute "
+                                "velmora-install --servidor como postgres para ocultá-la.");
+    return notes;
 }
 
 } // namespace Schema

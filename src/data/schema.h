@@ -20,8 +20,10 @@ class NewerBaseError : public AppError {
 
 // 1: the records and their keys; 2: the change history, and on a server the notice of
 // every change to the stations; 3: the base's identity; 4: the digits of case numbers and
-// CPFs, searched without their punctuation; 5: an index of the record numbers alone; 7: the
-// deadlines, the office's court days and imported court acts (deadlinetables.h).
+// CPFs, searched without their punctuation; 5: an index of the record numbers alone; 6: on a
+// server, the history written by the server's triggers, and its numbering moved past the
+// numbers records are stored with; 7: the deadlines, the office's court days and imported
+// court acts (deadlinetables.h).
 inline constexpr int kVersion = 7;
 
 // The base's identity, made once with the base (or when an older base is brought up to this
@@ -79,18 +81,17 @@ void exec(const Database& db, const QString& sql);
 
 // The number the base will give the next record stored.
 qint64 nextRecordNumber(const Database& db);
-// After records written with numbers of their own: the next number given follows the
-// highest one in the base.
-void numberAfterHighest(const Database& db);
 // The server's sequence that numbers the records.
 QString serverSequence(const Database& db);
 
 // The role the office's staff are given on a server: it may read and write the records,
-// and nothing else (no table is made, changed or dropped by it).
+// and nothing else (see ServerRights).
 inline const QString kStaffRole = QStringLiteral("velmora_equipe");
-// Prepares a server's database for the office, as its owner: the table with its keys and
-// indexes in an empty database (one that holds tables of another program is refused), or
-// an earlier schema brought up to date, then the staff role and its rights. Throws AppError.
-void prepareServer(const Database& db);
+// Prepares a server's database for the office: run by the administrator (a superuser), the
+// owner and staff roles first (ServerRights::takeOwnership), then, as the owner, the table
+// with its keys and indexes in an empty database (one that holds tables of another program
+// is refused), or an earlier schema brought up to date, and the staff's rights. Gives what
+// was done or what the administrator should still do, a sentence each. Throws AppError.
+QStringList prepareServer(const Database& db, const QString& owner = QStringLiteral("velmora"));
 
 } // namespace Schema

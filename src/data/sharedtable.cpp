@@ -18,6 +18,19 @@ const QString kChangedElsewhereMessage =
     QStringLiteral("O registro foi alterado em outra estação depois que a alteração começou aqui; nada foi "
                    "gravado. Cancele e altere o registro de novo para ver os dados atuais.");
 
+const QString kStillUndecided =
+    QStringLiteral("O servidor da base de dados ainda não pôde dizer se a gravação anterior, feita quando a "
+                   "conexão caiu, foi concluída; nada foi gravado de novo. Tente outra vez em alguns "
+                   "instantes.");
+
+QString keptNote(bool deleted) {
+    return deleted
+               ? QStringLiteral("A conexão com o servidor caiu durante a exclusão e foi refeita: o servidor "
+                                "confirmou que o registro foi excluído.")
+               : QStringLiteral("A conexão com o servidor caiu durante a gravação e foi refeita: o servidor "
+                                "confirmou que o registro foi gravado.");
+}
+
 const QList<int>& allColumns() {
     static const QList<int> columns = [] {
         QList<int> result;
@@ -106,6 +119,7 @@ void SharedTable::open() {
 
 void SharedTable::close() {
     Reshape reshape(*this);
+    m_unsettled.reset();
     if (!active())
         return;
     emit aboutToReset();
@@ -475,10 +489,51 @@ void SharedTable::post() {
     refreshIfPending();
 }
 
+void SharedTable::commitWrite(RecordWriter& writer, WriteKind kind, qint64 code) {
+    try {
+        if (writer.commit() == Database::Commit::KeptAfterLostReply)
+            m_connectionNote = keptNote(kind == WriteKind::Deleted);
+    } catch (const CommitUndecided& undecided) {
+        m_unsettled = Unsettled{undecided.transaction, kind, code, kind != WriteKind::Deleted};
+        throw;
+    }
+}
+
+std::optional<qint64> SharedTable::earlierWriteKept(WriteKind kind, qint64 code) {
+    if (!m_unsettled)
+        return std::nullopt;
+    const Unsettled earlier = *m_unsettled;
+    switch (m_connection->database().fateOf(earlier.transaction)) {
+    case Database::Fate::Unknown:
+        throw AppError(kStillUndecided);
+    case Database::Fate::NotKept:
+        m_unsettled.reset();
+        return std::nullopt;
+    case Database::Fate::Kept:
+        break;
+    }
+    m_unsettled.reset();
+    m_connectionNote = keptNote(earlier.kind == WriteKind::Deleted);
+    const bool same =
+        earlier.kind == kind && (kind == WriteKind::Deleted ? earlier.code == code : earlier.formOpen);
+    if (same)
+        return earlier.code;
+    refreshFromBase(); // another write, its form since cancelled: shown as the base holds it
+    return std::nullopt;
+}
+
 void SharedTable::insertRecord() {
+    if (const auto kept = earlierWriteKept(WriteKind::Added, 0)) {
+        finishInsert(*kept);
+        return;
+    }
     RecordWriter writer(m_connection->database());
     const qint64 code = writer.insert(m_buffer);
-    writer.commit();
+    commitWrite(writer, WriteKind::Added, code);
+    finishInsert(code);
+}
+
+void SharedTable::finishInsert(qint64 code) {
     m_buffer[0] = QString::number(code);
     m_codes.append(code);
     // The last block was read when the record was not there yet.
@@ -487,6 +542,11 @@ void SharedTable::insertRecord() {
 }
 
 void SharedTable::updateRecord() {
+    const qint64 code = m_codes.at(m_row);
+    if (earlierWriteKept(WriteKind::Changed, code)) {
+        finishUpdate();
+        return;
+    }
     RecordWriter writer(m_connection->database());
     switch (writer.update(m_original, m_buffer)) {
     case RecordWriter::Outcome::Deleted:
@@ -494,11 +554,15 @@ void SharedTable::updateRecord() {
     case RecordWriter::Outcome::ChangedElsewhere:
         throw AppError(kChangedElsewhereMessage);
     case RecordWriter::Outcome::Written:
-        writer.commit();
+        commitWrite(writer, WriteKind::Changed, code);
         break;
     case RecordWriter::Outcome::Unchanged:
         break;
     }
+    finishUpdate();
+}
+
+void SharedTable::finishUpdate() {
     // Fields other machines changed meanwhile show with ours.
     std::optional<Schema::Record> stored;
     try {
@@ -517,6 +581,8 @@ void SharedTable::cancel() {
 
 void SharedTable::cancelEditing() {
     Reshape reshape(*this);
+    if (m_unsettled)
+        m_unsettled->formOpen = false;
     if (m_state == State::Insert) {
         const int row = m_row;
         emit rowAboutToBeRemoved(row);
@@ -544,9 +610,11 @@ void SharedTable::remove(bool withOpenDeadlines) {
     if (m_row < 0)
         throw AppError(QStringLiteral("Não há registro para excluir."));
     const qint64 removed = m_codes.at(m_row);
-    RecordWriter writer(m_connection->database());
-    writer.remove(removed, withOpenDeadlines);
-    writer.commit();
+    if (!earlierWriteKept(WriteKind::Deleted, removed)) {
+        RecordWriter writer(m_connection->database());
+        writer.remove(removed, withOpenDeadlines);
+        commitWrite(writer, WriteKind::Deleted, removed);
+    }
     const int row = m_row;
     emit rowAboutToBeRemoved(row);
     m_codes.removeAt(row);

@@ -9,10 +9,13 @@
 #include <QObject>
 #include <QVector>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class Connection;
 class QTimer;
 class RecordReader;
+class RecordWriter;
 
 // The one shared record set over table clientes that every window works on: one current
 // record, one state, one filter and one order. The visible set is a snapshot of record
@@ -108,6 +111,12 @@ class SharedTable : public QObject {
     // row meanwhile is not the user choosing a record.
     bool reshaping() const { return m_reshaping > 0; }
 
+    // A save or deletion whose answer from the server was lost, and which the server, reached
+    // again, said it had kept: the sentence that tells the user, once; empty when there is
+    // none. A write whose fate the server could not tell yet (CommitUndecided) is asked about
+    // before the next save or deletion, and never made twice.
+    QString takeConnectionNote() { return std::exchange(m_connectionNote, QString()); }
+
   signals:
     void stateChanged();
     void currentChanged();
@@ -143,6 +152,23 @@ class SharedTable : public QObject {
     std::optional<Schema::Record> readRecord(qint64 code) const;
     void insertRecord();
     void updateRecord();
+    void finishInsert(qint64 code);
+    void finishUpdate();
+
+    // A write of this table whose COMMIT got no answer and whose fate is not known yet.
+    enum class WriteKind { Added, Changed, Deleted };
+    struct Unsettled {
+        qint64 transaction;
+        WriteKind kind;
+        qint64 code;
+        bool formOpen; // the record added or changed is still being edited
+    };
+    // Commits, remembering a write whose fate is not known.
+    void commitWrite(RecordWriter& writer, WriteKind kind, qint64 code);
+    // Before a write: when the write asked for now is the unsettled one and the server kept
+    // it, its record's number (it is then not made again); throws while the server cannot
+    // tell.
+    std::optional<qint64> earlierWriteKept(WriteKind kind, qint64 code);
 
     struct Reshape;
 
@@ -172,4 +198,7 @@ class SharedTable : public QObject {
 
     mutable RowCache m_rows;
     mutable bool m_readFailureSaid = false;
+
+    std::optional<Unsettled> m_unsettled;
+    QString m_connectionNote;
 };

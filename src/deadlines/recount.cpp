@@ -5,6 +5,7 @@
 #include "data/deadlinetables.h"
 #include "data/historywriter.h"
 #include "data/recordreader.h"
+#include "data/serverhistory.h"
 #include "storage/nativequery.h"
 #include "writetransaction.h"
 
@@ -106,6 +107,8 @@ Applied apply(DeadlineStore& store, const QList<Item>& items, const QString& rea
     const Database& db = store.database();
     const Progress::Scope progress(static_cast<int>(items.size()));
     WriteTransaction transaction(db);
+    if (db.isServer())
+        ServerHistory::declareReason(db, QStringLiteral("Recontado: ") + reason);
     const Stamp changed = Stamp::now(db, store.clock());
     NativeQuery::Statement update(
         db, QStringLiteral(

@@ -9,6 +9,7 @@
 #include "data/datamodule.h"
 #include "data/sharedtable.h"
 #include "storage/nativequery.h"
+#include "storage/server.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,19 @@ NetworkWindow::NetworkWindow(ProgramFolders& folders, QWidget* parent)
     centreOnScreen();
 }
 
+QString NetworkWindow::acceptServerText(const QString& text) {
+    const Server::StationText kept = Server::stationText(text);
+    if (!kept.password.isEmpty()) {
+        m_typed = {kept.text, kept.password};
+        Dialogs::message(
+            this,
+            QStringLiteral("A senha foi retirada do texto de conexão e não será gravada. Ela fica só na "
+                           "memória enquanto o programa estiver aberto; depois, será pedida ao conectar, ou "
+                           "lida do arquivo ~/.pgpass desta estação, se estiver nele."));
+    }
+    return kept.text;
+}
+
 void NetworkWindow::BtnServidorClick() {
     const QString text = ui.EServidor->text().trimmed();
     if (!Database::isServerText(text)) {
@@ -32,7 +46,13 @@ void NetworkWindow::BtnServidorClick() {
                                         "postgresql://servidor/velmora?user=maria."));
         return;
     }
-    setFolderText(text);
+    try {
+        const QString kept = acceptServerText(text);
+        ui.EServidor->setText(kept);
+        setFolderText(kept);
+    } catch (const AppError& error) {
+        Dialogs::message(this, error.message());
+    }
 }
 
 void NetworkWindow::BtnTestarConexaoClick() {
@@ -47,8 +67,10 @@ void NetworkWindow::BtnTestarConexaoClick() {
     try {
         Connection probe;
         probe.setPasswordPrompt(m_data->ADOConnection1->passwordPrompt());
-        probe.setConnectionString(text);
+        probe.setConnectionString(acceptServerText(text));
         probe.usePasswordOf(*m_data->ADOConnection1);
+        if (m_typed.text == probe.connectionString())
+            probe.setPassword(m_typed.password);
         probe.open();
         const qint64 records =
             NativeQuery::integers(probe.database(), QStringLiteral("SELECT count(*) FROM clientes"), {})
@@ -86,16 +108,26 @@ void NetworkWindow::Button2Click() {
 void NetworkWindow::connectToFolder() {
     ProgramFolders* principal = &m_folders;
     DataModule* data = m_data;
-    if (data->ADOConnection1->connected())
-        data->ADOConnection1->close();
-    data->ADOTable1->close();
-    TextFile::writeText(principal->meudir + SettingsFiles::kRede, folderText());
+    const QString rede = principal->meudir + SettingsFiles::kRede;
     if (Database::isServerText(folderText())) {
-        data->ADOConnection1->setConnectionString(folderText().trimmed());
+        // Checked, and its password taken out, before anything is closed or written.
+        const QString server = acceptServerText(folderText());
+        setFolderText(server);
+        if (data->ADOConnection1->connected())
+            data->ADOConnection1->close();
+        data->ADOTable1->close();
+        TextFile::writeText(rede, server, TextFile::Access::OwnerOnly);
+        data->ADOConnection1->setConnectionString(server);
+        if (m_typed.text == server)
+            data->ADOConnection1->setPassword(m_typed.password);
         data->ADOConnection1->open();
         data->ADOTable1->open();
         return;
     }
+    if (data->ADOConnection1->connected())
+        data->ADOConnection1->close();
+    data->ADOTable1->close();
+    TextFile::writeText(rede, folderText(), TextFile::Access::OwnerOnly);
     if (!folderText().isEmpty()) {
         principal->minhabase = Folders::devolvebarra(folderText());
     } else {

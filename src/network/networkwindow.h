@@ -2,11 +2,13 @@
 
 #include "common/formwindow.h"
 #include "common/programfolders.h"
+#include "storage/server.h"
 #include "ui_networkwindow.h"
 
 class DataModule;
 
-// "Localizar Base": the folder of a base shared in a network folder, kept in rede.ini.
+// "Localizar Base": the folder of a base shared in a network folder, or a server's connection
+// text, kept in rede.ini, which only its user may read.
 class NetworkWindow : public FormWindow<Ui::TForm3> {
     Q_OBJECT
   public:
@@ -32,7 +34,12 @@ class NetworkWindow : public FormWindow<Ui::TForm3> {
 
   private:
     void connectToFolder();
+    // A server's connection text as a station keeps it (Server::stationText): a password in
+    // it taken out, kept in memory and the user told. Throws AppError for a text refused.
+    QString acceptServerText(const QString& text);
 
     ProgramFolders& m_folders;
     DataModule* m_data = nullptr;
+    // The password taken out of a connection text, with the text it is for; never written.
+    Server::StationText m_typed;
 };

@@ -11,6 +11,7 @@
 #include "data/recordreader.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
+#include "data/serverhistory.h"
 #include "storage/nativequery.h"
 #include "storage/server.h"
 #include "transfer/windowsbase.h"
@@ -176,11 +177,18 @@ void compare(const Database& base, const QVector<qint64>& numbers, const Databas
 // gave, those of records deleted since included, so none is given twice.
 void continueNumbering(const Database& base, const Database& server) {
     const qint64 last = std::max(Schema::nextRecordNumber(base), Schema::nextRecordNumber(server)) - 1;
-    if (last < 1)
-        return;
-    NativeQuery::Statement follow(server, QStringLiteral("SELECT setval(?::regclass, ?, true)"));
-    follow.bindAll({Schema::serverSequence(server), last});
-    follow.step();
+    if (last >= 1)
+        ServerHistory::numberAfter(server, last);
+}
+
+// The server's connection text as the note keeps it, read by every station of the folder: no
+// password is ever written in it.
+QString withoutPassword(const QString& connectionText) {
+    try {
+        return Server::stationText(connectionText).text;
+    } catch (const AppError&) {
+        return Server::displayName(connectionText); // a text of other parameters: the password hidden
+    }
 }
 
 // A base file named base.mdb gets a name no station opens: base-enviada.mdb, or with "-2",
@@ -219,6 +227,8 @@ Sent send(const QString& basePath, const Database& server) {
         RecordWriter writer(server);
         refuseUnlessEmpty(server);
         sent.events = History::copyEvents(base, server);
+        if (count(server, History::kTable) != sent.events)
+            throw AppError(QStringLiteral("O servidor não guardou o histórico inteiro. Nada foi enviado."));
         if (versionOf(base) >= 3) // its hearings keep their names in the calendars
             Schema::setIdentity(server, Schema::identity(base));
         writer.setManySource(QStringLiteral("base enviada de %1").arg(basePath));
@@ -228,8 +238,6 @@ Sent send(const QString& basePath, const Database& server) {
         sent.deadlineRows = DeadlineTables::copy(base, server);
         compare(base, numbers, server);
         DeadlineTables::compare(base, server);
-        if (count(server, History::kTable) != sent.events)
-            throw AppError(QStringLiteral("O servidor não guardou o histórico inteiro. Nada foi enviado."));
 
         refuseWrites(base);
         base.commit();
@@ -237,7 +245,7 @@ Sent send(const QString& basePath, const Database& server) {
             sent.keptAs = renameOldBase(basePath);
             if (!sent.keptAs.isEmpty()) {
                 notePath = folder + kNoteFile;
-                TextFile::writeText(notePath, Server::displayName(server.name()));
+                TextFile::writeText(notePath, withoutPassword(server.name()));
             }
             writer.commit();
         } catch (const AppError&) {

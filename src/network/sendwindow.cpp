@@ -8,6 +8,7 @@
 #include "data/datamodule.h"
 #include "data/sharedtable.h"
 #include "sendtoserver.h"
+#include "storage/server.h"
 
 #include <QFileInfo>
 
@@ -59,6 +60,14 @@ void SendWindow::BtnEnviarClick() {
                                         "postgresql://servidor/velmora?user=maria."));
         return;
     }
+    // The text as rede.ini will keep it; a password in it stays in memory.
+    Server::StationText station;
+    try {
+        station = Server::stationText(server);
+    } catch (const AppError& error) {
+        Dialogs::message(this, error.message());
+        return;
+    }
     if (!Dialogs::confirm(this, QStringLiteral("Enviar todos os registros de %1 ao servidor? Feche antes o "
                                                "programa nas outras estações que usam esta base: depois do "
                                                "envio ela não aceita mais alterações.")
@@ -67,7 +76,8 @@ void SendWindow::BtnEnviarClick() {
 
     Connection target;
     target.setPasswordPrompt(m_data->ADOConnection1->passwordPrompt());
-    target.setConnectionString(server);
+    target.setConnectionString(station.text);
+    target.setPassword(station.password);
     const bool inUse = sendingTheBaseInUse(path);
     SendToServer::Sent sent;
     try {
@@ -114,7 +124,8 @@ void SendWindow::BtnEnviarClick() {
 // rede.ini names the server, and the register shows its records; the password given for the
 // sending is not asked again.
 void SendWindow::useServer(const Connection& server) {
-    TextFile::writeText(m_folders.meudir + SettingsFiles::kRede, server.connectionString());
+    TextFile::writeText(m_folders.meudir + SettingsFiles::kRede, server.connectionString(),
+                        TextFile::Access::OwnerOnly);
     Connection* connection = m_data->ADOConnection1;
     connection->close();
     m_data->ADOTable1->close();

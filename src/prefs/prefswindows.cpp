@@ -2,10 +2,13 @@
 
 #include "common/apperror.h"
 #include "common/dialogs.h"
+#include "common/folders.h"
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
 #include "register/citylists.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 // ---- accents ----
@@ -103,4 +106,68 @@ void DriveDialog::BletraClick() {
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
     }
+}
+
+// ---- the office ----
+
+OfficeDialog::OfficeDialog(const ProgramFolders& folders, QWidget* parent)
+    : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_folders(folders) {
+    connect(ui.Bgravar, &QPushButton::clicked, this, &OfficeDialog::BgravarClick);
+    connect(ui.Bsair, &QPushButton::clicked, this, &QWidget::hide);
+    connect(ui.BtnPastaModelos, &QPushButton::clicked, this, &OfficeDialog::chooseTemplatesFolder);
+    centreOnScreen();
+}
+
+void OfficeDialog::iniciar() {
+    try {
+        m_saved = OfficeSettings::read(m_folders.meudir);
+    } catch (const AppError& error) {
+        Dialogs::error(this, error.message());
+    }
+    fill(m_saved);
+    emit settingsChanged(m_saved);
+}
+
+// Opened again, the window shows what is in force, not what was typed and left unsaved.
+void OfficeDialog::showEvent(QShowEvent* event) {
+    fill(m_saved);
+    FormWindow::showEvent(event);
+}
+
+void OfficeDialog::fill(const OfficeSettings& settings) {
+    ui.ECidadeEscritorio->setText(settings.city);
+    ui.EPastaModelos->setText(QDir::toNativeSeparators(settings.templatesFolder));
+    ui.EPastaModelos->setPlaceholderText(
+        Folders::shownPath(m_folders.meudir + SettingsFiles::kTemplatesFolder));
+}
+
+OfficeSettings OfficeDialog::settings() const {
+    return {ui.ECidadeEscritorio->text().trimmed(),
+            QDir::fromNativeSeparators(ui.EPastaModelos->text().trimmed())};
+}
+
+void OfficeDialog::chooseTemplatesFolder() {
+    const QString current = settings().templatesFolder;
+    const QString folder = Dialogs::existingFolder(this, QStringLiteral("Pasta dos modelos"),
+                                                   current.isEmpty() ? m_folders.meudir : current);
+    if (!folder.isEmpty())
+        ui.EPastaModelos->setText(QDir::toNativeSeparators(folder));
+}
+
+void OfficeDialog::BgravarClick() {
+    const OfficeSettings typed = settings();
+    if (!typed.templatesFolder.isEmpty() && !QFileInfo(typed.templatesFolder).isDir()) {
+        Dialogs::message(this, QStringLiteral("A pasta dos modelos não foi encontrada: %1")
+                                   .arg(QDir::toNativeSeparators(typed.templatesFolder)));
+        return;
+    }
+    try {
+        typed.write(m_folders.meudir);
+    } catch (const AppError& error) {
+        Dialogs::error(this, error.message());
+        return;
+    }
+    m_saved = typed;
+    emit settingsChanged(m_saved);
+    Dialogs::message(this, QStringLiteral("as configurações foram realizadas"));
 }

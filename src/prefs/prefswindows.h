@@ -2,9 +2,11 @@
 
 #include "common/formwindow.h"
 #include "common/programfolders.h"
+#include "officesettings.h"
 #include "ui_accentsdialog.h"
 #include "ui_drivedialog.h"
 #include "ui_listeditor.h"
+#include "ui_officedialog.h"
 
 // "Configurar Acentos": whether accented letters may be typed in the register, kept in
 // acentos.ini. The choice in force is the state of its first option at every keystroke.
@@ -58,4 +60,33 @@ class DriveDialog : public FormWindow<Ui::TFRM_Drive> {
 
   private:
     const ProgramFolders& m_folders;
+};
+
+// "Escritório": the office's own preferences, kept in escritorio.ini: the city its documents
+// are dated at, and the folder its document templates are kept in (empty: the Modelos folder
+// of the user's settings).
+class OfficeDialog : public FormWindow<Ui::TFRM_Escritorio> {
+    Q_OBJECT
+  public:
+    OfficeDialog(const ProgramFolders& folders, QWidget* parent);
+
+    // At start-up: escritorio.ini, when there is one.
+    void iniciar();
+    OfficeSettings settings() const;
+    // "Gravar".
+    void BgravarClick();
+
+  signals:
+    // The preferences in force, at start-up and each time they are saved.
+    void settingsChanged(const OfficeSettings& settings);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void fill(const OfficeSettings& settings);
+    void chooseTemplatesFolder();
+
+    const ProgramFolders& m_folders;
+    OfficeSettings m_saved;
 };

@@ -66,6 +66,7 @@ RegisterWindow::RegisterWindow(const ProgramFolders& folders, QWidget* parent)
         emit historyRequested(code, code > 0 ? currentName() : QString());
     });
     connect(ui.BtnPrazos, &QPushButton::clicked, this, &RegisterWindow::BtnPrazosClick);
+    connect(ui.BtnDocumentos, &QPushButton::clicked, this, &RegisterWindow::documentsRequested);
     connect(ui.BtnSair, &QPushButton::clicked, this, &RegisterWindow::BtnSairClick);
     connect(ui.Button10, &QPushButton::clicked, this, &RegisterWindow::Button10Click);
     connect(ui.Button2, &QPushButton::clicked, this, &RegisterWindow::Button2Click);
@@ -90,12 +91,15 @@ RegisterWindow::RegisterWindow(const ProgramFolders& folders, QWidget* parent)
 
 RegisterWindow::~RegisterWindow() = default;
 
+// A save whose answer the server lost but which it kept is told once it is done.
 template <typename Handler> void RegisterWindow::guarded(Handler handler) {
     try {
         handler();
     } catch (const AppError& error) {
         showError(error.message());
     }
+    if (const QString note = m_table ? m_table->takeConnectionNote() : QString(); !note.isEmpty())
+        Dialogs::message(this, note);
 }
 
 void RegisterWindow::showError(const QString& message) {

@@ -104,6 +104,8 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     void historyRequested(qint64 code, const QString& name);
     // "Prazos": the deadlines of the record with this number.
     void deadlinesRequested(qint64 code);
+    // "Documentos": the documents filled from the records.
+    void documentsRequested();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -73,6 +73,7 @@ void ReportWindow::setUpToolbars() {
     connect(ui.SpeedButton1, &QToolButton::clicked, this, [this] { m_browser->pageSetup(); });
     connect(ui.SpeedButton5, &QToolButton::clicked, this, &ReportWindow::SpeedButton5Click);
     connect(ui.BtnSalvarPDF, &QToolButton::clicked, this, &ReportWindow::BtnSalvarPDFClick);
+    connect(ui.BtnDocumentos, &QToolButton::clicked, this, &ReportWindow::documentsRequested);
     connect(ui.SpeedButton6, &QToolButton::clicked, this, &QWidget::hide);
 
     const struct {
@@ -135,6 +136,7 @@ void ReportWindow::setToolbarPictures() {
                     {ui.SpeedButton1, QStyle::SP_FileDialogNewFolder},
                     {ui.SpeedButton5, QStyle::SP_DialogApplyButton},
                     {ui.BtnSalvarPDF, QStyle::SP_DriveFDIcon},
+                    {ui.BtnDocumentos, QStyle::SP_FileIcon},
                     {ui.SpeedButton6, QStyle::SP_DialogCloseButton},
                     {ui.SpeedButton14, QStyle::SP_DialogSaveButton},
                     {ui.SpeedButton15, QStyle::SP_DialogOpenButton}};

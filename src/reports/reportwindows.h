@@ -59,6 +59,8 @@ class ReportWindow : public FormWindow<Ui::TFRM_Impressao> {
     void registerRequested(int page);
     // The table font changed: the last listing is to be made again.
     void listingRepeatRequested();
+    // "Documentos": the documents filled from the records.
+    void documentsRequested();
 
   private:
     void setUpToolbars();

@@ -18,6 +18,8 @@ struct Database::Handle {
     // Between a BEGIN and its end: a connection lost then is not made again until the
     // transaction is ended, so what follows never runs outside it.
     bool inTransaction = false;
+    // The server's id of the transaction that writes, known before its COMMIT is sent.
+    qint64 transaction = 0;
 
     Handle() = default;
     Handle(const Handle&) = delete;
@@ -114,7 +116,12 @@ pg_conn* Database::serverHandle() const {
 }
 
 void Database::beginWrite() const {
-    NativeQuery::exec(*this, isServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    if (isServer()) {
+        m_handle->transaction = Server::beginWrite(serverHandle());
+        m_handle->inTransaction = true;
+        return;
+    }
+    NativeQuery::exec(*this, QStringLiteral("BEGIN IMMEDIATE"));
     m_handle->inTransaction = true;
 }
 
@@ -130,8 +137,53 @@ void Database::beginSnapshot() const {
     NativeQuery::exec(*this, QStringLiteral("SELECT count(*) FROM sqlite_master"));
 }
 
-void Database::commit() const {
-    endTransaction(QStringLiteral("COMMIT"));
+namespace {
+
+const QString kLostReply =
+    QStringLiteral("A conexão com o servidor da base de dados caiu no momento da gravação. ");
+
+} // namespace
+
+Database::Commit Database::commit() const {
+    if (!isServer()) {
+        endTransaction(QStringLiteral("COMMIT"));
+        return Commit::Acknowledged;
+    }
+    const qint64 transaction = m_handle->transaction;
+    try {
+        endTransaction(QStringLiteral("COMMIT"));
+        return Commit::Acknowledged;
+    } catch (const AppError& failure) {
+        // A server that answered with a refusal did not keep the transaction; one that did not
+        // answer may have.
+        if (!m_handle->server || !Server::lost(m_handle->server) || transaction == 0)
+            throw;
+        switch (fateOf(transaction)) {
+        case Fate::Kept:
+            return Commit::KeptAfterLostReply;
+        case Fate::NotKept:
+            throw NotCommitted(
+                kLostReply +
+                QStringLiteral("A conexão foi refeita e o servidor confirmou que nada foi gravado; "
+                               "tente de novo.\n\nDetalhe: ") +
+                failure.message().section(QStringLiteral("Detalhe: "), -1));
+        case Fate::Unknown:
+            break;
+        }
+        throw CommitUndecided(
+            kLostReply +
+                QStringLiteral("O servidor ainda não pôde ser consultado, e não se sabe se a gravação foi "
+                               "concluída. O programa confere isso com o servidor antes de gravar de "
+                               "novo."),
+            transaction);
+    }
+}
+
+Database::Fate Database::fateOf(qint64 transaction) const {
+    const Handle& open = handle();
+    if (!open.server)
+        throw AppError(QStringLiteral("A base de dados está num arquivo, não num servidor."));
+    return Server::fateOf(open.server, transaction, open.lockTimeout);
 }
 
 void Database::rollback() const {
@@ -143,8 +195,10 @@ void Database::endTransaction(const QString& sql) const {
     struct Ended {
         Handle* handle;
         ~Ended() {
-            if (handle)
-                handle->inTransaction = false;
+            if (!handle)
+                return;
+            handle->inTransaction = false;
+            handle->transaction = 0;
         }
     } ended{m_handle.get()};
     NativeQuery::exec(*this, sql);

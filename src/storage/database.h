@@ -50,8 +50,18 @@ class Database {
     // snapshot of the base however others write meanwhile, and their end.
     void beginWrite() const;
     void beginSnapshot() const;
-    void commit() const;
+    // Ends the transaction, keeping what it wrote. When the answer to a server's COMMIT is
+    // lost (the network cut, the server restarted), the server is reached again and asked
+    // how the transaction ended: kept gives KeptAfterLostReply; not kept throws NotCommitted;
+    // when the server cannot be asked yet, CommitUndecided carries the transaction's id, for
+    // fateOf() before the work is tried again, so that it is never done twice.
+    enum class Commit { Acknowledged, KeptAfterLostReply };
+    Commit commit() const;
     void rollback() const;
+
+    // How a server's transaction ended, by the id CommitUndecided gave.
+    enum class Fate { Kept, NotKept, Unknown };
+    Fate fateOf(qint64 transaction) const;
 
   private:
     struct Handle;
@@ -66,6 +76,21 @@ class Database {
 class PasswordNeeded : public AppError {
   public:
     using AppError::AppError;
+};
+
+// A transaction whose COMMIT got no answer, and which the server, reached again, did not keep.
+class NotCommitted : public AppError {
+  public:
+    using AppError::AppError;
+};
+
+// A transaction whose COMMIT got no answer, and whose end the server could not be asked about
+// yet: whether it was kept is not known.
+class CommitUndecided : public AppError {
+  public:
+    CommitUndecided(const QString& message, qint64 transaction)
+        : AppError(message), transaction(transaction) {}
+    qint64 transaction;
 };
 
 // A record the base would not store for what it holds: a number another record has, or a

@@ -2,7 +2,10 @@
 
 #include "common/apperror.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSysInfo>
+#include <QThread>
 #include <QtEndian>
 #include <libpq-fe.h>
 #include <memory>
@@ -29,32 +32,61 @@ QString withDetail(const QString& sentence, const QString& detail) {
     return trimmed.isEmpty() ? sentence : sentence + QStringLiteral("\n\nDetalhe: ") + trimmed;
 }
 
-// Why a connection could not be made, in Portuguese.
-QString connectionFailure(const QString& text, const QString& detail) {
-    const QString where = displayName(text);
+// One failure of connecting as the user can act on it, in Portuguese, said in one sentence;
+// libpq's own text follows as the detail. The user and database named are those the text
+// asked for.
+QString connectionSentence(const QString& where, const QString& detail) {
     const QString lower = detail.toLower();
-    QString sentence;
-    if (lower.contains(QStringLiteral("does not exist")) && lower.contains(QStringLiteral("database")))
-        sentence = QStringLiteral("A base de dados indicada não existe no servidor (%1).").arg(where);
-    else if (lower.contains(QStringLiteral("role")) && lower.contains(QStringLiteral("does not exist")))
-        sentence = QStringLiteral("O usuário indicado não existe no servidor (%1).").arg(where);
-    else if (lower.contains(QStringLiteral("password authentication failed")))
-        sentence = QStringLiteral("A senha não confere (%1).").arg(where);
-    else if (lower.contains(QStringLiteral("permission denied")) ||
-             lower.contains(QStringLiteral("pg_hba.conf")) ||
-             lower.contains(QStringLiteral("not permitted to log in")))
-        sentence = QStringLiteral("O servidor recusou a conexão deste usuário: ele não tem permissão (%1).")
-                       .arg(where);
-    else if (lower.contains(QStringLiteral("ssl")))
-        sentence = QStringLiteral("A conexão segura (SSL) com o servidor falhou (%1).").arg(where);
-    else if (lower.contains(QStringLiteral("invalid")) || lower.contains(QStringLiteral("missing")) ||
-             lower.contains(QStringLiteral("unrecognized")) ||
-             lower.contains(QStringLiteral("definition of service")))
-        sentence =
-            QStringLiteral("O texto de conexão com o servidor não pôde ser entendido (%1).").arg(where);
-    else
-        sentence = QStringLiteral("O servidor da base de dados não pôde ser alcançado (%1).").arg(where);
-    return withDetail(sentence, detail);
+    const auto has = [&lower](const char* words) { return lower.contains(QLatin1String(words)); };
+    if (has("no password supplied"))
+        return QStringLiteral("O servidor %1 pede uma senha para este usuário e nenhuma foi dada. Digite-a "
+                              "quando o programa pedir, ou guarde-a no arquivo ~/.pgpass desta estação.")
+            .arg(where);
+    if (has("password authentication failed"))
+        return QStringLiteral("A senha não confere: o servidor %1 recusou a senha dada para este usuário.")
+            .arg(where);
+    if (has("no pg_hba.conf entry") || has("pg_hba.conf rejects"))
+        return QStringLiteral("O servidor %1 não aceita este usuário desta estação nesta base: falta uma "
+                              "linha para ela no pg_hba.conf do servidor, ou o servidor exige conexão "
+                              "criptografada (hostssl) e ela não foi feita. O responsável pelo servidor "
+                              "confere o pg_hba.conf e o ssl do servidor.")
+            .arg(where);
+    if (has("does not support ssl"))
+        return QStringLiteral("O servidor %1 não oferece conexão criptografada (SSL), que o texto de conexão "
+                              "exige (sslmode). O responsável pelo servidor liga o ssl no postgresql.conf.")
+            .arg(where);
+    if (has("certificate") || has("root cert"))
+        return QStringLiteral(
+                   "O certificado do servidor %1 não foi reconhecido: ele não foi assinado pela autoridade "
+                   "indicada em sslrootcert, ou não é o deste servidor. Nada foi enviado a ele.")
+            .arg(where);
+    if (has("ssl"))
+        return QStringLiteral("A conexão criptografada (SSL) com o servidor %1 falhou.").arg(where);
+    if (has("database") && has("does not exist"))
+        return QStringLiteral("A base de dados indicada não existe no servidor %1.").arg(where);
+    if (has("role") && has("does not exist"))
+        return QStringLiteral("O usuário indicado não existe no servidor %1.").arg(where);
+    if (has("authentication failed"))
+        return QStringLiteral("O servidor %1 não reconheceu este usuário.").arg(where);
+    if (has("permission denied for database") || has("not permitted to log in") || has("connect privilege"))
+        return QStringLiteral("O usuário indicado não tem permissão para usar esta base no servidor %1: o "
+                              "responsável pelo servidor dá a ele o papel %2.")
+            .arg(where, QStringLiteral("velmora_equipe"));
+    if (has("too many clients") || has("starting up") || has("shutting down") || has("in recovery"))
+        return QStringLiteral("O servidor %1 não aceita conexões agora (está sendo iniciado, desligado ou "
+                              "tem conexões demais). Tente de novo em alguns instantes.")
+            .arg(where);
+    if (has("invalid") || has("missing") || has("unrecognized") || has("definition of service") ||
+        has("service file"))
+        return QStringLiteral("O texto de conexão com o servidor não pôde ser entendido (%1).").arg(where);
+    return QStringLiteral(
+               "O servidor da base de dados não pôde ser alcançado (%1): confira o endereço, a rede "
+               "e se o servidor está ligado.")
+        .arg(where);
+}
+
+QString connectionFailure(const QString& text, const QString& detail) {
+    return withDetail(connectionSentence(displayName(text), detail), detail);
 }
 
 // The failure of a statement thrown as what it is: a record the server refused for what it
@@ -238,8 +270,10 @@ pg_conn* connect(const QString& connectionText, const QString& password, int loc
     // service) comes after and wins; then the password the user typed, if any.
     const QByteArray text = connectionText.trimmed().toUtf8();
     const QByteArray secret = password.toUtf8();
+    // The station's name, which the server writes in the history of every change it makes.
+    const QByteArray station = stationName().toUtf8();
     std::vector<const char*> keywords = {"connect_timeout", "application_name", "client_encoding", "dbname"};
-    std::vector<const char*> values = {"10", "Velmora", "UTF8", text.constData()};
+    std::vector<const char*> values = {"10", station.constData(), "UTF8", text.constData()};
     if (!password.isEmpty()) {
         keywords.push_back("password");
         values.push_back(secret.constData());
@@ -289,6 +323,141 @@ bool reconnect(pg_conn* connection, int lockTimeout) {
 void disconnect(pg_conn* connection) {
     if (connection)
         PQfinish(connection);
+}
+
+QString stationName() {
+    const QString host = QSysInfo::machineHostName();
+    return host.isEmpty() ? QStringLiteral("Velmora") : host;
+}
+
+namespace {
+
+// What a station's connection text may name: where the server and base are, who connects,
+// how the connection is secured, and the station's name. A password is never kept in it.
+const QStringList& allowedParameters() {
+    static const QStringList names = {QStringLiteral("host"),
+                                      QStringLiteral("port"),
+                                      QStringLiteral("dbname"),
+                                      QStringLiteral("user"),
+                                      QStringLiteral("sslmode"),
+                                      QStringLiteral("sslrootcert"),
+                                      QStringLiteral("connect_timeout"),
+                                      QStringLiteral("application_name"),
+                                      QStringLiteral("service")};
+    return names;
+}
+
+// The parameters a connection text sets, as libpq reads it, by name. Throws AppError for a
+// text libpq cannot read.
+QMap<QString, QString> parameters(const QString& connectionText) {
+    char* failure = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connectionText.trimmed().toUtf8().constData(), &failure);
+    if (!options) {
+        const QString detail = failure ? QString::fromUtf8(failure) : QString();
+        PQfreemem(failure);
+        throw AppError(
+            withDetail(QStringLiteral("O texto de conexão com o servidor não pôde ser entendido (%1).")
+                           .arg(displayName(connectionText)),
+                       detail));
+    }
+    QMap<QString, QString> set;
+    for (const PQconninfoOption* option = options; option->keyword; ++option)
+        if (option->val && *option->val)
+            set.insert(QString::fromUtf8(option->keyword), QString::fromUtf8(option->val));
+    PQconninfoFree(options);
+    return set;
+}
+
+// The text without its password: the one of a URI's user (user:senha@), and a password=
+// parameter, in a URI's query or as a key=value pair.
+QString passwordRemoved(const QString& connectionText) {
+    QString text = connectionText.trimmed();
+    static const QRegularExpression uriPassword(QStringLiteral(R"(^(postgres(?:ql)?://[^:/?#@]*):[^@/?#]*@)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    text.replace(uriPassword, QStringLiteral("\\1@"));
+    static const QRegularExpression queryPassword(QStringLiteral(R"(([?&])password=[^&#]*&?)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    text.replace(queryPassword, QStringLiteral("\\1"));
+    if (!text.startsWith(QStringLiteral("postgres"), Qt::CaseInsensitive)) {
+        static const QRegularExpression pairPassword(
+            QStringLiteral(R"(\bpassword\s*=\s*('(?:[^'\\]|\\.)*'|\S*)\s*)"),
+            QRegularExpression::CaseInsensitiveOption);
+        return text.replace(pairPassword, QString()).trimmed();
+    }
+    while (text.endsWith(u'&') || text.endsWith(u'?'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+StationText stationText(const QString& connectionText) {
+    const QMap<QString, QString> set = parameters(connectionText);
+    QStringList refused;
+    for (auto parameter = set.cbegin(); parameter != set.cend(); ++parameter)
+        if (parameter.key() != u"password" && !allowedParameters().contains(parameter.key()))
+            refused << parameter.key();
+    if (!refused.isEmpty())
+        throw AppError(
+            QStringLiteral(
+                "O texto de conexão não pode ter %1 %2: uma estação usa só host, port, dbname, user, "
+                "sslmode, sslrootcert, connect_timeout, application_name e service. Nada foi "
+                "gravado.")
+                .arg(refused.size() == 1 ? QStringLiteral("o parâmetro") : QStringLiteral("os parâmetros"),
+                     refused.join(QStringLiteral(", "))));
+    StationText kept{passwordRemoved(connectionText), set.value(QStringLiteral("password"))};
+    if (!kept.password.isEmpty() && parameters(kept.text).contains(QStringLiteral("password")))
+        throw AppError(
+            QStringLiteral("A senha escrita no texto de conexão não pôde ser separada dele; escreva o "
+                           "texto sem a senha, que será pedida ao conectar."));
+    return kept;
+}
+
+qint64 beginWrite(pg_conn* connection) {
+    const std::unique_ptr<pg_result, void (*)(pg_result*)> result(
+        PQexec(connection, "BEGIN; SELECT txid_current()"), PQclear);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1) {
+        if (PQtransactionStatus(connection) == PQTRANS_INERROR)
+            PQclear(PQexec(connection, "ROLLBACK"));
+        throwFailure(connection, result.get());
+    }
+    return QByteArray(PQgetvalue(result.get(), 0, 0)).toLongLong();
+}
+
+bool lost(pg_conn* connection) {
+    return PQstatus(connection) != CONNECTION_OK;
+}
+
+Database::Fate fateOf(pg_conn* connection, qint64 transaction, int lockTimeout) {
+    // A server being restarted is waited for a few seconds; one that cannot be reached by
+    // then is asked again later.
+    constexpr int kPatience = 4000;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (reconnect(connection, lockTimeout)) {
+            const QByteArray number = QByteArray::number(transaction);
+            const char* values[] = {number.constData()};
+            const std::unique_ptr<pg_result, void (*)(pg_result*)> result(
+                PQexecParams(connection, "SELECT txid_status($1::bigint)", 1, nullptr, values, nullptr,
+                             nullptr, 0),
+                PQclear);
+            if (PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) == 1) {
+                const QByteArray status(PQgetvalue(result.get(), 0, 0));
+                if (status == "committed")
+                    return Database::Fate::Kept;
+                if (status == "aborted")
+                    return Database::Fate::NotKept;
+                // In progress: the server has not yet seen the connection go. Too old to be
+                // known (null): it cannot tell.
+                if (status != "in progress")
+                    return Database::Fate::Unknown;
+            }
+        }
+        if (clock.elapsed() >= kPatience)
+            return Database::Fate::Unknown;
+        QThread::msleep(200);
+    }
 }
 
 QString displayName(const QString& connectionText) {

@@ -82,7 +82,7 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
             if (insertAt >= 0)
                 all.insert(insertAt, keyLine);
         }
-        TextFile::writeLines(m_path, all);
+        TextFile::writeLines(m_path, all, m_private ? TextFile::Access::OwnerOnly : TextFile::Access::Usual);
         m_lines = all;
     } catch (const AppError&) {
         throw AppError(QStringLiteral("Unable to write to %1").arg(m_path));

@@ -13,6 +13,8 @@ class ProfileFile {
     // Reads the file once; a missing file reads as empty. Throws AppError when the file
     // exists but cannot be read.
     explicit ProfileFile(QString path);
+    // Written from now on for its user alone (0600): a file that names a server.
+    void keepPrivate() { m_private = true; }
 
     static constexpr int kMaxValueLength = 2047;
 
@@ -25,4 +27,5 @@ class ProfileFile {
 
     QString m_path;
     QStringList m_lines; // as read when the object was made; reads use them
+    bool m_private = false;
 };

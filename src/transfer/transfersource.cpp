@@ -156,7 +156,25 @@ bool inOneGo(const TransferSource& source, const Database& db) {
 
 } // namespace
 
-int transferAll(TransferSource& source, const Database& db, const std::function<void(int)>& progress) {
+bool settleTransfer(TransferSource& source, const Database& db, const TransferUndecided& undecided) {
+    switch (db.fateOf(undecided.transaction)) {
+    case Database::Fate::Kept:
+        source.moveTo(undecided.end);
+        return true;
+    case Database::Fate::NotKept:
+        source.moveTo(undecided.first);
+        return false;
+    case Database::Fate::Unknown:
+        break;
+    }
+    throw AppError(
+        QStringLiteral("O servidor da base de dados ainda não pôde dizer se o último bloco de "
+                       "registros transferidos, gravado quando a conexão caiu, foi guardado; nada foi "
+                       "transferido de novo. Tente outra vez em alguns instantes."));
+}
+
+int transferAll(TransferSource& source, const Database& db, const std::function<void(int)>& progress,
+                bool* keptAfterLostReply) {
     const bool whole = inOneGo(source, db);
     const int blockSize = whole ? std::numeric_limits<int>::max() : kTransferBlock;
     int stored = 0;
@@ -210,7 +228,12 @@ int transferAll(TransferSource& source, const Database& db, const std::function<
             }
             if (whole)
                 Schema::createIndexes(db);
-            writer.commit();
+            if (writer.commit() == Database::Commit::KeptAfterLostReply && keptAfterLostReply)
+                *keptAfterLostReply = true;
+        } catch (const CommitUndecided& undecided) {
+            const int blockEnd = source.position();
+            source.moveTo(blockStart);
+            throw TransferUndecided(undecided, undecided.transaction, blockStart, blockEnd);
         } catch (const AppError&) {
             source.moveTo(blockStart);
             throw;

@@ -59,6 +59,21 @@ class RecordRefused : public AppError {
     RecordMapping::Mapped values;
 };
 
+// A block of "<<" whose COMMIT got no answer and whose fate the server could not tell yet: the
+// source is back at the block's first record, and settleTransfer asks again before the
+// transfer goes on, so that no record is stored twice.
+class TransferUndecided : public AppError {
+  public:
+    TransferUndecided(const AppError& error, qint64 transaction, int first, int end)
+        : AppError(error.message()), transaction(transaction), first(first), end(end) {}
+    qint64 transaction;
+    int first; // the block's source positions, its end past its last record
+    int end;
+};
+// Kept: the source moves past the block, and true. Not kept: the source stays at the block's
+// first record, and false. Still unknown: throws AppError, the source as it was.
+bool settleTransfer(TransferSource& source, const Database& db, const TransferUndecided& undecided);
+
 // The records "<<" stores in one transaction when it adds a few to a larger base: other
 // machines wait for one block at most.
 inline constexpr int kTransferBlock = 10000;
@@ -70,5 +85,8 @@ inline constexpr int kTransferBlock = 10000;
 // record, except that a table's list has already moved past a record it could not store.
 // Any other failure (the base held by another machine, a block that could not be
 // committed) throws AppError: the block in progress is not stored and the source is back
-// at its first record. Gives the number of records stored.
-int transferAll(TransferSource& source, const Database& db, const std::function<void(int)>& progress);
+// at its first record; a block whose fate a lost answer left unknown throws TransferUndecided.
+// Gives the number of records stored; `keptAfterLostReply`, when given, tells whether a block
+// was kept though the answer to its COMMIT was lost (see Database::commit).
+int transferAll(TransferSource& source, const Database& db, const std::function<void(int)>& progress,
+                bool* keptAfterLostReply = nullptr);

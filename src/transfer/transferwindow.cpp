@@ -203,7 +203,56 @@ void TransferWindow::Button4Click() {
     sourceChanged();
 }
 
+bool TransferWindow::settleUndecided() {
+    if (!m_undecided)
+        return true;
+    try {
+        if (settleTransfer(m_source, m_data->ADOConnection1->database(), *m_undecided))
+            Dialogs::message(this,
+                             QStringLiteral("A conexão com o servidor caiu durante a transferência e foi "
+                                            "refeita: o servidor confirmou que o último bloco de "
+                                            "registros foi gravado. A transferência segue do registro "
+                                            "seguinte."));
+    } catch (const AppError& error) {
+        showError(error.message());
+        return false;
+    }
+    m_undecided.reset();
+    refreshRegister();
+    showSourcePosition();
+    return true;
+}
+
+TransferWindow::LeftOpen TransferWindow::storeLeftOpen() {
+    if (!m_leftOpen)
+        return LeftOpen::None;
+    const bool advance = *std::exchange(m_leftOpen, std::nullopt);
+    if (m_table->state() != SharedTable::State::Insert)
+        return LeftOpen::None; // saved or cancelled in the register meanwhile
+    try {
+        m_table->post();
+    } catch (const AppError& error) {
+        m_leftOpen = advance;
+        showError(error.message());
+        tellConnectionNote();
+        return LeftOpen::StillOpen;
+    }
+    if (advance)
+        m_source.next();
+    tellConnectionNote();
+    refreshRegister();
+    showSourcePosition();
+    return LeftOpen::Stored;
+}
+
+void TransferWindow::tellConnectionNote() {
+    if (const QString note = m_table->takeConnectionNote(); !note.isEmpty())
+        Dialogs::message(this, note);
+}
+
 void TransferWindow::Button3Click() {
+    if (!settleUndecided() || storeLeftOpen() != LeftOpen::None)
+        return;
     if (m_source.atEnd())
         return;
     if (ui.respeitar->isChecked()) {
@@ -218,6 +267,8 @@ void TransferWindow::Button3Click() {
 void TransferWindow::Button6Click() {
     if (ui.respeitar->isChecked() || !m_source.isOpen())
         return;
+    if (!settleUndecided() || storeLeftOpen() == LeftOpen::StillOpen)
+        return;
     if (m_source.atEnd()) {
         if (!m_table->editing())
             refreshRegister();
@@ -225,20 +276,30 @@ void TransferWindow::Button6Click() {
     }
     std::optional<RecordRefused> refused;
     std::optional<AppError> failure;
+    bool keptAfterLostReply = false;
     {
         const Progress::Scope progress(m_source.count() - m_source.position());
         try {
             // A record the register is editing is finished first, as appending would.
             m_table->checkBrowseMode();
-            transferAll(m_source, m_data->ADOConnection1->database(), [](int done) { Progress::step(done); });
+            transferAll(
+                m_source, m_data->ADOConnection1->database(), [](int done) { Progress::step(done); },
+                &keptAfterLostReply);
         } catch (const RecordRefused& refusal) {
             refused = refusal;
+        } catch (const TransferUndecided& undecided) {
+            m_undecided = undecided;
+            failure = undecided;
         } catch (const AppError& error) {
             // Nothing of the block in progress was stored: no record is left open for it.
             failure = error;
         }
     }
     refreshRegister();
+    if (keptAfterLostReply)
+        Dialogs::message(this,
+                         QStringLiteral("A conexão com o servidor caiu durante a transferência e foi "
+                                        "refeita: o servidor confirmou que os registros foram gravados."));
     if (refused) {
         appendMapped(refused->values);
         showError(refused->message());
@@ -279,9 +340,12 @@ bool TransferWindow::copyCurrent() {
     try {
         m_table->post();
     } catch (const AppError& error) {
+        m_leftOpen = !table;
         showError(error.message());
+        tellConnectionNote();
         return false;
     }
+    tellConnectionNote();
     if (!table)
         m_source.next();
     return true;
@@ -340,9 +404,12 @@ void TransferWindow::transferNumbered() {
         m_table->setNewRecordNumber(next);
         m_table->post();
     } catch (const AppError& error) {
+        m_leftOpen = false;
         showError(error.message());
+        tellConnectionNote();
         return;
     }
+    tellConnectionNote();
     refreshRegister();
     showSourcePosition();
 }

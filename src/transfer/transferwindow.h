@@ -5,6 +5,8 @@
 #include "transfersource.h"
 #include "ui_transferwindow.h"
 
+#include <optional>
+
 class DataModule;
 class GridModel;
 class SharedTable;
@@ -44,6 +46,13 @@ class TransferWindow : public FormWindow<Ui::TFtrans> {
     void transferNumbered();
     void refreshRegister();
     void showError(const QString& message);
+    // Before "<" or "<<" go on: a block whose fate a lost answer left unknown is asked about
+    // (false while the server cannot tell); a record "<" could not store, still open in the
+    // register, is stored now rather than copied again.
+    bool settleUndecided();
+    enum class LeftOpen { None, Stored, StillOpen };
+    LeftOpen storeLeftOpen();
+    void tellConnectionNote();
 
     const ProgramFolders& m_folders;
     TransferSource m_source;
@@ -51,4 +60,7 @@ class TransferWindow : public FormWindow<Ui::TFtrans> {
     GridModel* m_destination = nullptr;
     SharedTable* m_table = nullptr;
     DataModule* m_data = nullptr;
+    std::optional<TransferUndecided> m_undecided;
+    // A record "<" appended and could not store; whether the source moves on once it is.
+    std::optional<bool> m_leftOpen;
 };

@@ -52,6 +52,38 @@ class TestFolders : public QObject {
         QCOMPARE(Folders::devolvebarra(caminho), folder);
     }
 
+    // The home folder as "~", and only a whole folder of it.
+    void shownPath_data() {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("under home") << "/home/maria"
+                                    << "/home/maria/.local/share/Modelos/"
+                                    << "~/.local/share/Modelos/";
+        QTest::newRow("home ending with a separator") << "/home/maria/"
+                                                      << "/home/maria/Modelos"
+                                                      << "~/Modelos";
+        QTest::newRow("a name that only begins like home") << "/home/maria"
+                                                           << "/home/mariana/Modelos"
+                                                           << "/home/mariana/Modelos";
+        QTest::newRow("elsewhere") << "/home/maria"
+                                   << "/mnt/escritorio/modelos/"
+                                   << "/mnt/escritorio/modelos/";
+        QTest::newRow("home is the root") << "/"
+                                          << "/srv/modelos"
+                                          << "/srv/modelos";
+    }
+    void shownPath() {
+        QFETCH(QString, home);
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        const QByteArray saved = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        const QString result = Folders::shownPath(path);
+        qputenv("HOME", saved);
+        QCOMPARE(result, shown);
+    }
+
     void checkinteiro_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("holdsDigit");
@@ -133,10 +165,11 @@ class TestFolders : public QObject {
         const QStringList program = treeOf(env.programFolder());
         QCOMPARE(program, (QStringList{"Dados", "Dados/base.mdb", "velmora-install"}));
         const QString dataHome = env.root() + QStringLiteral("data/");
-        QCOMPARE(treeOf(dataHome), (QStringList{"Belvoran", "Belvoran/velmora7", "Belvoran/velmora7/Dados",
-                                                "Belvoran/velmora7/Dados/comarcas",
-                                                "Belvoran/velmora7/Dados/comarcas/estados.txt",
-                                                "Belvoran/velmora7/prazos.txt"}));
+        QCOMPARE(
+            treeOf(dataHome),
+            (QStringList{"Belvoran", "Belvoran/velmora7", "Belvoran/velmora7/Dados",
+                         "Belvoran/velmora7/Dados/comarcas", "Belvoran/velmora7/Dados/comarcas/estados.txt",
+                         "Belvoran/velmora7/Modelos", "Belvoran/velmora7/prazos.txt"}));
         // The states of Brazil, in the list editor's order and the settings files' form.
         const QString states = dataHome + QStringLiteral("Belvoran/velmora7/Dados/comarcas/estados.txt");
         QVERIFY(bytesOf(states).startsWith("AC\r\nAL\r\nAM\r\nAP\r\nBA\r\n"));

@@ -78,7 +78,9 @@ class TestStartup : public QObject {
                                                    "TFRM_CalendarioForense",
                                                    "TFRM_PrazosRecontados",
                                                    "TFRM_PrazosSemana",
-                                                   "TFRM_PrazosLancados"}));
+                                                   "TFRM_PrazosLancados",
+                                                   "TFRM_Escritorio",
+                                                   "TFRM_Documentos"}));
         QVERIFY(app.principal()->isVisible());
         QVERIFY(!app.cadastro()->isVisible());
         // Shown before start-up: only the backup button can be used.

@@ -197,7 +197,7 @@ class TestServerBase : public QObject {
             << QStringLiteral("postgresql://127.0.0.1:%1/texto?user=%2&sslmode=require")
                    .arg(m_server.port())
                    .arg(TestServer::superuser())
-            << "A conexão segura (SSL) com o servidor falhou";
+            << "não oferece conexão criptografada (SSL)";
         QTest::newRow("TLS if there is any")
             << QStringLiteral("postgresql://127.0.0.1:%1/texto?user=%2&sslmode=prefer")
                    .arg(m_server.port())
@@ -222,7 +222,7 @@ class TestServerBase : public QObject {
             QVERIFY2(failure.isEmpty(), "connected");
         } catch (const AppError& error) {
             QVERIFY2(!failure.isEmpty(), qPrintable(error.message()));
-            QVERIFY2(error.message().startsWith(failure), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(failure), qPrintable(error.message()));
         }
         QCOMPARE(m_server.sql(QStringLiteral("texto"), QStringLiteral("SELECT count(*) FROM clientes")),
                  QStringLiteral("0"));
@@ -277,10 +277,8 @@ class TestServerBase : public QObject {
         }
         Connection connection;
         connection.setConnectionString(uri);
-        connection.open();
-        SharedTable table(&connection);
         try {
-            table.open();
+            connection.open();
             QFAIL("opened");
         } catch (const AppError& error) {
             QVERIFY2(error.message().startsWith(
@@ -290,9 +288,8 @@ class TestServerBase : public QObject {
         QCOMPARE(m_server.sql(QStringLiteral("outro programa"), tables), QStringLiteral("pedidos"));
     }
 
-    // The staff role reads and writes the records, writes the history but never changes it,
-    // and does nothing else; a login without it
-    // reads nothing, and is told why.
+    // The staff role reads and writes the records and does nothing else (tst_serverrights
+    // tries each thing it may not do); a login without it may not even connect, and is told why.
     void staffMayOnlyReadAndWriteTheRecords() {
         const QString uri = m_server.createDatabase(QStringLiteral("equipe"));
         Schema::prepareServer(Database::openServer(uri));
@@ -315,13 +312,11 @@ class TestServerBase : public QObject {
         }
         Connection outsider;
         outsider.setConnectionString(m_server.uri(QStringLiteral("equipe"), QStringLiteral("pedro")));
-        outsider.open();
-        SharedTable table(&outsider);
         try {
-            table.open();
-            QFAIL("read without the staff role");
+            outsider.open();
+            QFAIL("connected without the staff role");
         } catch (const AppError& error) {
-            QVERIFY2(error.message().startsWith(QStringLiteral("Este usuário não tem permissão")),
+            QVERIFY2(error.message().startsWith(QStringLiteral("O usuário indicado não tem permissão")),
                      qPrintable(error.message()));
         }
         QCOMPARE(m_server.sql(QStringLiteral("equipe"), QStringLiteral("SELECT count(*) FROM clientes")),

@@ -181,7 +181,8 @@ class TestDeadlineStore : public QObject {
             QCOMPARE(event.station, History::stationName());
             QCOMPARE(event.user, History::userName(store.database()));
         }
-        QCOMPARE(events[1].when.date(), kToday.today());
+        // A server writes its history with its own time; a base file with the program's today.
+        QCOMPARE(events[1].when.date(), TestEnvironment::onServer() ? QDate::currentDate() : kToday.today());
         QVERIFY(DeadlineTables::summaryOf(events[1].after)
                     .startsWith(QStringLiteral("Réplica — Intimação em 05/03/2026, 15 dias úteis, TJSP — "
                                                "vencimento em 26/03/2026 (quinta-feira)")));

@@ -86,6 +86,7 @@ QT_QPA_PLATFORM=offscreen timeout 10 "$prefix/bin/velmora" >/dev/null 2>&1 || st
 [ "$status" = 124 ] || fail "o programa terminou ao iniciar (código $status)"
 cmp -s "$help" "$settings/ajuda.pdf" || fail "a ajuda não foi posta na pasta de configurações"
 [ "$(wc -l < "$settings/Dados/comarcas/estados.txt")" = 27 ] || fail "lista de estados"
+[ -d "$settings/Modelos" ] || fail "a pasta dos modelos não foi criada"
 
 # A newer help replaces the one in the settings folder; nothing else is touched.
 printf 'antiga' > "$settings/ajuda.pdf"

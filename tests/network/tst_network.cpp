@@ -77,6 +77,10 @@ QString officeOnServer(const QString& name, const QString& login) {
     return server.uri(name, login);
 }
 
+const QFile::Permissions kEveryonesRights = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
 // Whether any file under a folder holds a text.
 bool anyFileHolds(const QString& folder, const QByteArray& text) {
     QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -194,7 +198,8 @@ class TestNetwork : public QObject {
                 .startsWith(failed + QStringLiteral("O servidor da base de dados não pôde ser alcançado")));
         QVERIFY(
             program.testServer(server.uri(QStringLiteral("rede_escritorio"), QStringLiteral("sem_direitos")))
-                .startsWith(failed + QStringLiteral("Este usuário não tem permissão")));
+                .startsWith(failed +
+                            QStringLiteral("O usuário indicado não tem permissão para usar esta base")));
         QCOMPARE(program.table()->fieldText(QStringLiteral("AGE_NOME")),
                  QStringLiteral("Local")); // still on its base
 
@@ -206,6 +211,7 @@ class TestNetwork : public QObject {
         program.press("Button2");
         QCOMPARE(program.dialogs.texts(), QStringList{"as configurações foram realizadas"});
         QCOMPARE(bytesOf(program.rede()), TextFile::encode(office));
+        QCOMPARE(QFile::permissions(program.rede()) & kEveryonesRights, QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(program.table()->recordCount(), 2);
         QCOMPARE(program.table()->fieldText(QStringLiteral("AGE_NOME")), QStringLiteral("Ana"));
 
@@ -236,12 +242,102 @@ class TestNetwork : public QObject {
         auto app = startProgram(env);
         QCOMPARE(dialogs.shown.size(), 1);
         QVERIFY2(dialogs.texts().first().startsWith(
-                     QStringLiteral("A Base de Dados não foi localizada  no caminho: ") + text +
-                     QStringLiteral("\n\nO servidor da base de dados não pôde ser alcançado")),
+                     QStringLiteral("A base de dados do servidor ") + text +
+                     QStringLiteral(
+                         " não pôde ser aberta.\n\nO servidor da base de dados não pôde ser alcançado")),
                  qPrintable(dialogs.texts().first()));
+        QVERIFY(!dialogs.texts().first().contains(QStringLiteral("caminho")));
         QVERIFY(app->form3()->isVisible());
         QVERIFY(!app->terminated());
         QCOMPARE(app->dataModule()->ADOTable1->state(), SharedTable::State::Inactive);
+    }
+
+    // A password typed into the connection text is taken out of it before anything is written:
+    // the user is told it will be asked for (or read from ~/.pgpass), the program connects with
+    // it from memory, and no file holds it; rede.ini is its user's alone. A parameter a station
+    // has no need of is refused by its name, and nothing is written.
+    void passwordTypedIsNeverWritten_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        TestServer& server = TestEnvironment::server();
+        const QString place = QStringLiteral("/rede_senha?host=%1&port=%2")
+                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(server.socketFolder())),
+                                       QString::number(server.port()));
+        const QString user = TestServer::passwordUser();
+        QTest::newRow("as the user's")
+            << QStringLiteral("postgresql://%1:%2@%3").arg(user, TestServer::password(), place)
+            << QStringLiteral("postgresql://%1@%2").arg(user, place);
+        QTest::newRow("as a parameter")
+            << QStringLiteral("postgresql://%1&user=%2&password=%3").arg(place, user, TestServer::password())
+            << QStringLiteral("postgresql://%1&user=%2").arg(place, user);
+    }
+    void passwordTypedIsNeverWritten() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        static const bool made = [] {
+            officeOnServer(QStringLiteral("rede_senha"), TestServer::passwordUser());
+            return true;
+        }();
+        Q_UNUSED(made);
+        Program program;
+        program.window()->show();
+        program.dialogs.clear();
+        program.nameServer(typed);
+        QVERIFY2(program.dialogs.texts().value(0).startsWith(
+                     QStringLiteral("A senha foi retirada do texto de conexão e não será gravada.")) &&
+                     program.dialogs.texts().value(0).contains(QStringLiteral("~/.pgpass")),
+                 qPrintable(program.dialogs.texts().join(u'|')));
+        QCOMPARE(program.box(), kept);
+        QCOMPARE(control<QLineEdit>(program.window(), "EServidor")->text(), kept);
+        program.dialogs.clear();
+        program.press("Button2");
+        QCOMPARE(program.dialogs.texts(), QStringList{"as configurações foram realizadas"});
+        QCOMPARE(program.dialogs.passwordsAsked, 0); // the password typed, from memory
+        QCOMPARE(program.table()->recordCount(), 2);
+        QCOMPARE(bytesOf(program.rede()), TextFile::encode(kept));
+        QCOMPARE(QFile::permissions(program.rede()) & kEveryonesRights, QFile::ReadOwner | QFile::WriteOwner);
+        program.app.reset();
+        QVERIFY(!anyFileHolds(program.env.root(), TestServer::password().toUtf8()));
+    }
+
+    void parameterNotNeededIsRefused() {
+        Program program;
+        program.window()->show();
+        const QByteArray before = bytesOf(program.rede());
+        program.dialogs.clear();
+        program.nameServer(
+            QStringLiteral("postgresql://servidor/velmora?user=maria&options=-c%20search_path%3Dpg_catalog"));
+        QVERIFY2(program.dialogs.texts().value(0).startsWith(
+                     QStringLiteral("O texto de conexão não pode ter o parâmetro options:")),
+                 qPrintable(program.dialogs.texts().join(u'|')));
+        QCOMPARE(program.box(), program.env.programFolder() + QStringLiteral("Dados")); // as it was
+        QCOMPARE(bytesOf(program.rede()), before);
+        QCOMPARE(program.table()->state(), SharedTable::State::Browse);
+    }
+
+    // A rede.ini an earlier version wrote with a password in it: the program connects with it
+    // once more, and the file no longer holds it.
+    void passwordOfAnEarlierVersionTakenOutOfRedeIni() {
+        TestEnvironment env;
+        env.install();
+        static const bool made = [] {
+            officeOnServer(QStringLiteral("rede_antiga"), TestServer::passwordUser());
+            return true;
+        }();
+        Q_UNUSED(made);
+        TestServer& server = TestEnvironment::server();
+        const QString text = QStringLiteral("postgresql://%1:%2@/rede_antiga?host=%3&port=%4")
+                                 .arg(TestServer::passwordUser(), TestServer::password(),
+                                      QString::fromLatin1(QUrl::toPercentEncoding(server.socketFolder())),
+                                      QString::number(server.port()));
+        const QString rede = env.settingsFolder() + QStringLiteral("rede.ini");
+        writeFile(rede, text.toUtf8());
+        ScriptedDialogs dialogs;
+        auto app = startProgram(env);
+        QCOMPARE(dialogs.texts(), QStringList());
+        QCOMPARE(app->dataModule()->ADOTable1->recordCount(), 2);
+        QVERIFY(!bytesOf(rede).contains(TestServer::password().toUtf8()));
+        QCOMPARE(QFile::permissions(rede) & kEveryonesRights, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void removalWithoutAFile() {

@@ -71,10 +71,7 @@ TestServer::TestServer() : m_bin(serverPrograms()), m_port(freeLoopbackPort()) {
     }
     QFile rules(data + QStringLiteral("/pg_hba.conf"));
     if (!rules.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        rules.write(QStringLiteral(
-                        "local all %1 scram-sha-256\nlocal all all trust\nhost all all 127.0.0.1/32 trust\n")
-                        .arg(passwordUser())
-                        .toUtf8()) < 0) {
+        rules.write(defaultAccessRules().toUtf8()) < 0) {
         m_failure = QStringLiteral("cannot write pg_hba.conf");
         return;
     }
@@ -83,6 +80,43 @@ TestServer::TestServer() : m_bin(serverPrograms()), m_port(freeLoopbackPort()) {
     if (running())
         sql(QStringLiteral("postgres"),
             QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(passwordUser(), password()));
+}
+
+QString TestServer::defaultAccessRules() {
+    return QStringLiteral(
+               "local all %1 scram-sha-256\nlocal all all trust\nhost all all 127.0.0.1/32 trust\n")
+        .arg(passwordUser());
+}
+
+void TestServer::setAccessRules(const QString& lines) {
+    QFile rules(m_dir.filePath(QStringLiteral("dados/pg_hba.conf")));
+    if (!rules.open(QIODevice::WriteOnly | QIODevice::Truncate) || rules.write(lines.toUtf8()) < 0)
+        qFatal("cannot write pg_hba.conf");
+    rules.close();
+    sql(QStringLiteral("postgres"), QStringLiteral("SELECT pg_reload_conf()"));
+    QThread::msleep(300); // the postmaster reads it at its next turn
+}
+
+// The key belongs to the server's user and only it may read it, or PostgreSQL refuses it.
+void TestServer::useTls(const QString& certificate, const QString& key) {
+    const QString data = m_dir.filePath(QStringLiteral("dados"));
+    const QString keptCertificate = data + QStringLiteral("/servidor.crt");
+    const QString keptKey = data + QStringLiteral("/servidor.key");
+    QFile::remove(keptCertificate);
+    QFile::remove(keptKey);
+    QFile::copy(certificate, keptCertificate);
+    QFile::copy(key, keptKey);
+    ::chmod(QFile::encodeName(keptKey).constData(), 0600);
+    if (asSuperuser()) {
+        const passwd* nobody = ::getpwnam("nobody");
+        for (const QString& file : {keptCertificate, keptKey})
+            ::chown(QFile::encodeName(file).constData(), nobody->pw_uid, nobody->pw_gid);
+    }
+    stop();
+    m_tlsSettings = {QStringLiteral("-c"), QStringLiteral("ssl=on"),
+                     QStringLiteral("-c"), QStringLiteral("ssl_cert_file=") + keptCertificate,
+                     QStringLiteral("-c"), QStringLiteral("ssl_key_file=") + keptKey};
+    start();
 }
 
 TestServer::~TestServer() {
@@ -121,6 +155,7 @@ void TestServer::start() {
          QString::number(m_port), QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
          QStringLiteral("-c"), QStringLiteral("fsync=off"), QStringLiteral("-c"),
          QStringLiteral("full_page_writes=off")});
+    command += m_tlsSettings;
     m_postmaster = std::make_unique<QProcess>();
     m_postmaster->setStandardOutputFile(m_dir.filePath(QStringLiteral("servidor.log")), QIODevice::Append);
     m_postmaster->setStandardErrorFile(m_dir.filePath(QStringLiteral("servidor.log")), QIODevice::Append);
@@ -163,14 +198,38 @@ QString TestServer::createDatabase(const QString& name) {
     return uri(name);
 }
 
+QStringList TestServer::psqlCommand(const QString& database, const QString& user,
+                                    const QString& statements) const {
+    return {QStringLiteral("-X"),
+            QStringLiteral("-q"),
+            QStringLiteral("-At"),
+            QStringLiteral("-v"),
+            QStringLiteral("ON_ERROR_STOP=1"),
+            QStringLiteral("-h"),
+            m_dir.path(),
+            QStringLiteral("-p"),
+            QString::number(m_port),
+            QStringLiteral("-U"),
+            user,
+            QStringLiteral("-d"),
+            database,
+            QStringLiteral("-c"),
+            statements};
+}
+
 QString TestServer::sql(const QString& database, const QString& statements) const {
+    return sqlAs(database, superuser(), statements);
+}
+
+QString TestServer::sqlAs(const QString& database, const QString& user, const QString& statements,
+                          const QString& station) const {
     QProcess psql;
     psql.setProcessChannelMode(QProcess::MergedChannels);
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
-                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"),
-                QString::number(m_port), QStringLiteral("-U"), superuser(), QStringLiteral("-d"), database,
-                QStringLiteral("-c"), statements});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!station.isEmpty())
+        environment.insert(QStringLiteral("PGAPPNAME"), station);
+    psql.setProcessEnvironment(environment);
+    psql.start(QStringLiteral("psql"), psqlCommand(database, user, statements));
     psql.waitForFinished(60000);
     return QString::fromUtf8(psql.readAll()).trimmed();
 }

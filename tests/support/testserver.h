@@ -37,6 +37,17 @@ class TestServer {
     QString createDatabase(const QString& name);
     // Runs SQL as the superuser in a database; the output of psql, or a failure.
     QString sql(const QString& database, const QString& statements) const;
+    // The same as another login (over the Unix socket), the station's name given to the
+    // server as psql's application_name when asked; psql's output and errors.
+    QString sqlAs(const QString& database, const QString& user, const QString& statements,
+                  const QString& station = {}) const;
+
+    // pg_hba.conf replaced by these lines and read again by the server; the rules the server
+    // starts with, which let every login in without a password but passwordUser().
+    void setAccessRules(const QString& lines);
+    static QString defaultAccessRules();
+    // The server restarted with TLS on (ssl=on), with this certificate and key.
+    void useTls(const QString& certificate, const QString& key);
 
     void stop();
     void start();
@@ -45,7 +56,10 @@ class TestServer {
     static QStringList asServerUser(const QStringList& command);
     QString run(const QStringList& command) const;
 
+    QStringList psqlCommand(const QString& database, const QString& user, const QString& statements) const;
+
     QTemporaryDir m_dir;
+    QStringList m_tlsSettings;
     QString m_bin;
     quint16 m_port;
     QString m_failure;

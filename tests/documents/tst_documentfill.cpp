@@ -1,0 +1,497 @@
+// Filling templates without LibreOffice: a Word field split by the word processor across
+// three runs of formatting (and a spell-check mark and a bookmark) found and filled in the
+// bold run where it starts; LibreOffice spans likewise, its mimetype kept first and
+// uncompressed; HTML letters in each encoding; values with markup characters, quotes, line
+// breaks and a text that looks like a field written as that exact text; unknown fields
+// listed before anything is written and left as typed; hostile templates refused with a
+// Portuguese message; file names, collisions and atomic writing; LibreOffice or qpdf absent.
+
+#include "documentfixtures.h"
+#include "files.h"
+#include "readonlypath.h"
+
+#include "common/apperror.h"
+#include "documents/documentfields.h"
+#include "documents/documenttemplate.h"
+#include "documents/fieldscanner.h"
+#include "documents/outputfiles.h"
+#include "documents/pdfconverter.h"
+#include "documents/pdfjoiner.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace DocumentFixtures;
+
+namespace {
+
+// The Word paragraph with "{{Nome}}" split as Word splits it: "{{No" bold, a spell-check
+// mark, "me" in italics, a bookmark, "}}" plain.
+const QByteArray kSplitParagraph =
+    "<w:p><w:r><w:t xml:space=\"preserve\">Outorgante: </w:t></w:r>"
+    "<w:r><w:rPr><w:b/></w:rPr><w:t>{{No</w:t></w:r>"
+    "<w:proofErr w:type=\"spellStart\"/>"
+    "<w:r><w:rPr><w:i/></w:rPr><w:t>me</w:t></w:r>"
+    "<w:bookmarkStart w:id=\"0\" w:name=\"marca\"/><w:bookmarkEnd w:id=\"0\"/>"
+    "<w:r><w:t>}}</w:t></w:r><w:proofErr w:type=\"spellEnd\"/>"
+    "<w:r><w:t xml:space=\"preserve\">, CPF {{CPF}}, à {{Endereço}}.</w:t></w:r></w:p>";
+
+QByteArray splitWordTemplate() {
+    return wordDocument(kSplitParagraph + "<w:p><w:r><w:t>Notas: {{Anotações}}</w:t></w:r></w:p>"
+                                          "<w:p><w:r><w:t>Vara: {{Vara}}</w:t></w:r></w:p>",
+                        "<w:p><w:r><w:t>São Paulo, {{Hoje por extenso}}</w:t></w:r></w:p>");
+}
+
+DocumentFields::Values valuesWithCourt() {
+    DocumentFields::Values values = recordValues();
+    values.set(QStringLiteral("Vara"), QStringLiteral("2ª  Vara\x01\x0b Cível"));
+    return values;
+}
+
+QString saved(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+QString errorOpening(const QString& path) {
+    try {
+        DocumentTemplate opened(path);
+    } catch (const AppError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+const QString kExpectedNote = QStringLiteral("Primeira linha: ação\nSegunda linha < 3");
+
+} // namespace
+
+class TestDocumentFill : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void fieldNames_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("as titled") << "Nome"
+                                   << "Nome";
+        QTest::newRow("case") << "NÚMERO DO PROCESSO"
+                              << "Número do Processo";
+        QTest::newRow("blanks") << QStringLiteral(" nome\u00A0 (parte  contrária) ")
+                                << "Nome (parte contrária)";
+    }
+    void fieldNames() {
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        QCOMPARE(DocumentFields::key(typed), DocumentFields::key(title));
+        DocumentFields::Catalogue catalogue;
+        catalogue.add({QStringLiteral("Outro"), {}, {}, {}});
+        catalogue.add({title, {QStringLiteral("Título padrão")}, {}, {}});
+        QCOMPARE(catalogue.indexOf(typed), 1);
+        QCOMPARE(catalogue.indexOf(QStringLiteral("título PADRÃO")), 1);
+        const DocumentFields::Values values = catalogue.values({QStringLiteral("a"), QStringLiteral("b")});
+        QCOMPARE(*values.find(DocumentFields::key(typed)), QStringLiteral("b"));
+        QCOMPARE(*values.find(DocumentFields::key(QStringLiteral("Título padrão"))), QStringLiteral("b"));
+    }
+
+    void dateInWords_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("december") << QDate(2026, 12, 11) << "11 de dezembro de 2026";
+        QTest::newRow("first of the month") << QDate(2027, 1, 1) << "1º de janeiro de 2027";
+        QTest::newRow("march") << QDate(2026, 3, 31) << "31 de março de 2026";
+    }
+    void dateInWords() {
+        QFETCH(QDate, date);
+        QFETCH(QString, words);
+        QCOMPARE(DocumentFields::dateInWords(date), words);
+        const QStringList office = DocumentFields::officeTexts(date, QStringLiteral("Campinas"));
+        QCOMPARE(office, QStringList({date.toString(QStringLiteral("dd/MM/yyyy")), words,
+                                      QStringLiteral("Campinas")}));
+        QCOMPARE(DocumentFields::officeFields().size(), office.size());
+    }
+
+    void wordFieldSplitAcrossRuns() {
+        QTemporaryDir dir;
+        const DocumentTemplate procuracao(saved(dir, QStringLiteral("Procuração.docx"), splitWordTemplate()));
+        QCOMPARE(procuracao.kind(), DocumentTemplate::Kind::Word);
+        QCOMPARE(procuracao.fields(),
+                 QStringList({"Nome", "CPF", "Endereço", "Anotações", "Vara", "Hoje por extenso"}));
+        const QByteArray filled = procuracao.fill(valuesWithCourt());
+
+        const QByteArray document = entryOf(filled, QStringLiteral("word/document.xml"));
+        QCOMPARE(
+            paragraphs(document),
+            QStringList({QStringLiteral("Outorgante: ") + kName + ", CPF " + kCpf + ", à " + kStreet + ".",
+                         QStringLiteral("Notas: ") + kExpectedNote, QStringLiteral("Vara: 2ª  Vara Cível")}));
+        // The value takes the formatting of the run where the field starts.
+        QCOMPARE(wordRunFormatting(document, kName), QStringList(QStringLiteral("w:b")));
+        QVERIFY(document.contains("<w:proofErr w:type=\"spellStart\"/>"));
+        QVERIFY(document.contains("<w:bookmarkStart w:id=\"0\" w:name=\"marca\"/>"));
+        QCOMPARE(paragraphs(entryOf(filled, QStringLiteral("word/header1.xml"))),
+                 QStringList(QStringLiteral("São Paulo, 11 de dezembro de 2026")));
+
+        const ZipContainer in(splitWordTemplate(), QStringLiteral("modelo"));
+        const ZipContainer out(filled, QStringLiteral("documento"));
+        QCOMPARE(out.entries().size(), in.entries().size());
+        for (qsizetype i = 0; i < in.entries().size(); ++i)
+            QCOMPARE(out.entries()[i].name, in.entries()[i].name);
+        QCOMPARE(entryOf(filled, QStringLiteral("word/_rels/document.xml.rels")),
+                 entryOf(splitWordTemplate(), QStringLiteral("word/_rels/document.xml.rels")));
+    }
+
+    // A field runs across formatting only: a tab, a picture or a text box between its
+    // halves makes it no field; the text box's own fields are its own.
+    void fieldsStopAtWhatIsNotText_data() {
+        QTest::addColumn<QByteArray>("paragraph");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("tab") << QByteArray("<w:p><w:r><w:t>{{No</w:t><w:tab/><w:t>me}}</w:t></"
+                                           "w:r><w:r><w:t>{{CPF}}</w:t></w:r></w:p>")
+                             << QStringList(QStringLiteral("CPF"));
+        QTest::newRow("text box")
+            << QByteArray(
+                   "<w:p><w:r><w:t>{{No</w:t></w:r><w:r><w:pict><w:txbxContent><w:p><w:r><w:t>{{C</w:t>"
+                   "</w:r><w:r><w:t>PF}}</w:t></w:r></w:p></w:txbxContent></w:pict></w:r>"
+                   "<w:r><w:t>me}}</w:t></w:r></w:p>")
+            << QStringList(QStringLiteral("CPF"));
+        QTest::newRow("two paragraphs")
+            << QByteArray("<w:p><w:r><w:t>{{No</w:t></w:r></w:p><w:p><w:r><w:t>me}}</w:t>"
+                          "</w:r></w:p>")
+            << QStringList();
+    }
+    void fieldsStopAtWhatIsNotText() {
+        QFETCH(QByteArray, paragraph);
+        QFETCH(QStringList, fields);
+        QTemporaryDir dir;
+        const DocumentTemplate modelo(saved(dir, QStringLiteral("Modelo.docx"), wordDocument(paragraph, "")));
+        QCOMPARE(modelo.fields(), fields);
+        const QByteArray document = entryOf(modelo.fill(recordValues()), QStringLiteral("word/document.xml"));
+        QCOMPARE(document.contains(kCpf.toUtf8()), !fields.isEmpty());
+        QVERIFY(document.contains("<w:t>{{No</w:t>") && document.contains("<w:t>me}}</w:t>"));
+    }
+
+    void openDocumentSpans_data() {
+        QTest::addColumn<bool>("mimeTypeFirst");
+        QTest::newRow("as LibreOffice writes it") << true;
+        QTest::newRow("mimetype out of place") << false;
+    }
+    void openDocumentSpans() {
+        QFETCH(bool, mimeTypeFirst);
+        QTemporaryDir dir;
+        const QByteArray text = "<text:p>Outorgante: <text:span text:style-name=\"T1\">{{No</text:span>"
+                                "<text:bookmark text:name=\"m\"/>me}}, CPF {{ cpf }}.</text:p>"
+                                "<text:p>Notas: {{Anotações}}</text:p><text:p>{{Vara}}</text:p>";
+        const DocumentTemplate carta(
+            saved(dir, QStringLiteral("Carta.odt"), openDocument(text, mimeTypeFirst)));
+        const QByteArray filled = carta.fill(valuesWithCourt());
+
+        QCOMPARE(filled.mid(0, 4), QByteArray("PK\x03\x04"));
+        QCOMPARE(filled[8], '\0');                                      // stored
+        QCOMPARE(filled.mid(26, 4), QByteArray("\x08\x00\x00\x00", 4)); // name of 8, no extra field
+        QCOMPARE(filled.mid(30, 8 + 39), QByteArray("mimetypeapplication/vnd.oasis.opendocument.text"));
+
+        const QByteArray content = entryOf(filled, QStringLiteral("content.xml"));
+        QCOMPARE(paragraphs(content),
+                 QStringList({QStringLiteral("Outorgante: ") + kName + ", CPF " + kCpf + ".",
+                              QStringLiteral("Notas: ") + kExpectedNote, QStringLiteral("2ª  Vara Cível")}));
+        QVERIFY(openDocumentTextIsBold(content, kName));
+        QCOMPARE(entryOf(filled, QStringLiteral("META-INF/manifest.xml")),
+                 entryOf(openDocument(text), QStringLiteral("META-INF/manifest.xml")));
+    }
+
+    void htmlLetters_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8 declared") << QByteArray("<meta charset=\"utf-8\">") << QByteArray() << "UTF-8";
+        QTest::newRow("UTF-8 with a byte-order mark")
+            << QByteArray() << QByteArray("\xEF\xBB\xBF") << "UTF-8";
+        QTest::newRow("Windows-1252 undeclared") << QByteArray() << QByteArray() << "windows-1252";
+        QTest::newRow("ISO-8859-1 declared")
+            << QByteArray("<meta http-equiv=Content-Type content='text/html; charset=iso-8859-1'>")
+            << QByteArray() << "windows-1252";
+    }
+    void htmlLetters() {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, prefix);
+        QFETCH(QString, encoding);
+        QStringEncoder encoder(encoding == u"UTF-8" ? QStringConverter::Utf8 : QStringConverter::Latin1);
+        const QString letter =
+            QStringLiteral(
+                "<html><head>%1<title>Carta</title><style>p { color: red } /* {{Nome}} */</style></head>"
+                "<body><p class=\"a>b\">Prezado(a) <b>{{No</b><i>me}}</i>, ação &copy;</p>"
+                "<p>{{Anotações}}</p><p>{{CPF}} &amp; {{Desconhecido}} {{Moeda}}</p></body></html>")
+                .arg(QString::fromLatin1(head));
+        const QByteArray bytes = prefix + QByteArray(encoder.encode(letter));
+        QTemporaryDir dir;
+        const DocumentTemplate carta(saved(dir, QStringLiteral("Carta.htm"), bytes));
+        QCOMPARE(carta.kind(), DocumentTemplate::Kind::Html);
+        QCOMPARE(carta.fields(), QStringList({"Nome", "Anotações", "CPF", "Desconhecido", "Moeda"}));
+        DocumentFields::Values values = recordValues();
+        values.set(QStringLiteral("Moeda"), QStringLiteral("€ ő"));
+        QCOMPARE(carta.unknownFields(values), QStringList(QStringLiteral("Desconhecido")));
+        const QByteArray filled = carta.fill(values);
+
+        const QString expected =
+            QStringLiteral(
+                "<html><head>%1<title>Carta</title><style>p { color: red } /* {{Nome}} */</style></head>"
+                "<body><p class=\"a>b\">Prezado(a) <b>José &amp; Conceição &lt;Ltda&gt; "
+                "&quot;Sá&quot;</b><i></i>, "
+                "ação &copy;</p><p>Primeira linha: ação<br>Segunda linha &lt; 3</p>"
+                "<p>123.456.789-09 &amp; {{Desconhecido}} %2</p></body></html>")
+                .arg(QString::fromLatin1(head));
+        if (encoding == u"UTF-8") {
+            QCOMPARE(filled, prefix + expected.arg(QStringLiteral("€ ő")).toUtf8());
+        } else {
+            QByteArray windows = expected.arg(QStringLiteral("\x80 &#337;")).toLatin1();
+            QCOMPARE(filled, windows);
+        }
+    }
+
+    void unknownFieldsLeftAsTyped() {
+        QTemporaryDir dir;
+        const QByteArray unknownSplit = "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>{{Campo </w:t></w:r>"
+                                        "<w:r><w:rPr><w:i/></w:rPr><w:t>Estranho}}</w:t></w:r></w:p>";
+        const QByteArray body =
+            "<w:p><w:r><w:t>{{Nome}} {{ nome }} {{Outro}}</w:t></w:r></w:p>" + unknownSplit;
+        const DocumentTemplate modelo(saved(dir, QStringLiteral("Modelo.docx"), wordDocument(body, "")));
+        QCOMPARE(modelo.fields(), QStringList({"Nome", "Outro", "Campo Estranho"}));
+        const DocumentFields::Values values = recordValues();
+        QCOMPARE(modelo.unknownFields(values), QStringList({"Outro", "Campo Estranho"}));
+
+        const QByteArray document = entryOf(modelo.fill(values), QStringLiteral("word/document.xml"));
+        QCOMPARE(paragraphs(document), QStringList({kName + u' ' + kName + QStringLiteral(" {{Outro}}"),
+                                                    QStringLiteral("{{Campo Estranho}}")}));
+        QVERIFY(document.contains(unknownSplit));
+        // Known at last, the same template fills it.
+        DocumentFields::Values more = values;
+        more.set(QStringLiteral("Campo Estranho"), QStringLiteral("conhecido"));
+        more.set(QStringLiteral("Outro"), QString());
+        QCOMPARE(paragraphs(entryOf(modelo.fill(more), QStringLiteral("word/document.xml"))),
+                 QStringList({kName + u' ' + kName + u' ', QStringLiteral("conhecido")}));
+    }
+
+    void hostileTemplates_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QByteArray document = splitWordTemplate();
+        const auto withEntry = [](const TestZip::Entry& entry) {
+            return TestZip::zip({{"[Content_Types].xml", "<Types/>"}, entry});
+        };
+        const QByteArray zeros(24 << 20, '\0');
+        QTest::newRow("not a zip") << "a.docx" << QByteArray("não sou um zip")
+                                   << "não é um arquivo compactado";
+        QTest::newRow("cut short") << "a.docx" << document.left(document.size() / 2) << "não pode ser usado";
+        QTest::newRow("path traversal")
+            << "a.docx" << withEntry({"../../etc/cron.d/x", "x"}) << "aponta para fora";
+        QTest::newRow("absolute path") << "a.docx" << withEntry({"/etc/passwd", "x"}) << "aponta para fora";
+        QTest::newRow("backslashes") << "a.docx" << withEntry({"word\\..\\..\\x", "x"}) << "aponta para fora";
+        QTest::newRow("a name twice")
+            << "a.odt"
+            << TestZip::zip({{"mimetype", "x", false}, {"content.xml", "<a/>"}, {"Content.xml", "<b/>"}})
+            << "aparece duas vezes";
+        QTest::newRow("zip bomb") << "a.docx" << withEntry({"word/document.xml", zeros})
+                                  << "se expande a 24 MB";
+        QTest::newRow("entry larger than it says")
+            << "a.docx" << withEntry({"word/document.xml", zeros.left(4 << 20), true, 1000})
+            << "além do tamanho";
+        QTest::newRow("huge entry") << "a.docx" << withEntry({"word/media/x.png", "x", true, 0xF0000000u})
+                                    << "se expande a 3840 MB";
+        QList<TestZip::Entry> many;
+        for (int i = 0; i <= ZipContainer::kMaxEntries; ++i)
+            many.append({"p" + QByteArray::number(i), "", false});
+        QTest::newRow("too many entries") << "a.docx" << TestZip::zip(many) << "tem 5001 partes";
+        QTest::newRow("encrypted") << "a.docx" << withEntry({"word/document.xml", "x", false, {}, true})
+                                   << "protegida por senha";
+        QTest::newRow("malformed XML") << "a.docx" << wordDocument("<w:p><w:r><w:t>{{Nome}}</w:r></w:p>", "")
+                                       << "o XML não é válido (linha";
+        const QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\">"
+                                  "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                                  "<w:document " +
+                                  kWordNamespaces +
+                                  "><w:body><w:p><w:r><w:t>&b;</w:t></w:r></w:p>"
+                                  "</w:body></w:document>";
+        QTest::newRow("entities declared")
+            << "a.docx"
+            << TestZip::zip(
+                   {{"[Content_Types].xml",
+                     "<Types><Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                     "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+                    {"word/document.xml", laughs}})
+            << "DTD";
+        QTest::newRow("Word without its parts")
+            << "a.docx" << withEntry({"word/document.xml", "<a/>"}) << "não é um documento do Word";
+        QTest::newRow("Writer without mimetype") << "a.odt" << TestZip::zip({{"content.xml", "<a/>"}})
+                                                 << "não é um documento do LibreOffice Writer";
+        QByteArray fields;
+        for (int i = 0; i <= FieldScanner::kMaxMatches; ++i)
+            fields += "{{A}}";
+        QTest::newRow("too many fields")
+            << "a.docx" << wordDocument("<w:p><w:r><w:t>" + fields + "</w:t></w:r></w:p>", "")
+            << "tem mais de 10000 campos";
+        QTest::newRow("another kind") << "a.pdf" << QByteArray("%PDF-1.4") << "não é de um tipo";
+        QTest::newRow("another encoding")
+            << "a.htm" << QByteArray("<meta charset=\"koi8-r\">{{Nome}}") << "declara uma codificação";
+    }
+    void hostileTemplates() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString message0 = errorOpening(saved(dir, name, bytes));
+        QVERIFY2(message0.contains(message), qPrintable(message0));
+        QVERIFY(message0.contains(name));
+    }
+
+    void templatesTooLarge_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("document") << "a.docx" << DocumentTemplate::kMaxFileBytes + 1 << "tem 64 MB";
+        QTest::newRow("letter") << "a.htm" << DocumentTemplate::kMaxTextBytes + 1 << "tem 32 MB de texto";
+    }
+    void templatesTooLarge() {
+        QFETCH(QString, name);
+        QFETCH(qint64, size);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size)); // sparse: no disk used
+        file.close();
+        const QString error = errorOpening(file.fileName());
+        QVERIFY2(error.contains(message), qPrintable(error));
+    }
+
+    // A template that names a long field very many times would make a document of gigabytes.
+    void filledDocumentTooLarge() {
+        QTemporaryDir dir;
+        QByteArray many;
+        for (int i = 0; i < 9000; ++i)
+            many += "<p>{{Anotações}}</p>";
+        const DocumentTemplate carta(saved(dir, QStringLiteral("Carta.htm"), many));
+        DocumentFields::Values values;
+        values.set(QStringLiteral("Anotações"), QString(32 * 1024, u'a'));
+        try {
+            carta.fill(values);
+            QFAIL("filled a document of 288 MB");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("passaria de 256 MB")),
+                     qPrintable(error.message()));
+        }
+    }
+
+    void outputNames_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Procuração"
+                               << "Maria da Silva"
+                               << "Procuração - Maria da Silva.docx";
+        QTest::newRow("characters no file name holds")
+            << "Contrato: honorários"
+            << "Ana/Beto \"Zé\" <ME> | a*b?"
+            << "Contrato- honorários - Ana-Beto -Zé- -ME- - a-b-.docx";
+        QTest::newRow("dots and blanks at the ends") << "Procuração"
+                                                     << " ..Maria\tda\nSilva.. "
+                                                     << "Procuração - Maria da Silva.docx";
+        QTest::newRow("no name") << "Procuração"
+                                 << "  "
+                                 << "Procuração - sem nome.docx";
+        QTest::newRow("very long") << "Procuração" << QString(300, u'ã')
+                                   << QStringLiteral("Procuração - ") + QString(60, u'ã') +
+                                          QStringLiteral(".docx");
+    }
+    void outputNames() {
+        QFETCH(QString, title);
+        QFETCH(QString, record);
+        QFETCH(QString, name);
+        QCOMPARE(OutputFiles::documentName(title, record, QStringLiteral("docx")), name);
+    }
+
+    void writingNeverReplaces() {
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("Procuração - Maria da Silva.docx");
+        QStringList written;
+        for (const QByteArray& bytes : {QByteArray("um"), QByteArray("dois"), QByteArray("três")})
+            written.append(QFileInfo(OutputFiles::writeNew(dir.path(), name, bytes)).fileName());
+        QCOMPARE(written, QStringList({name, "Procuração - Maria da Silva (2).docx",
+                                       "Procuração - Maria da Silva (3).docx"}));
+        QCOMPARE(bytesOf(dir.filePath(name)), QByteArray("um"));
+        QCOMPARE(bytesOf(dir.filePath(written[2])), QByteArray("três"));
+        const QString copy = OutputFiles::copyNew(dir.path(), name, dir.filePath(written[1]));
+        QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("Procuração - Maria da Silva (4).docx"));
+        QCOMPARE(bytesOf(copy), QByteArray("dois"));
+        // A batch's document, made durable with the others at the end, is as readable by the
+        // office as any other.
+        const QString later = OutputFiles::writeNew(dir.path(), name, "seis", OutputFiles::Sync::Later);
+        OutputFiles::syncWritten(dir.path());
+        QCOMPARE(QFileInfo(later).fileName(), QStringLiteral("Procuração - Maria da Silva (5).docx"));
+        QCOMPARE(bytesOf(later), QByteArray("seis"));
+        QCOMPARE(QFileInfo(later).permissions(), QFileInfo(copy).permissions());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+                 5); // nothing half-written left
+
+        ReadOnlyPath locked(dir.path());
+        if (!locked.ok())
+            QSKIP("the folder cannot be made read-only here");
+        try {
+            OutputFiles::writeNew(dir.path(), name, "cinco");
+            QFAIL("a document was written into a read-only folder");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("não pôde ser criado")),
+                     qPrintable(error.message()));
+        }
+        try {
+            OutputFiles::writeNew(dir.path(), name, "sete", OutputFiles::Sync::Later);
+            QFAIL("a document was written into a read-only folder");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("não pôde ser criado")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    }
+
+    // Without LibreOffice Writer on the PATH (or with LibreOffice but not its Writer), and
+    // without qpdf, the window is told why and what to install, and nothing is written.
+    void pdfToolsAbsent() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("bin")));
+        const QString bin = dir.filePath(QStringLiteral("bin"));
+        writeFile(bin + QStringLiteral("/soffice"), "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(bin + QStringLiteral("/soffice"), QFile::ReadOwner | QFile::ExeOwner);
+        writeFile(bin + QStringLiteral("/soffice.bin"), ""); // LibreOffice's layout, without libswlo.so
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+        QVERIFY(!PdfConverter::isInstalled());
+        QVERIFY(PdfConverter::notInstalledText().contains(QStringLiteral("libreoffice-writer-nogui")));
+        QVERIFY(!PdfJoiner::isInstalled());
+        QVERIFY(PdfJoiner::notInstalledText().contains(QStringLiteral("qpdf")));
+        const QString document = OutputFiles::writeNew(dir.path(), QStringLiteral("Carta.htm"), "<p>oi</p>");
+        PdfConverter converter;
+        try {
+            converter.convert({document}, dir.path());
+            QFAIL("converted without LibreOffice");
+        } catch (const AppError& error) {
+            QCOMPARE(error.message(), PdfConverter::notInstalledText());
+        }
+        try {
+            PdfJoiner::join({document}, dir.path(), QStringLiteral("Todos.pdf"));
+            QFAIL("joined without qpdf");
+        } catch (const AppError& error) {
+            QCOMPARE(error.message(), PdfJoiner::notInstalledText());
+        }
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentFill)
+#include "tst_documentfill.moc"
