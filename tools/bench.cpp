@@ -245,8 +245,9 @@ int convertWindowsBase(const QString& windowsBase, const QString& folder) {
 
 int main(int argc, char* argv[]) {
     // Only the printing needs fonts and a paint device, and no screen.
-    const bool printing =
-        std::any_of(argv, argv + argc, [](const char* arg) { return qstrcmp(arg, "--pdf-only") == 0; });
+    const bool printing = std::any_of(argv, argv + argc, [](const char* arg) {
+        return qstrcmp(arg, "--pdf-only") == 0 || qstrcmp(arg, "--prazos-pdf-only") == 0;
+    });
     if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application = printing ? std::make_unique<QGuiApplication>(argc, argv)
@@ -266,6 +267,8 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("FILE")});
     parser.addOption(
         {QStringLiteral("pdf-only"), QStringLiteral("Only print the agenda to a PDF (used internally).")});
+    parser.addOption({QStringLiteral("prazos-pdf-only"),
+                      QStringLiteral("Only print 100,000 deadlines to a PDF (used internally).")});
     parser.addOption({QStringLiteral("ics-only"),
                       QStringLiteral("Only export the hearings to an .ics file (used internally).")});
     parser.addOption({QStringLiteral("documents-only"),
@@ -320,6 +323,9 @@ int main(int argc, char* argv[]) {
         }
         if (parser.isSet(QStringLiteral("pdf-only")))
             return agendaPdf(folder);
+        if (parser.isSet(QStringLiteral("prazos-pdf-only")))
+            return deadlinesPdf(Database::openFile(path), QDir(folder).filePath(QStringLiteral("prazos.pdf")),
+                                kPrintedDeadlines);
         if (parser.isSet(QStringLiteral("ics-only")))
             return agendaIcs(folder);
         if (parser.isSet(QStringLiteral("djen-only")))
@@ -452,8 +458,10 @@ int main(int argc, char* argv[]) {
                      "SELECT * FROM clientes WHERE \"Código\" = (SELECT max(\"Código\") FROM clientes);"),
                  {}});
         }
-        if (wanted("deadlines"))
+        if (wanted("deadlines")) {
             steps += deadlineSteps(connection.database(), count);
+            steps += weekSteps(connection.database());
+        }
         // "Pesquisar em tudo", and the word index built anew as an upgrade builds it, beside the
         // shell rebuilding the same index the fastest way it can.
         QList<Measured> wordSearches;
@@ -506,12 +514,19 @@ int main(int argc, char* argv[]) {
         // same listing file.
         QStringList pdfFigures;
         ChromiumRun chromium;
+        QStringList deadlinePdfFigures;
         if (wanted("pdf")) {
             QProcess printer;
             printer.start(QCoreApplication::applicationFilePath(),
                           {QStringLiteral("--pdf-only"), QStringLiteral("--folder"), folder});
             printer.waitForFinished(-1);
             pdfFigures = QString::fromUtf8(printer.readAllStandardOutput()).simplified().split(u' ');
+            QProcess deadlinePrinter;
+            deadlinePrinter.start(QCoreApplication::applicationFilePath(),
+                                  {QStringLiteral("--prazos-pdf-only"), QStringLiteral("--folder"), folder});
+            deadlinePrinter.waitForFinished(-1);
+            deadlinePdfFigures =
+                QString::fromUtf8(deadlinePrinter.readAllStandardOutput()).simplified().split(u' ');
             chromium = chromiumPdf(QDir(folder).filePath(QStringLiteral("temp.htm")),
                                    QDir(folder).filePath(QStringLiteral("agenda-chromium.pdf")));
         }
@@ -683,6 +698,11 @@ int main(int argc, char* argv[]) {
                          .arg(pdfFigures[2], pdfFigures[1])
                          .arg(chromium.peakMB)
                          .arg(chromium.written ? QString() : QStringLiteral(", which wrote no PDF")));
+        if (deadlinePdfFigures.size() == 3)
+            printRow(QStringLiteral("deadlines to PDF"), deadlinePdfFigures[0].toDouble(), 0,
+                     QStringLiteral("%L1 deadlines by due date, as Prazos da Semana prints them; peak %2 MB")
+                         .arg(deadlinePdfFigures[2].toLongLong())
+                         .arg(deadlinePdfFigures[1]));
         if (icsFigures.size() == 3)
             printRow(QStringLiteral("hearings to .ics"), icsFigures[0].toDouble(), 0,
                      QStringLiteral("%1 events, %2 MB; peak %3 MB; no other tool")

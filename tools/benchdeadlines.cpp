@@ -3,10 +3,15 @@
 #include "courts/usualdeadlines.h"
 #include "data/deadlinetables.h"
 #include "deadlines/calendarstore.h"
+#include "deadlines/deadlineprinting.h"
 #include "deadlines/deadlinestore.h"
 #include "deadlines/recount.h"
+#include "deadlines/weeklist.h"
+#include "deadlines/weekwindow.h"
 #include "storage/nativequery.h"
 
+#include <QPageLayout>
+#include <QPdfWriter>
 #include <QRandomGenerator>
 
 namespace Bench {
@@ -202,6 +207,67 @@ QList<Step> deadlineSteps(const Database& db, int records) {
     DeadlineRecount::apply(store, back.moved, back.reason);
     DeadlineRecount::apply(store, back.warningMoved, back.reason);
     return steps;
+}
+
+QList<Step> weekSteps(const Database& db) {
+    constexpr int kRuns = 21;
+    constexpr int kScreenRows = 40;
+    QList<Step> steps;
+    const QStringList lawyers = WeekList::lawyers(db);
+    const CourtCalendars calendars = CourtCalendars::read(db);
+    const WeekList week = WeekList::select(db, WeekList::bounds(WeekList::Period::Week, kToday, calendars));
+    // The lawyer of the week's first deadline.
+    const QString someLawyer = week.isEmpty() ? QString() : week.row(0).lawyer;
+    for (const QString& lawyer : {QString(), someLawyer}) {
+        qsizetype listed = 0;
+        const double ms = medianOfRuns(kRuns, [&] {
+            const CourtCalendars calendars = CourtCalendars::read(db);
+            (void)WeekList::lawyers(db);
+            const WeekList list =
+                WeekList::select(db, WeekList::bounds(WeekList::Period::Week, kToday, calendars), lawyer);
+            for (qsizetype row = 0; row < std::min<qsizetype>(kScreenRows, list.size()); ++row)
+                (void)list.row(row);
+            listed = list.size();
+        });
+        const QString shell =
+            QStringLiteral("SELECT p.*, c.AGE_NOME, c.AGE_PROC, c.AGE_ADV FROM prazos p JOIN clientes c ON "
+                           "c.\"Código\" = p.\"Código\" WHERE concluido_em IS NULL AND vencimento <= '%1'%2 "
+                           "ORDER BY vencimento, id LIMIT %3;")
+                .arg(DeadlineTables::dateText(kToday.addDays(11)),
+                     lawyer.isEmpty() ? QString() : QStringLiteral(" AND c.AGE_ADV = '%1'").arg(lawyer))
+                .arg(kScreenRows);
+        steps.append({lawyer.isEmpty() ? QStringLiteral("Prazos da Semana")
+                                       : QStringLiteral("Prazos da Semana, one lawyer"),
+                      ms, shell,
+                      QStringLiteral("%L1 open deadlines listed, %L2 lawyers offered; median of %3")
+                          .arg(listed)
+                          .arg(lawyers.size())
+                          .arg(kRuns),
+                      kRuns});
+    }
+    return steps;
+}
+
+int deadlinesPdf(const Database& db, const QString& pdfPath, int rows) {
+    const QVector<qint64> ids = NativeQuery::integers(
+        db, QStringLiteral("SELECT id FROM prazos ORDER BY vencimento, id LIMIT %1").arg(rows), {});
+    bool whole = false;
+    const double ms = timed([&] {
+        DeadlinePrinting::Document document;
+        document.heading.office = QStringLiteral("Escritório");
+        document.heading.title = QStringLiteral("Prazos da Semana");
+        document.heading.printed = kToday.startOfDay();
+        document.titles =
+            QStringList{QStringLiteral("Vencimento"), QStringLiteral("Situação"), QStringLiteral("Nome"),
+                        QStringLiteral("Processo"),   QStringLiteral("Prazo"),    QStringLiteral("Advogado")};
+        WeekWindow::addRows(document, db, ids, kToday);
+        QPdfWriter writer(pdfPath);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        whole = DeadlinePrinting::paint(writer, document);
+    });
+    out() << ms << ' ' << peakMemoryMB() << ' ' << (whole ? ids.size() : 0) << Qt::endl;
+    return whole ? 0 : 1;
 }
 
 } // namespace Bench

@@ -15,7 +15,9 @@
 #include "data/sharedtable.h"
 #include "deadlines/courtcalendarwindow.h"
 #include "deadlines/deadlineswindow.h"
+#include "deadlines/entrysheetwindow.h"
 #include "deadlines/recountwindow.h"
+#include "deadlines/weekwindow.h"
 #include "documents/documentswindow.h"
 #include "history/historywindow.h"
 #include "network/networkwindow.h"
@@ -73,6 +75,8 @@ Application::Application(const QString& programFolder) {
     m_prazos = create<DeadlinesWindow>(m_folders, m_clock, owner);
     m_calendarioForense = create<CourtCalendarWindow>(m_clock, owner);
     m_recontados = create<RecountWindow>(m_clock, owner);
+    m_prazosSemana = create<WeekWindow>(m_folders, m_clock, titles, owner);
+    m_prazosLancados = create<EntrySheetWindow>(m_clock, titles, owner);
     m_escritorio = create<OfficeDialog>(m_folders, owner);
     m_documentos = create<DocumentsWindow>(m_folders, titles, m_clock, owner);
     m_advogados = create<LawyersWindow>(owner);
@@ -89,6 +93,8 @@ Application::Application(const QString& programFolder) {
     m_prazos->attachData(m_dataModule);
     m_calendarioForense->attachData(m_dataModule);
     m_recontados->attachData(m_dataModule);
+    m_prazosSemana->attachData(m_dataModule);
+    m_prazosLancados->attachData(m_dataModule);
     m_documentos->attachData(m_dataModule);
     // "Pesquisar em tudo", above the register's pages.
     m_pesquisa = new WordSearchBar(titles, m_cadastro);
@@ -126,6 +132,16 @@ void Application::connectWindows() {
                      &CalendarPublisher::recordStored);
     QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_agenda->publisher(),
                      &CalendarPublisher::recordRemoved);
+    // Its deadlines' events too: a record's deadlines changed, recounted, or gone with it.
+    QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_agenda->publisher(),
+                     &CalendarPublisher::deadlinesChanged);
+    QObject::connect(m_prazos, &DeadlinesWindow::deadlinesChanged, m_agenda->publisher(),
+                     &CalendarPublisher::deadlinesChanged);
+    QObject::connect(m_recontados, &RecountWindow::recountKept, m_agenda->publisher(),
+                     [this](const QList<qint64>& codes) {
+                         for (const qint64 code : codes)
+                             m_agenda->publisher()->deadlinesChanged(code);
+                     });
     // The deadlines: a record's from the register, counted again when a court's calendar
     // changes, the new due dates kept once confirmed.
     QObject::connect(m_cadastro, &RegisterWindow::deadlinesRequested, m_prazos, &DeadlinesWindow::showFor);
@@ -159,6 +175,39 @@ void Application::connectWindows() {
                      });
     QObject::connect(m_prazos, &DeadlinesWindow::draftKept, m_publicacoes,
                      &PublicationsWindow::deadlineSaved);
+    // The office's lists of deadlines: the week's and the day's sheet of those entered, read
+    // again at each change here or at another station, each opening the register on a record.
+    const auto officeName = [this] { return m_escritorio->savedSettings().name; };
+    m_prazosSemana->setOfficeName(officeName);
+    m_prazosLancados->setOfficeName(officeName);
+    QObject::connect(m_prazosSemana, &WeekWindow::entrySheetRequested, m_prazosLancados,
+                     &EntrySheetWindow::open);
+    QObject::connect(m_prazosSemana, &WeekWindow::warningDaysChanged, m_prazos,
+                     &DeadlinesWindow::setDefaultWarningDays);
+    QObject::connect(m_prazosSemana, &WeekWindow::recordRequested, m_principal,
+                     [this](qint64 code) { showRecord(m_prazosSemana, code); });
+    QObject::connect(m_prazosLancados, &EntrySheetWindow::recordRequested, m_principal,
+                     [this](qint64 code) { showRecord(m_prazosLancados, code); });
+    QObject::connect(m_prazos, &DeadlinesWindow::deadlinesChanged, m_prazosSemana, &WeekWindow::refresh);
+    QObject::connect(m_prazos, &DeadlinesWindow::deadlinesChanged, m_prazosLancados,
+                     &EntrySheetWindow::refresh);
+    QObject::connect(m_recontados, &RecountWindow::recountKept, m_prazosSemana, &WeekWindow::refresh);
+    QObject::connect(m_recontados, &RecountWindow::recountKept, m_prazosLancados, &EntrySheetWindow::refresh);
+    QObject::connect(m_calendarioForense, &CourtCalendarWindow::calendarChanged, m_prazosSemana,
+                     &WeekWindow::calendarsChanged);
+    // A record's name or lawyer changed, or the record deleted with its deadlines.
+    QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordStored, m_prazosSemana,
+                     &WeekWindow::refresh);
+    QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_prazosSemana,
+                     &WeekWindow::refresh);
+    QObject::connect(m_changes.get(), &ChangeWatcher::deadlinesChangedElsewhere, m_prazosSemana,
+                     &WeekWindow::refresh);
+    QObject::connect(m_changes.get(), &ChangeWatcher::deadlinesChangedElsewhere, m_prazosLancados,
+                     &EntrySheetWindow::refresh);
+    QObject::connect(m_changes.get(), &ChangeWatcher::deadlinesChangedElsewhere, m_prazos, [this] {
+        if (m_prazos->isVisible())
+            m_prazos->refresh();
+    });
     // Other stations' changes show without "Atualizar".
     QObject::connect(m_changes.get(), &ChangeWatcher::changedElsewhere, m_dataModule->ADOTable1,
                      &SharedTable::refreshFromBase);
@@ -221,6 +270,23 @@ Clock Application::programClock(QWidget* parent) {
         Dialogs::error(parent, error.message() + QStringLiteral("\n\nO programa usa a data do sistema."));
         return {};
     }
+}
+
+void Application::showRecord(QWidget* asking, qint64 code) {
+    SharedTable* table = m_dataModule->ADOTable1;
+    try {
+        table->checkBrowseMode();
+        if (!table->locate(Columns::kCodigo, QString::number(code))) {
+            Dialogs::message(asking, QStringLiteral("O registro %1 não está entre os registros mostrados no "
+                                                    "cadastro: mostre todos os registros e tente de novo.")
+                                         .arg(code));
+            return;
+        }
+    } catch (const AppError& error) {
+        Dialogs::error(asking, error.message());
+        return;
+    }
+    m_principal->openRegister(0);
 }
 
 QString Application::titleOf(const QString& labelId) const {

@@ -20,6 +20,7 @@ class CourtCalendarWindow;
 class DataModule;
 class DeadlinesWindow;
 class DocumentsWindow;
+class EntrySheetWindow;
 class HistoryWindow;
 class DriveDialog;
 class FieldChooser;
@@ -40,6 +41,7 @@ class SplashWindow;
 class StyleSheetHolder;
 class TitleEditor;
 class TransferWindow;
+class WeekWindow;
 class WaitBox;
 class WordSearchBar;
 
@@ -103,6 +105,8 @@ class Application {
     DeadlinesWindow* prazos() const { return m_prazos; }
     CourtCalendarWindow* calendarioForense() const { return m_calendarioForense; }
     RecountWindow* recontados() const { return m_recontados; }
+    WeekWindow* prazosSemana() const { return m_prazosSemana; }
+    EntrySheetWindow* prazosLancados() const { return m_prazosLancados; }
 
     // Object names in the order the objects were created.
     QStringList creationOrder() const { return m_creationOrder; }
@@ -125,6 +129,8 @@ class Application {
     void repeatListing();
     void showRecord(qint64 code);
     QString titleOf(const QString& labelId) const;
+    // The register on a record a list of deadlines asked for.
+    void showRecord(QWidget* asking, qint64 code);
 
     // The clock every window that depends on the day is given, made once at start.
     static Clock programClock(QWidget* parent);
@@ -159,6 +165,8 @@ class Application {
     DeadlinesWindow* m_prazos = nullptr;
     CourtCalendarWindow* m_calendarioForense = nullptr;
     RecountWindow* m_recontados = nullptr;
+    WeekWindow* m_prazosSemana = nullptr;
+    EntrySheetWindow* m_prazosLancados = nullptr;
     OfficeDialog* m_escritorio = nullptr;
     DocumentsWindow* m_documentos = nullptr;
     LawyersWindow* m_advogados = nullptr;

@@ -18,6 +18,7 @@
 #include "data/schema.h"
 #include "data/sharedtable.h"
 #include "deadlines/courtcalendarwindow.h"
+#include "deadlines/weekwindow.h"
 #include "network/networkwindow.h"
 #include "network/sendtoserver.h"
 #include "network/sendwindow.h"
@@ -87,6 +88,9 @@ MainWindow::MainWindow(Application& app, ProgramFolders& folders, const QString&
         m_app.agenda()->show();
         m_app.agenda()->raise();
     });
+    ui->ActPrazosSemana->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    ui->SpeedButtonPrazosSemana->setDefaultAction(ui->ActPrazosSemana);
+    connect(ui->ActPrazosSemana, &QAction::triggered, this, [this] { m_app.prazosSemana()->open(); });
     connect(ui->ActCalendarioForense, &QAction::triggered, this,
             [this] { m_app.calendarioForense()->open(); });
     connect(ui->ActAdvogados, &QAction::triggered, this, [this] { m_app.advogados()->open(); });
@@ -199,6 +203,7 @@ bool MainWindow::vai() {
     m_app.config()->loadOptions(QFontDatabase::families());
     m_app.agenda()->startUp();
     m_app.publicacoes()->startUp();
+    m_app.prazosSemana()->startUp();
 
     enableToolbarAndMenu(false);
     return true;

@@ -6,6 +6,7 @@
 #include "data/connection.h"
 #include "data/recordreader.h"
 #include "data/schema.h"
+#include "deadlineevents.h"
 #include "storage/nativequery.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,8 @@ CalendarPublisher::Published CalendarPublisher::publishAll() {
     if (!failure.isEmpty())
         throw AppError(failure);
 
+    const QHash<qint64, QList<DeadlineEvents::Item>> deadlines = DeadlineEvents::openByRecord(db);
+    const QString identity = Schema::identity(db);
     const QVector<qint64> codes = NativeQuery::integers(
         db, QStringLiteral("SELECT %1 FROM clientes ORDER BY 1").arg(Columns::quoted(Columns::kCodigo)), {});
     const Progress::Scope progress(static_cast<int>(codes.size()), true);
@@ -86,6 +89,14 @@ CalendarPublisher::Published CalendarPublisher::publishAll() {
         } else {
             published.events.unreadable << event.description;
         }
+        for (const DeadlineEvents::Item& item : deadlines.value(event.code)) {
+            const HearingEvents::Event deadline =
+                DeadlineEvents::eventOf(identity, item, m_titles.caseNumber);
+            put.insert(resourceName(deadline));
+            waitWhileMoreThan(kAtOnce - 1);
+            m_calendar.put(resourceName(deadline), HearingEvents::calendarObject(deadline), keepFailure);
+            ++published.events.deadlines;
+        }
         Progress::step(++read);
         if (Progress::cancelled())
             keepFailure(QStringLiteral("A publicação da agenda foi cancelada."));
@@ -101,6 +112,7 @@ CalendarPublisher::Published CalendarPublisher::publishAll() {
     if (!failure.isEmpty())
         throw AppError(failure);
     m_waiting.clear();
+    m_deadlinesWaiting.clear();
     m_unreachableSaid = false;
     return published;
 }
@@ -157,5 +169,58 @@ void CalendarPublisher::sent(qint64 code, const QString& failure) {
     if (m_again.remove(code)) {
         m_waiting.insert(code);
         sendWaiting();
+    }
+}
+
+void CalendarPublisher::deadlinesChanged(qint64 code) {
+    if (!m_following)
+        return;
+    m_deadlinesWaiting.insert(code);
+    for (const qint64 waiting : std::exchange(m_deadlinesWaiting, {}))
+        sendDeadlines(waiting);
+}
+
+// The record's deadlines read afresh: the open ones' events put, and every other event of the
+// record's deadlines the calendar holds (done, deleted) removed.
+void CalendarPublisher::sendDeadlines(qint64 code) {
+    QList<HearingEvents::Event> open;
+    QString prefix;
+    try {
+        const Database db = m_connection->database();
+        const QString identity = Schema::identity(db);
+        prefix = DeadlineEvents::uidPrefix(identity, code);
+        for (const DeadlineEvents::Item& item : DeadlineEvents::ofRecord(db, code))
+            if (!item.done)
+                open << DeadlineEvents::eventOf(identity, item, m_titles.caseNumber);
+    } catch (const AppError&) {
+        m_deadlinesWaiting.insert(code); // the base cannot be read now: sent with the next change
+        return;
+    }
+    const auto done = [this, code](const QString& failure) { deadlinesSent(code, failure); };
+    QSet<QString> kept;
+    for (const HearingEvents::Event& event : open) {
+        kept.insert(resourceName(event));
+        m_calendar.put(resourceName(event), HearingEvents::calendarObject(event), done);
+    }
+    m_calendar.list([this, prefix, kept, done](const QStringList& names, const QString& failure) {
+        if (!failure.isEmpty()) {
+            done(failure);
+            return;
+        }
+        for (const QString& name : names)
+            if (name.startsWith(prefix) && !kept.contains(name))
+                m_calendar.remove(name, done);
+    });
+}
+
+void CalendarPublisher::deadlinesSent(qint64 code, const QString& failure) {
+    if (failure.isEmpty()) {
+        m_unreachableSaid = false;
+        return;
+    }
+    m_deadlinesWaiting.insert(code);
+    if (!m_unreachableSaid) {
+        m_unreachableSaid = true;
+        emit unreachable(failure);
     }
 }

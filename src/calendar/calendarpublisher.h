@@ -8,9 +8,11 @@
 
 class Connection;
 
-// Keeps the hearings of the base in a CalDAV calendar: "Publicar Agenda" puts every hearing
-// and removes the base's events no record holds any more; afterwards each record saved or
-// deleted here has its event put or removed in the background. A calendar that cannot be
+// Keeps the hearings and open deadlines of the base in a CalDAV calendar: "Publicar Agenda"
+// puts every hearing and open deadline and removes the base's events no record holds any
+// more; afterwards each record saved or deleted here has its event put or removed in the
+// background, and each record whose deadlines changed here has its open deadlines' events
+// put and the others' (done, deleted) removed. A calendar that cannot be
 // reached is said once, and what it missed is sent again with the next change.
 class CalendarPublisher : public QObject {
     Q_OBJECT
@@ -35,6 +37,8 @@ class CalendarPublisher : public QObject {
     // A record saved or deleted here.
     void recordStored(qint64 code) { recordChanged(code); }
     void recordRemoved(qint64 code) { recordChanged(code); }
+    // A record's deadlines were added, changed, done, recounted or deleted here.
+    void deadlinesChanged(qint64 code);
 
     // Records whose event the calendar has not got yet.
     int waiting() const { return static_cast<int>(m_waiting.size()); }
@@ -49,6 +53,8 @@ class CalendarPublisher : public QObject {
     void sendWaiting();
     void send(qint64 code);
     void sent(qint64 code, const QString& failure);
+    void sendDeadlines(qint64 code);
+    void deadlinesSent(qint64 code, const QString& failure);
     // Waits for the calendar while more than `most` requests are under way.
     void waitWhileMoreThan(int most) const;
 
@@ -57,8 +63,9 @@ class CalendarPublisher : public QObject {
     HearingEvents::Settings m_settings;
     HearingEvents::Titles m_titles;
     bool m_following = false;
-    QSet<qint64> m_waiting; // records whose event is to be sent
-    QSet<qint64> m_sending; // records whose event is under way
-    QSet<qint64> m_again;   // changed again while under way
+    QSet<qint64> m_waiting;          // records whose event is to be sent
+    QSet<qint64> m_sending;          // records whose event is under way
+    QSet<qint64> m_again;            // changed again while under way
+    QSet<qint64> m_deadlinesWaiting; // records whose deadlines' events are to be sent again
     bool m_unreachableSaid = false;
 };

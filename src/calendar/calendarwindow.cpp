@@ -1,4 +1,5 @@
 #include "calendarwindow.h"
+#include "deadlineevents.h"
 
 #include "common/apperror.h"
 #include "common/dialogs.h"
@@ -182,7 +183,11 @@ void CalendarWindow::BtnPublicarClick() {
         return;
     }
     showState();
-    QString done = QStringLiteral("A agenda foi publicada: %L1 audiência(s).").arg(published.events.events);
+    QString done = QStringLiteral("A agenda foi publicada: %L1 audiência(s)%2.")
+                       .arg(published.events.events)
+                       .arg(published.events.deadlines > 0
+                                ? QStringLiteral(" e %L1 prazo(s) em aberto").arg(published.events.deadlines)
+                                : QString());
     if (published.removed > 0)
         done += QStringLiteral(" %L1 audiência(s) que não estão mais no cadastro foram retiradas.")
                     .arg(published.removed);
@@ -207,13 +212,27 @@ void CalendarWindow::exportAgenda() {
         const HearingEvents::Maker maker(Schema::identity(m_data->ADOConnection1->database()),
                                          eventSettings(), eventTitles());
         const Progress::Scope progress(reader.count());
-        exported = HearingEvents::exportFile(path, reader, maker, [](int read) { Progress::step(read); });
+        const Database db = m_data->ADOConnection1->database();
+        const QString identity = Schema::identity(db);
+        const QString caseTitle = eventTitles().caseNumber;
+        const QHash<qint64, QList<DeadlineEvents::Item>> deadlines = DeadlineEvents::openByRecord(db);
+        const auto deadlineEvents = [&](qint64 code) {
+            QList<QByteArray> texts;
+            for (const DeadlineEvents::Item& item : deadlines.value(code))
+                texts << DeadlineEvents::eventOf(identity, item, caseTitle).text;
+            return texts;
+        };
+        exported = HearingEvents::exportFile(
+            path, reader, maker, [](int read) { Progress::step(read); }, deadlineEvents);
     } catch (const AppError& error) {
         Dialogs::error(over, error.message());
         return;
     }
-    Dialogs::message(over, QStringLiteral("A agenda foi exportada para %1: %L2 audiência(s).")
+    const QString deadlinesText =
+        exported.deadlines > 0 ? QStringLiteral(" e %L1 prazo(s)").arg(exported.deadlines) : QString();
+    Dialogs::message(over, QStringLiteral("A agenda foi exportada para %1: %L2 audiência(s)%3.")
                                    .arg(QFileInfo(path).fileName())
-                                   .arg(exported.events) +
+                                   .arg(exported.events)
+                                   .arg(deadlinesText) +
                                leftOut(exported));
 }

@@ -217,7 +217,7 @@ QByteArray calendarObject(const Event& event) {
 }
 
 Exported exportFile(const QString& path, RecordReader& reader, const Maker& maker,
-                    const std::function<void(int)>& advanced) {
+                    const std::function<void(int)>& advanced, const RecordEvents& recordEvents) {
     Exported exported;
     TextFile::AtomicFile file(path);
     file.write(calendarHead());
@@ -236,6 +236,11 @@ Exported exportFile(const QString& path, RecordReader& reader, const Maker& make
             exported.unreadable << event.description;
             break;
         }
+        if (recordEvents)
+            for (const QByteArray& text : recordEvents(event.code)) {
+                file.write(text);
+                ++exported.deadlines;
+            }
         if (advanced && ++read % 1000 == 0)
             advanced(read);
     }

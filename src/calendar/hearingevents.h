@@ -64,14 +64,18 @@ QByteArray calendarObject(const Event& event);
 
 struct Exported {
     int events = 0;
+    int deadlines = 0; // events of the records' deadlines
     int withoutDate = 0;
     QStringList unreadable; // records whose date cannot be read, left out
 };
 
-// Writes the events of the records a reader gives (read with columns()) to an .ics file,
-// replacing it only when whole; `advanced` is told how many records were read. Throws
-// AppError.
+// Other events of a record (its deadlines'), as VEVENT texts.
+using RecordEvents = std::function<QList<QByteArray>(qint64 code)>;
+
+// Writes the events of the records a reader gives (read with columns()) to an .ics file, each
+// followed by the record's other events, replacing it only when whole; `advanced` is told
+// how many records were read. Throws AppError.
 Exported exportFile(const QString& path, RecordReader& reader, const Maker& maker,
-                    const std::function<void(int)>& advanced = {});
+                    const std::function<void(int)>& advanced = {}, const RecordEvents& recordEvents = {});
 
 } // namespace HearingEvents

@@ -29,6 +29,8 @@ inline const QString kNumeros = QStringLiteral("numeros.ini");
 inline const QString kAgenda = QStringLiteral("agenda.ini");
 // The usual deadlines offered for a new deadline's description.
 inline const QString kUsualDeadlines = QStringLiteral("prazos.txt");
+// Whether "Prazos da Semana" opens at start-up, and a new deadline's warning, as a profile file.
+inline const QString kDeadlinePreferences = QStringLiteral("prazos.ini");
 // The office's own preferences, as a profile file: its name (printed at the head of listings),
 // the city its documents are dated at, the folder of its document templates when it keeps them
 // elsewhere.

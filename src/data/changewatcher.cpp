@@ -2,6 +2,7 @@
 
 #include "common/apperror.h"
 #include "connection.h"
+#include "deadlinetables.h"
 #include "schema.h"
 #include "storage/nativequery.h"
 
@@ -27,32 +28,45 @@ void ChangeWatcher::look() {
     if (!m_connection->connected())
         return;
     const Database db = m_connection->database();
-    bool changed = false;
+    Changes changes;
     try {
-        changed = db.isServer() ? serverChanged(db.serverHandle()) : fileChanged(db.fileHandle());
+        if (db.isServer())
+            changes = serverChanged(db.serverHandle());
+        else
+            changes.records = changes.deadlines = fileChanged(db.fileHandle());
     } catch (const AppError&) {
         // The base cannot be reached now: the next look, or the user's next step, tells.
         return;
     }
-    if (changed)
+    if (changes.records)
         emit changedElsewhere();
+    if (changes.deadlines)
+        emit deadlinesChangedElsewhere();
 }
 
 // Notices of this connection's own writes are not changes made elsewhere.
-bool ChangeWatcher::serverChanged(pg_conn* server) {
-    bool changed = false;
+ChangeWatcher::Changes ChangeWatcher::serverChanged(pg_conn* server) {
+    Changes changes;
     const int process = PQbackendPID(server);
     if (process != m_serverProcess) {
-        NativeQuery::exec(m_connection->database(), QStringLiteral("LISTEN ") + Schema::kChangeChannel);
-        changed = m_serverProcess != 0; // what happened while it was away is not known
+        const Database db = m_connection->database();
+        NativeQuery::exec(db, QStringLiteral("LISTEN ") + Schema::kChangeChannel);
+        NativeQuery::exec(db, QStringLiteral("LISTEN ") + DeadlineTables::kChangeChannel);
+        // What happened while it was away is not known.
+        changes.records = changes.deadlines = m_serverProcess != 0;
         m_serverProcess = process;
     }
     PQconsumeInput(server);
     while (PGnotify* notice = PQnotifies(server)) {
-        changed = changed || notice->be_pid != process;
+        if (notice->be_pid != process) {
+            if (DeadlineTables::kChangeChannel == QLatin1String(notice->relname))
+                changes.deadlines = true;
+            else
+                changes.records = true;
+        }
         PQfreemem(notice);
     }
-    return changed;
+    return changes;
 }
 
 bool ChangeWatcher::fileChanged(sqlite3* file) {

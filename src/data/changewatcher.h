@@ -7,12 +7,14 @@ class Connection;
 struct pg_conn;
 struct sqlite3;
 
-// Tells when another station has changed the records of the open base, looking every
-// second while the program waits for the user: on a server, for the notices the base
-// sends at every change (LISTEN, read without a round trip); on a base file, at SQLite's
-// change counter (PRAGMA data_version), which moves when another connection commits. A
-// connection made again (a server that went away and came back) counts as a change.
-// Watching starts each time the connection opens, before the table reads the base.
+// Tells when another station has changed the records or the deadlines of the open base,
+// looking every second while the program waits for the user: on a server, for the notices
+// the base sends at every change, on one channel for the records and one for the deadlines
+// and court days (LISTEN, read without a round trip); on a base file, at SQLite's change
+// counter (PRAGMA data_version), which moves when another connection commits and does not
+// say which table changed, so both are told. A connection made again (a server that went
+// away and came back) counts as a change of both. Watching starts each time the connection
+// opens, before the table reads the base.
 class ChangeWatcher : public QObject {
     Q_OBJECT
   public:
@@ -27,9 +29,14 @@ class ChangeWatcher : public QObject {
 
   signals:
     void changedElsewhere();
+    void deadlinesChangedElsewhere();
 
   private:
-    bool serverChanged(pg_conn* server);
+    struct Changes {
+        bool records = false;
+        bool deadlines = false;
+    };
+    Changes serverChanged(pg_conn* server);
     bool fileChanged(sqlite3* file);
 
     Connection* m_connection;

@@ -15,16 +15,9 @@
 
 #include <QCloseEvent>
 #include <QCompleter>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHeaderView>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRegularExpressionValidator>
-#include <QStandardPaths>
 #include <QStringListModel>
-#include <cstdio>
 
 namespace {
 
@@ -56,15 +49,6 @@ QString daysColumn(const Deadline& deadline) {
     const int days = deadline.request.days;
     return deadline.request.doubled ? QStringLiteral("%1 (em dobro: %2)").arg(days).arg(days * 2)
                                     : QString::number(days);
-}
-
-QString printedPdfName(const QString& description) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    QString name = description.simplified();
-    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("-"));
-    return folder + QStringLiteral("/Memória de cálculo - %1.pdf").arg(name.left(60));
 }
 
 } // namespace
@@ -133,6 +117,10 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
         connect(check, &QCheckBox::clicked, this, &DeadlinesWindow::edited);
         connect(check, &QCheckBox::toggled, this, &DeadlinesWindow::recount);
     }
+    connect(ui.SpinAviso, &QSpinBox::valueChanged, this, [this] {
+        edited();
+        recount();
+    });
     connect(ui.GridPrazos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { chooseRow(current.isValid() ? current.row() : -1); });
 
@@ -158,7 +146,9 @@ void DeadlinesWindow::closeEvent(QCloseEvent* event) {
 }
 
 DeadlineStore DeadlinesWindow::store() const {
-    return DeadlineStore(m_data->ADOConnection1->database(), m_clock);
+    DeadlineStore deadlines(m_data->ADOConnection1->database(), m_clock);
+    deadlines.setDefaultWarningDays(m_warningDays);
+    return deadlines;
 }
 
 void DeadlinesWindow::showFor(qint64 code) {
@@ -326,6 +316,8 @@ void DeadlinesWindow::loadEditor(const std::optional<Deadline>& deadline) {
     ui.ComboContagem->setCurrentIndex(ui.ComboContagem->findData(static_cast<int>(shown.request.counting)));
     ui.CheckDobro->setChecked(shown.request.doubled);
     ui.CheckSemSuspensao->setChecked(shown.request.suspensionLifted);
+    ui.SpinAviso->setValue(deadline ? deadline->warningDays.value_or(Deadlines::kDefaultWarningDays)
+                                    : m_warningDays);
     if (deadline)
         ui.ComboTribunal->setCurrentIndex(ui.ComboTribunal->findText(shown.court));
     else
@@ -409,6 +401,9 @@ std::optional<Deadline> DeadlinesWindow::typedDeadline(QString& missing) const {
     deadline.request.counting = static_cast<Deadlines::Counting>(ui.ComboContagem->currentData().toInt());
     deadline.request.doubled = ui.CheckDobro->isChecked();
     deadline.request.suspensionLifted = ui.CheckSemSuspensao->isChecked();
+    // A deadline kept with the office's warning keeps it while the days shown are those.
+    if (deadline.warningDays || ui.SpinAviso->value() != Deadlines::kDefaultWarningDays || !m_editing)
+        deadline.warningDays = ui.SpinAviso->value();
     deadline.court = ui.ComboTribunal->currentText();
     deadline.comarca = ui.ComboComarca->currentText().simplified();
     deadline.request.date = typedDate(ui.EditInicio);
@@ -437,6 +432,7 @@ void DeadlinesWindow::recount() {
     QString missing;
     const std::optional<Deadline> deadline = typedDeadline(missing);
     m_counted.reset();
+    ui.LabelAviso->clear();
     if (!deadline) {
         ui.LabelVencimento->setText(QStringLiteral("Vencimento: ") + missing);
         showMemory(std::nullopt);
@@ -449,6 +445,8 @@ void DeadlinesWindow::recount() {
         showMemory(std::nullopt);
         return;
     }
+    ui.LabelAviso->setText(QStringLiteral("com expediente: aparece como \"a vencer\" a partir de %1")
+                               .arg(dateWithWeekday(m_counted->deadline.warning)));
     const QDate due = m_counted->deadline.due;
     QString text = QStringLiteral("Vencimento: ") + dateWithWeekday(due);
     if (m_editing && !m_dirty && m_editing->due != due)
@@ -697,36 +695,8 @@ void DeadlinesWindow::BtnImprimirMemoriaClick() {
                                         "e tribunal)."));
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(QStringLiteral("Memória de cálculo"));
-    // With no printer installed the dialog offers a PDF file: it offers one by name.
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-        printer.setOutputFileName(printedPdfName(m_counted->deadline.description));
-    if (!Dialogs::printer(this, Dialogs::PrinterDialog::Print, printer))
-        return;
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
-    const QString target = printer.outputFileName();
-    if (toFile && target.isEmpty()) {
-        Dialogs::message(this, QStringLiteral("Escolha o nome do arquivo PDF em que imprimir."));
-        return;
-    }
-    // A PDF is written under another name and takes its own only once whole.
-    const QString partial = target + QStringLiteral(".parcial");
-    if (toFile)
-        printer.setOutputFileName(partial);
-    try {
-        MemoryPages::paint(printer, heading(), m_counted->result.memory);
-    } catch (const AppError& error) {
-        QFile::remove(partial);
-        Dialogs::error(this, QStringLiteral("Não foi possível imprimir: ") + error.message());
-        return;
-    }
-    if (!toFile)
-        return;
-    printer.setOutputFileName(target);
-    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(partial);
-        Dialogs::error(this, QStringLiteral("Não foi possível gravar o arquivo %1.").arg(target));
-    }
+    DeadlinePrinting::print(this,
+                            QStringLiteral("Memória de cálculo - %1.pdf")
+                                .arg(DeadlinePrinting::fileNameOf(m_counted->deadline.description).left(60)),
+                            [this] { return MemoryPages::document(heading(), m_counted->result.memory); });
 }

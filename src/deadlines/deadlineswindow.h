@@ -33,6 +33,8 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     // The record's deadlines and the court calendars read again, what is being typed kept.
     void refresh();
     qint64 record() const { return m_code; }
+    // The warning a new deadline starts with: days with service before its due date.
+    void setDefaultWarningDays(int days) { m_warningDays = days; }
 
     void BtnNovoPrazoClick();
     void BtnGravarPrazoClick();
@@ -90,6 +92,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     std::optional<Deadline> m_editing; // the stored deadline in the editor; none for a new one
     std::optional<DeadlineStore::Counted> m_counted;
     qint64 m_draftOrigin = 0; // the origin of the draft in the editor; 0 for none
+    int m_warningDays = Deadlines::kDefaultWarningDays;
     bool m_dirty = false;
     bool m_loading = false;
     int m_row = -1;

@@ -1,12 +1,6 @@
 #include "memorypages.h"
 
-#include "common/apperror.h"
 #include "courts/courtcalendar.h"
-#include "reports/listingpages.h"
-#include "reports/listingwriter.h"
-
-#include <QPagedPaintDevice>
-#include <QPainter>
 
 namespace MemoryPages {
 
@@ -43,17 +37,15 @@ QStringList cells(const Deadlines::MemoryRow& row) {
             row.number > 0 ? QString::number(row.number) : QString(), row.note};
 }
 
-void paint(QPagedPaintDevice& device, const ListingHeading& heading,
-           const QList<Deadlines::MemoryRow>& memory) {
-    ListingInputs inputs;
-    inputs.heading = heading;
-    for (const QString& title : titles())
-        inputs.columns.append({QString(), title});
-    ListingPages::TextRows rows;
+DeadlinePrinting::Document document(const ListingHeading& heading,
+                                    const QList<Deadlines::MemoryRow>& memory) {
+    DeadlinePrinting::Document made;
+    made.heading = heading;
+    made.titles = titles();
+    made.title = QStringLiteral("Memória de cálculo");
     for (const Deadlines::MemoryRow& row : memory)
-        rows.sample << cells(row);
-    qsizetype next = 0;
-    rows.next = [&memory, &next](QStringList& texts) {
+        made.rows.sample << cells(row);
+    made.rows.next = [memory, next = qsizetype(0)](QStringList& texts) mutable {
         if (next >= memory.size())
             return false;
         texts = cells(memory[next++]);
@@ -62,12 +54,7 @@ void paint(QPagedPaintDevice& device, const ListingHeading& heading,
                 text = QStringLiteral(" ");
         return true;
     };
-    rows.rewind = [&next] { next = 0; };
-    QPainter painter;
-    if (!painter.begin(&device))
-        throw AppError(QStringLiteral("Não foi possível começar a imprimir."));
-    ListingPages(ListingWriter(inputs)).paint(painter, device, rows, {}, {});
-    painter.end();
+    return made;
 }
 
 } // namespace MemoryPages

@@ -62,6 +62,10 @@ void RecountWindow::BtnConfirmarClick() {
         return;
     }
     hide();
+    QList<qint64> codes;
+    for (const DeadlineRecount::Item& item : m_recount.moved)
+        if (!codes.contains(item.deadline.code))
+            codes << item.deadline.code;
     m_recount = {};
     if (!applied.changedElsewhere.isEmpty())
         Dialogs::message(this,
@@ -69,7 +73,7 @@ void RecountWindow::BtnConfirmarClick() {
                                         "depois da recontagem e ficaram como estavam:\n\n%2")
                              .arg(applied.kept)
                              .arg(applied.changedElsewhere.join(u'\n')));
-    emit recountKept();
+    emit recountKept(codes);
 }
 
 void RecountWindow::BtnCancelarClick() {

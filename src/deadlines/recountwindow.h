@@ -23,8 +23,8 @@ class RecountWindow : public FormWindow<Ui::TFRM_PrazosRecontados> {
     void BtnCancelarClick();
 
   signals:
-    // New due dates were kept.
-    void recountKept();
+    // New due dates were kept, of deadlines of these records.
+    void recountKept(const QList<qint64>& codes);
 
   private:
     Clock m_clock;

@@ -77,10 +77,12 @@ class TestStartup : public QObject {
                                                    "TFRM_Prazos",
                                                    "TFRM_CalendarioForense",
                                                    "TFRM_PrazosRecontados",
+                                                   "TFRM_PrazosSemana",
+                                                   "TFRM_PrazosLancados",
                                                    "TFRM_Escritorio",
                                                    "TFRM_Documentos",
-"TFRM_Advogados",
-"TFRM_Publicacoes"}));
+                                                   "TFRM_Advogados",
+                                                   "TFRM_Publicacoes"}));
         QVERIFY(app.principal()->isVisible());
         QVERIFY(!app.cadastro()->isVisible());
         // Shown before start-up: only the backup button can be used.

@@ -1,0 +1,246 @@
+#include "weeklist.h"
+
+#include "courts/courtlist.h"
+#include "data/columns.h"
+#include "data/deadlinetables.h"
+#include "data/searchkey.h"
+#include "storage/nativequery.h"
+
+#include <QHash>
+
+namespace {
+
+// Days with service a week holds.
+constexpr int kWeekServiceDays = 7;
+// Deadlines read at once when a list is printed or a grid's block is read.
+constexpr qsizetype kReadAtOnce = 256;
+
+QDate afterServiceDays(const CourtCalendar& calendar, QDate today, int days) {
+    QDate day = today;
+    for (int found = 0; found < days;) {
+        day = day.addDays(1);
+        if (calendar.hasService(day))
+            ++found;
+    }
+    return day;
+}
+
+// Whether a lawyer's records are few enough to be read before their deadlines, rather than
+// every open deadline of the period looked up: counted on the lawyers' index, up to a bound.
+bool fewRecordsOf(const Database& db, const QString& key, const QString& folded) {
+    constexpr int kFew = 20000;
+    return NativeQuery::integers(db,
+                                 QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM clientes WHERE %1 = ? "
+                                                "LIMIT %2) AS found")
+                                     .arg(key)
+                                     .arg(kFew),
+                                 {folded})
+               .value(0) < kFew;
+}
+
+QString shortDate(QDate date) {
+    return date.toString(u"dd/MM/yyyy");
+}
+
+} // namespace
+
+QString WeekList::periodText(Period period) {
+    switch (period) {
+    case Period::Today:
+        return QStringLiteral("Hoje");
+    case Period::Week:
+        return QStringLiteral("Próximos 7 dias úteis");
+    case Period::Month:
+        return QStringLiteral("Este mês");
+    case Period::Range:
+        return QStringLiteral("Período");
+    }
+    return {};
+}
+
+QList<WeekList::Period> WeekList::periods() {
+    return {Period::Today, Period::Week, Period::Month, Period::Range};
+}
+
+WeekList::Bounds WeekList::bounds(Period period, QDate today, const CourtCalendars& calendars, QDate from,
+                                  QDate to) {
+    switch (period) {
+    case Period::Today:
+        return {{}, today};
+    case Period::Week: {
+        QDate last = today;
+        for (const CourtList::Court& court : CourtList::all()) {
+            last =
+                std::max(last, afterServiceDays(calendars.calendar(court.acronym), today, kWeekServiceDays));
+            for (const QString& comarca : calendars.comarcas(court.acronym))
+                last = std::max(last, afterServiceDays(calendars.calendar(court.acronym, comarca), today,
+                                                       kWeekServiceDays));
+        }
+        return {{}, last};
+    }
+    case Period::Month:
+        return {{}, QDate(today.year(), today.month(), today.daysInMonth())};
+    case Period::Range:
+        return {from, to};
+    }
+    return {{}, today};
+}
+
+QString WeekList::boundsText(const Bounds& bounds, QDate today) {
+    if (!bounds.first.isValid())
+        return bounds.last == today
+                   ? QStringLiteral("vencidos e com vencimento hoje, %1").arg(shortDate(today))
+                   : QStringLiteral("vencidos e com vencimento de %1 a %2")
+                         .arg(shortDate(today), shortDate(bounds.last));
+    return QStringLiteral("vencimento de %1 a %2").arg(shortDate(bounds.first), shortDate(bounds.last));
+}
+
+WeekList::State WeekList::stateOf(QDate due, QDate warning, QDate today) {
+    if (due < today)
+        return State::Overdue;
+    if (due == today)
+        return State::Today;
+    if (warning.isValid() && warning <= today)
+        return State::Near;
+    return State::Later;
+}
+
+QString WeekList::stateText(State state) {
+    switch (state) {
+    case State::Overdue:
+        return QStringLiteral("Vencido");
+    case State::Today:
+        return QStringLiteral("Vence hoje");
+    case State::Near:
+        return QStringLiteral("A vencer");
+    case State::Later:
+        break;
+    }
+    return {};
+}
+
+QStringList WeekList::cells(const Row& row, QDate today) {
+    if (!row.present)
+        return {QString(),
+                QString(),
+                QString(),
+                QString(),
+                QStringLiteral("(prazo nº %1 excluído em outra estação)").arg(row.id),
+                QString()};
+    const QString name =
+        row.recordPresent ? row.name : QStringLiteral("(registro %1 excluído)").arg(row.code);
+    return {dateWithWeekday(row.due),
+            stateText(stateOf(row.due, row.warning, today)),
+            name,
+            row.caseNumber,
+            row.description,
+            row.lawyer};
+}
+
+WeekList WeekList::select(const Database& db, const Bounds& bounds, const QString& lawyer) {
+    WeekList list;
+    list.m_db = db;
+    if (!DeadlineTables::present(db) || !bounds.last.isValid())
+        return list;
+    QString sql = QStringLiteral("SELECT p.id FROM prazos p");
+    QStringList conditions{QStringLiteral("p.concluido_em IS NULL"), QStringLiteral("p.vencimento <= ?")};
+    QVariantList values{DeadlineTables::dateText(bounds.last)};
+    if (bounds.first.isValid()) {
+        conditions << QStringLiteral("p.vencimento >= ?");
+        values << DeadlineTables::dateText(bounds.first);
+    }
+    if (!lawyer.trimmed().isEmpty()) {
+        const QString code = Columns::quoted(Columns::kCodigo);
+        const QString key = Columns::quoted(Columns::searchKeyName(QStringLiteral("AGE_ADV")));
+        const QString folded = SearchKey::fold(lawyer.simplified());
+        if (fewRecordsOf(db, key, folded)) {
+            // The lawyer's records from the lawyers' index, and their deadlines from the
+            // records' index.
+            conditions << QStringLiteral("p.%1 IN (SELECT %1 FROM clientes WHERE %2 = ?)").arg(code, key);
+        } else {
+            // The open deadlines by due date from their own index, each one's record looked up
+            // by number (CROSS JOIN keeps SQLite's order of the tables; a server chooses its own).
+            sql += QStringLiteral(" CROSS JOIN clientes c");
+            conditions << QStringLiteral("c.%1 = p.%1").arg(code) << QStringLiteral("c.%1 = ?").arg(key);
+        }
+        values << folded;
+    }
+    sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) +
+           QStringLiteral(" ORDER BY p.vencimento, p.id");
+    list.m_ids = NativeQuery::integers(db, sql, values);
+    return list;
+}
+
+WeekList::Row WeekList::row(qsizetype index) const {
+    const Row* found =
+        m_cache.record(static_cast<int>(index), static_cast<int>(m_ids.size()), [this](int start, int end) {
+            return readRows(m_db, std::span<const qint64>(m_ids).subspan(start, end - start));
+        });
+    return found ? *found : Row{};
+}
+
+QVector<WeekList::Row> WeekList::readRows(const Database& db, std::span<const qint64> ids) {
+    QVector<Row> rows(static_cast<qsizetype>(ids.size()));
+    QHash<qint64, qsizetype> places;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        rows[static_cast<qsizetype>(i)].id = ids[i];
+        places.insert(ids[i], static_cast<qsizetype>(i));
+    }
+    const QString code = Columns::quoted(Columns::kCodigo);
+    for (size_t start = 0; start < ids.size(); start += kReadAtOnce) {
+        const auto part = ids.subspan(start, std::min<size_t>(kReadAtOnce, ids.size() - start));
+        NativeQuery::Statement read(
+            db,
+            QStringLiteral(
+                "SELECT p.id, p.%1, p.descricao, p.vencimento, p.aviso, p.tribunal, c.%1, "
+                "c.\"AGE_NOME\", c.\"AGE_PROC\", c.\"AGE_ADV\" FROM prazos p LEFT JOIN clientes c ON c.%1 "
+                "= p.%1 WHERE p.id IN (%2)")
+                .arg(code, QStringList(static_cast<qsizetype>(part.size()), QStringLiteral("?"))
+                               .join(QStringLiteral(", "))));
+        QVariantList values;
+        for (const qint64 id : part)
+            values << id;
+        read.bindAll(values);
+        while (read.step()) {
+            const auto place = places.constFind(read.integer(0));
+            if (place == places.cend())
+                continue;
+            Row& row = rows[*place];
+            row.present = true;
+            row.code = read.integer(1);
+            row.description = read.text(2);
+            row.due = DeadlineTables::dateOf(read.text(3));
+            row.warning = DeadlineTables::dateOf(read.text(4));
+            row.court = read.text(5);
+            row.recordPresent = !read.text(6).isEmpty();
+            row.name = read.text(7);
+            row.caseNumber = read.text(8);
+            row.lawyer = read.text(9).simplified();
+        }
+    }
+    return rows;
+}
+
+QStringList WeekList::lawyers(const Database& db, int most) {
+    // One step of the index for each lawyer, however many records each has.
+    const QString key = Columns::quoted(Columns::searchKeyName(QStringLiteral("AGE_ADV")));
+    NativeQuery::Statement next(db, QStringLiteral("SELECT min(%1) FROM clientes WHERE %1 > ?").arg(key));
+    NativeQuery::Statement name(
+        db, QStringLiteral("SELECT \"AGE_ADV\" FROM clientes WHERE %1 = ? LIMIT 1").arg(key));
+    QStringList names;
+    QString last;
+    while (names.size() < most) {
+        next.bind(1, last);
+        const bool found = next.step() && !next.text(0).isEmpty();
+        const QString current = found ? next.text(0) : QString();
+        next.reset();
+        if (!found)
+            break;
+        name.bind(1, current);
+        if (name.step())
+            names << name.text(0).simplified();
+        name.reset();
+        last = current;
+    }
+    return names;
+}
