@@ -96,7 +96,11 @@ RegisterWindow::RegisterWindow(const ProgramFolders& folders, QWidget* parent)
         label->setTextFormat(Qt::PlainText);
 }
 
-RegisterWindow::~RegisterWindow() = default;
+// Hidden while still whole: hiding hands a grid's open editor to the table, whose changes
+// come back to this window's slots, which must not run on a window half torn down.
+RegisterWindow::~RegisterWindow() {
+    hide();
+}
 
 // A save whose answer the server lost but which it kept is told once it is done.
 template <typename Handler> void RegisterWindow::guarded(Handler handler) {

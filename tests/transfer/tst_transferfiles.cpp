@@ -369,7 +369,7 @@ class TestTransferFiles : public QObject {
                             "<ROWDATA>";
         for (int row = 1; packet.size() < 24 * 1024 * 1024; ++row)
             packet += "<ROW AGE_COD=\"" + QByteArray::number(row) + "\" AGE_NOME=\"Cliente " +
-                      QByteArray::number(row * 7919 % 100003) + "\"/>\r\n";
+                      QByteArray::number(qint64(row) * 7919 % 100003) + "\"/>\r\n";
         const QByteArray whole = packed(packet + "</ROWDATA></DATAPACKET>");
         QByteArray damaged = whole;
         for (qsizetype i = damaged.size() - 300; i < damaged.size() - 200; ++i)
