@@ -1,5 +1,7 @@
 #include "deadlineevents.h"
 
+#include "hearingevents.h"
+
 #include "data/columns.h"
 #include "data/deadlinetables.h"
 #include "storage/nativequery.h"
@@ -15,14 +17,6 @@ struct ComponentFree {
     void operator()(icalcomponent* component) const { icalcomponent_free(component); }
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
-
-icaltimetype dateOf(const QDate& date) {
-    icaltimetype day = icaltime_null_date();
-    day.year = date.year();
-    day.month = date.month();
-    day.day = date.day();
-    return day;
-}
 
 // A reminder at the morning of `day`, told from the start of the event's day.
 icalcomponent* reminderOn(QDate day, QDate eventDay, const QByteArray& text) {
@@ -94,8 +88,8 @@ HearingEvents::Event eventOf(const QString& baseIdentity, const Item& item, cons
     icalcomponent_add_property(component, icalproperty_new_uid(event.uid.toUtf8().constData()));
     icalcomponent_add_property(component, icalproperty_new_dtstamp(icaltime_current_time_with_zone(
                                               icaltimezone_get_utc_timezone())));
-    icalcomponent_add_property(component, icalproperty_new_dtstart(dateOf(item.due)));
-    icalcomponent_add_property(component, icalproperty_new_dtend(dateOf(item.due.addDays(1))));
+    icalcomponent_add_property(component, icalproperty_new_dtstart(HearingEvents::dateOf(item.due)));
+    icalcomponent_add_property(component, icalproperty_new_dtend(HearingEvents::dateOf(item.due.addDays(1))));
     icalcomponent_add_property(component, icalproperty_new_summary(summary.constData()));
     QStringList lines;
     if (!item.caseNumber.trimmed().isEmpty()) {

@@ -79,14 +79,6 @@ std::optional<QTime> readTime(const QString& text) {
     return read.isValid() ? std::optional(read) : std::nullopt;
 }
 
-icaltimetype dateOf(const QDate& date) {
-    icaltimetype day = icaltime_null_date();
-    day.year = date.year();
-    day.month = date.month();
-    day.day = date.day();
-    return day;
-}
-
 icaltimetype timeOf(const QDateTime& when) {
     icaltimetype time = icaltime_null_time();
     time.year = when.date().year();
@@ -247,6 +239,14 @@ Exported exportFile(const QString& path, RecordReader& reader, const Maker& make
     file.write(calendarEnd());
     file.commit();
     return exported;
+}
+
+icaltimetype dateOf(const QDate& date) {
+    icaltimetype day = icaltime_null_date();
+    day.year = date.year();
+    day.month = date.month();
+    day.day = date.day();
+    return day;
 }
 
 } // namespace HearingEvents

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <libical/ical.h>
 
 class RecordReader;
 
@@ -13,6 +15,9 @@ class RecordReader;
 // that stays the same for the record of the same base, so a calendar that gets it again
 // updates the event instead of adding another.
 namespace HearingEvents {
+
+// A day as iCalendar writes an all-day event's date.
+icaltimetype dateOf(const QDate& date);
 
 struct Settings {
     int minutes = 60;            // a hearing's length

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -106,6 +109,19 @@ void syncFolder(const QString& folder) {
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+QString partialName(const QString& path) {
+    return path + QStringLiteral(".parcial");
+}
+
+void putInPlace(const QString& path) {
+    const QString partial = partialName(path);
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(partial);
+        throw AppError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why));
+    }
 }
 
 } // namespace Folders

@@ -47,4 +47,9 @@ void syncToDisk(const QString& path);
 // folder cannot be opened.
 void syncFolder(const QString& folder);
 
+// The name a file is written under until it is whole, beside its own.
+QString partialName(const QString& path);
+// A file written whole under its partial name takes its own. Throws AppError.
+void putInPlace(const QString& path);
+
 } // namespace Folders

@@ -2,6 +2,7 @@
 
 #include "common/apperror.h"
 #include "common/dialogs.h"
+#include "common/folders.h"
 #include "common/progress.h"
 #include "reports/listingwriter.h"
 
@@ -15,9 +16,6 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace DeadlinePrinting {
@@ -31,20 +29,6 @@ QString documentsFile(const QString& fileName) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     return folder + u'/' + fileName;
-}
-
-QString partialName(const QString& path) {
-    return path + QStringLiteral(".parcial");
-}
-
-// A file written whole under its partial name takes its own.
-void putInPlace(const QString& path) {
-    const QString partial = partialName(path);
-    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(partial);
-        throw AppError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why));
-    }
 }
 
 } // namespace
@@ -95,7 +79,7 @@ void print(QWidget* parent, const QString& fileName, const MakeDocument& make) {
         return;
     }
     if (toFile)
-        printer.setOutputFileName(partialName(target));
+        printer.setOutputFileName(Folders::partialName(target));
     bool whole = false;
     try {
         const Document document = make();
@@ -104,13 +88,13 @@ void print(QWidget* parent, const QString& fileName, const MakeDocument& make) {
         if (toFile) {
             printer.setOutputFileName(target);
             if (whole)
-                putInPlace(target);
+                Folders::putInPlace(target);
             else
-                QFile::remove(partialName(target));
+                QFile::remove(Folders::partialName(target));
         }
     } catch (const AppError& error) {
         if (toFile)
-            QFile::remove(partialName(target));
+            QFile::remove(Folders::partialName(target));
         Dialogs::error(parent, QStringLiteral("Não foi possível imprimir: ") + error.message());
         return;
     }
@@ -124,7 +108,7 @@ void savePdf(QWidget* parent, const QString& fileName, const MakeDocument& make)
                              {QStringLiteral(".pdf")}, documentsFile(fileName));
     if (path.isEmpty())
         return;
-    const QString partial = partialName(path);
+    const QString partial = Folders::partialName(path);
     try {
         const Document document = make();
         bool whole = false;
@@ -144,7 +128,7 @@ void savePdf(QWidget* parent, const QString& fileName, const MakeDocument& make)
         }
         if (QFileInfo(partial).size() == 0)
             throw AppError(QStringLiteral("Não foi possível gravar o PDF %1.").arg(path));
-        putInPlace(path);
+        Folders::putInPlace(path);
     } catch (const AppError& error) {
         QFile::remove(partial);
         Dialogs::error(parent, error.message());

@@ -4,6 +4,7 @@
 #include "common/apperror.h"
 #include "common/combochoice.h"
 #include "common/dialogs.h"
+#include "common/folders.h"
 #include "common/progress.h"
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
@@ -23,8 +24,6 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QStyle>
-#include <cerrno>
-#include <cstring>
 #include <stdio.h>
 
 namespace {
@@ -37,21 +36,6 @@ const QString kPdfFilter = QStringLiteral("Arquivos PDF (*.pdf)");
 constexpr int kShownRows = 5000;
 // The pages a preview of a listing draws.
 constexpr int kPreviewPages = 50;
-
-// The name a file is written under until it is whole, beside its own.
-QString partialName(const QString& path) {
-    return path + QStringLiteral(".parcial");
-}
-
-// A file written whole under its partial name takes its own.
-void putInPlace(const QString& path) {
-    const QString partial = partialName(path);
-    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(partial);
-        throw AppError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why));
-    }
-}
 
 } // namespace
 
@@ -322,7 +306,7 @@ void ReportWindow::SpeedButton5Click() {
         return;
     }
     if (toFile)
-        printer.setOutputFileName(partialName(target));
+        printer.setOutputFileName(Folders::partialName(target));
     bool whole = true;
     try {
         if (showsListing())
@@ -332,14 +316,14 @@ void ReportWindow::SpeedButton5Click() {
         if (toFile) {
             printer.setOutputFileName(target);
             if (whole)
-                putInPlace(target);
+                Folders::putInPlace(target);
             else
-                QFile::remove(partialName(target));
+                QFile::remove(Folders::partialName(target));
         }
     } catch (const AppError& error) {
         if (toFile) {
             printer.setOutputFileName(target);
-            QFile::remove(partialName(target));
+            QFile::remove(Folders::partialName(target));
         }
         Dialogs::error(this, QStringLiteral("Não foi possível imprimir: ") + error.message());
         return;
@@ -357,7 +341,7 @@ void ReportWindow::BtnSalvarPDFClick() {
         try {
             written = writePdf(path);
         } catch (const AppError& error) {
-            QFile::remove(partialName(path));
+            QFile::remove(Folders::partialName(path));
             Dialogs::error(this, error.message());
         }
     }
@@ -376,10 +360,10 @@ void ReportWindow::BtnSalvarPDFClick() {
 }
 
 bool ReportWindow::writePdf(const QString& path) {
-    const QString partial = partialName(path);
+    const QString partial = Folders::partialName(path);
     if (!showsListing()) {
         m_browser->savePdf(partial);
-        putInPlace(path);
+        Folders::putInPlace(path);
         return true;
     }
     bool whole = false;
@@ -402,7 +386,7 @@ bool ReportWindow::writePdf(const QString& path) {
         throw AppError(QStringLiteral("Não foi possível gravar o PDF %1.").arg(path));
     }
     PdfInfo::set(partial, heading.pdfTitle(), heading.pdfSubject());
-    putInPlace(path);
+    Folders::putInPlace(path);
     return true;
 }
 
