@@ -61,6 +61,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     void chooseRow(int row);
     void loadEditor(const std::optional<Deadline>& deadline);
     void newDeadline();
+    QDate recountedDue(const Deadline& deadline) const;
     void selectDeadline(qint64 id);
     bool mayLeaveEditor();
     void edited();
@@ -86,6 +87,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     QString m_caseNumber;
     QString m_division;
     QString m_courtOfCase;
+    bool m_recordDeleted = false; // its deadlines were kept when it was deleted
     CourtCalendars m_calendars;
     QList<Deadline> m_deadlines;
     QList<UsualDeadlines::Entry> m_usual;

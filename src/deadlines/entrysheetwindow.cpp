@@ -45,6 +45,7 @@ EntrySheetWindow::EntrySheetWindow(const Clock& clock, TitleCatalogue::TitleLook
     connect(ui.BtnSalvarPDFLancados, &QPushButton::clicked, this,
             &EntrySheetWindow::BtnSalvarPDFLancadosClick);
     connect(ui.BtnFecharLancados, &QPushButton::clicked, this, &QWidget::close);
+    closeOnEscape(ui.BtnFecharLancados);
     centreOnScreen();
 }
 
@@ -126,13 +127,16 @@ DeadlinePrinting::Document EntrySheetWindow::document() const {
     return made;
 }
 
+QString EntrySheetWindow::pdfName() const {
+    return QStringLiteral("Prazos lançados - %1.pdf").arg(day().toString(u"dd-MM-yyyy"));
+}
+
 void EntrySheetWindow::BtnImprimirLancadosClick() {
     if (!day().isValid()) {
         Dialogs::message(this, QStringLiteral("Informe o dia (dd/mm/aaaa)."));
         return;
     }
-    DeadlinePrinting::print(this, QStringLiteral("Prazos lançados %1.pdf").arg(day().toString(u"yyyy-MM-dd")),
-                            [this] { return document(); });
+    DeadlinePrinting::print(this, pdfName(), [this] { return document(); });
 }
 
 void EntrySheetWindow::BtnSalvarPDFLancadosClick() {
@@ -140,7 +144,5 @@ void EntrySheetWindow::BtnSalvarPDFLancadosClick() {
         Dialogs::message(this, QStringLiteral("Informe o dia (dd/mm/aaaa)."));
         return;
     }
-    DeadlinePrinting::savePdf(this,
-                              QStringLiteral("Prazos lançados %1.pdf").arg(day().toString(u"yyyy-MM-dd")),
-                              [this] { return document(); });
+    DeadlinePrinting::savePdf(this, pdfName(), [this] { return document(); });
 }

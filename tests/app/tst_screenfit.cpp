@@ -29,7 +29,10 @@
 
 #include <QAbstractScrollArea>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -44,9 +47,9 @@ constexpr int kPanel = 48;
 constexpr int kTitleBar = 40;
 constexpr QSize kRoom(kScreen.width(), kScreen.height() - kPanel - kTitleBar);
 
-// The text size desktops use (Debian's GNOME and KDE both draw at 10 or 11 points): windows
-// laid out in the offscreen platform's 9 points would look smaller than they are.
-constexpr int kDesktopPointSize = 11;
+// The text size of KDE Plasma's windows, the largest of the desktops' own defaults for Qt
+// programs (Qt's own is 9 points, as the offscreen platform draws).
+constexpr int kDesktopPointSize = 10;
 
 const QList<QMap<QString, QString>> kRecords = {
     {{"AGE_NOME", "Maria Aparecida de Souza Albuquerque"},
@@ -103,6 +106,15 @@ QString misfit(QWidget* window) {
     return controlOutside(window);
 }
 
+// A window as the screen shows it: on a display (under Xvfb) the browser's pages too, drawn
+// by its own process.
+QPixmap picture(QWidget* window) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return window->grab();
+    QTest::qWait(1500);
+    return window->screen()->grabWindow(window->winId());
+}
+
 struct Office {
     TestEnvironment env;
     ScriptedDialogs dialogs;
@@ -151,7 +163,7 @@ class TestScreenFit : public QObject {
         const auto check = [&](QWidget* window) {
             seen << window;
             if (!pictures.isEmpty())
-                window->grab().save(QStringLiteral("%1/%2.png").arg(pictures, window->objectName()));
+                picture(window).save(QStringLiteral("%1/%2.png").arg(pictures, window->objectName()));
             if (const QString fault = misfit(window); !fault.isEmpty())
                 faults << window->objectName() + QStringLiteral(": ") + fault;
             window->hide();
@@ -161,6 +173,14 @@ class TestScreenFit : public QObject {
             openRegister(app, page);
             check(app.cadastro());
         }
+        // With the results of "Pesquisar em tudo" above the pages.
+        openRegister(app, 1);
+        control<QLineEdit>(app.cadastro(), "EditPesquisaGeral")->setText(QStringLiteral("maria"));
+        QTest::mouseClick(control<QPushButton>(app.cadastro(), "BtnPesquisaGeral"), Qt::LeftButton);
+        QVERIFY(control<QWidget>(app.cadastro(), "GridResultados")->isVisible());
+        check(app.cadastro());
+        openRegister(app, 1);
+        QTest::mouseClick(control<QPushButton>(app.cadastro(), "BtnLimparPesquisaGeral"), Qt::LeftButton);
         app.prazos()->showFor(1);
         check(app.prazos());
         app.prazosSemana()->open();
@@ -205,6 +225,24 @@ class TestScreenFit : public QObject {
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         QVERIFY(seen.size() > 25);
     }
+
+    // The labels that name a field end with a colon, as most do: the register's captions are
+    // the field titles the office gives, and "de" and "a" between two dates join them.
+    void fieldLabelsEndWithAColon() {
+        Office office;
+        QStringList without;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window == office.app->cadastro())
+                continue;
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                const QString text = label->text().remove(u'&').trimmed();
+                if (label->window() == window && label->buddy() && !text.isEmpty() && !text[0].isLower() &&
+                    !text.endsWith(u':'))
+                    without << window->objectName() + QStringLiteral(": ") + text;
+            }
+        }
+        QVERIFY2(without.isEmpty(), qPrintable(without.join(u'\n')));
+    }
 };
 
 int main(int argc, char* argv[]) {
@@ -219,7 +257,8 @@ int main(int argc, char* argv[]) {
                        .toUtf8()) < 0)
         return 1;
     file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    if (qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")) == QStringLiteral("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
     return runWindowTest<TestScreenFit>(argc, argv);
 }
 

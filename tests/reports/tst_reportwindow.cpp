@@ -241,6 +241,33 @@ class TestReportWindow : public QObject {
         QCOMPARE(control<QTabWidget>(program.app->cadastro(), "Cliente")->currentIndex(), page);
     }
 
+    // Leaving the listing ("Sair", Escape or the title bar's button) brings back the register
+    // it was made from, on the page it was left at.
+    void leavingBringsTheRegisterBack_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Sair") << "Sair";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("fechar") << "fechar";
+    }
+    void leavingBringsTheRegisterBack() {
+        QFETCH(QString, how);
+        Program program;
+        program.agenda();
+        QVERIFY(program.report->isVisible());
+        QVERIFY(!program.app->cadastro()->isVisible());
+        if (how == QStringLiteral("Sair")) {
+            program.click("SpeedButton6");
+        } else if (how == QStringLiteral("Esc")) {
+            QApplication::setActiveWindow(program.report);
+            QTest::keyClick(program.report, Qt::Key_Escape);
+        } else {
+            program.report->close();
+        }
+        QVERIFY(!program.report->isVisible());
+        QVERIFY(program.app->cadastro()->isVisible());
+        QCOMPARE(control<QTabWidget>(program.app->cadastro(), "Cliente")->currentIndex(), 6);
+    }
+
     // Printing needs no printer: the print dialog prints to a PDF file, and the preview
     // draws the listing's pages.
     void printingToPdf() {
