@@ -29,6 +29,21 @@ QString documentsFile(const QString& fileName) {
 
 } // namespace
 
+ListingPages::TextRows rowsOf(const QList<QStringList>& rows) {
+    ListingPages::TextRows made;
+    made.sample = rows;
+    made.next = [rows, next = qsizetype(0)](QStringList& texts) mutable {
+        if (next >= rows.size())
+            return false;
+        texts = rows[next++];
+        for (QString& text : texts)
+            if (text.isEmpty())
+                text = QStringLiteral(" ");
+        return true;
+    };
+    return made;
+}
+
 bool paint(QPagedPaintDevice& device, const Document& document) {
     ListingInputs inputs;
     inputs.heading = document.heading;

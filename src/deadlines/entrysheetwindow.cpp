@@ -113,17 +113,10 @@ DeadlinePrinting::Document EntrySheetWindow::document() const {
     made.heading.printed = m_clock.now();
     made.titles = titles();
     made.title = QStringLiteral("Prazos lançados em %1").arg(day().toString(u"dd/MM/yyyy"));
+    QList<QStringList> rows;
     for (const EntrySheet::Entry& entry : m_entries)
-        made.rows.sample << EntrySheet::cells(entry);
-    made.rows.next = [entries = m_entries, next = qsizetype(0)](QStringList& texts) mutable {
-        if (next >= entries.size())
-            return false;
-        texts = EntrySheet::cells(entries[next++]);
-        for (QString& text : texts)
-            if (text.isEmpty())
-                text = QStringLiteral(" ");
-        return true;
-    };
+        rows << EntrySheet::cells(entry);
+    made.rows = DeadlinePrinting::rowsOf(rows);
     return made;
 }
 

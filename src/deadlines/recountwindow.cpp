@@ -118,17 +118,17 @@ void RecountWindow::BtnConfirmarClick() {
     for (const DeadlineRecount::Item& item : m_recount.moved)
         if (!codes.contains(item.deadline.code))
             codes << item.deadline.code;
-    m_kept = applied.kept == 1 ? QStringLiteral("1 vencimento gravado")
-                               : QStringLiteral("%L1 vencimentos gravados").arg(applied.kept);
-    m_kept +=
-        QStringLiteral(" em %1, com o %2.")
-            .arg(QLocale().toString(m_clock.now(), QStringLiteral("dd/MM/yyyy HH:mm")), m_recount.reason);
+    m_kept =
+        (applied.kept == 1 ? QStringLiteral("1 vencimento gravado")
+                           : QStringLiteral("%L1 vencimentos gravados").arg(applied.kept)) +
+        QStringLiteral(" em %1.").arg(QLocale().toString(m_clock.now(), QStringLiteral("dd/MM/yyyy HH:mm")));
     if (!applied.changedElsewhere.isEmpty())
         m_kept +=
             QStringLiteral(" Alterados em outra estação depois da recontagem, ficaram como estavam: %1.")
                 .arg(applied.changedElsewhere.join(QStringLiteral("; ")));
-    ui.LabelMotivo->setText(m_kept +
-                            QStringLiteral(" Imprima a lista ou salve-a em PDF para avisar os advogados."));
+    ui.LabelMotivo->setText(
+        QStringLiteral("%1 Com o %2. Imprima a lista ou salve-a em PDF para avisar os advogados.")
+            .arg(m_kept, m_recount.reason));
     ui.BtnConfirmar->hide();
     ui.BtnCancelar->setText(QStringLiteral("Fechar"));
     ui.BtnCancelar->setToolTip(QString());
@@ -153,17 +153,10 @@ DeadlinePrinting::Document RecountWindow::document() const {
     made.heading.printed = m_clock.now();
     made.titles = titles();
     made.title = QStringLiteral("Prazos recontados");
+    QList<QStringList> rows;
     for (const DeadlineRecount::Item& item : m_recount.moved)
-        made.rows.sample << cells(item);
-    made.rows.next = [rows = made.rows.sample, next = qsizetype(0)](QStringList& texts) mutable {
-        if (next >= rows.size())
-            return false;
-        texts = rows[next++];
-        for (QString& text : texts)
-            if (text.isEmpty())
-                text = QStringLiteral(" ");
-        return true;
-    };
+        rows << cells(item);
+    made.rows = DeadlinePrinting::rowsOf(rows);
     return made;
 }
 

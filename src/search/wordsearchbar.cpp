@@ -92,7 +92,10 @@ void WordSearchBar::attachData(DataModule* dataModule) {
     grid->setMinimumHeight(around + 6 * rows);
     grid->setMaximumHeight(around + 12 * rows);
     grid->setColumnWidth(ResultsModel::kName, 220);
-    grid->setColumnWidth(ResultsModel::kCaseNumber, 190);
+    // A case number whole, as the courts number them.
+    grid->setColumnWidth(ResultsModel::kCaseNumber,
+                         grid->fontMetrics().horizontalAdvance(QStringLiteral("0000000-00.0000.0.00.0000")) +
+                             16);
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentRowChosen(current.row()); });
     connect(grid, &QTableView::doubleClicked, this, &WordSearchBar::recordOpened);

@@ -57,13 +57,39 @@ const QList<QMap<QString, QString>> kRecords = {
      {"AGE_VARA", "2ª Vara Cível de Campinas"},
      {"AGE_ADV", "Dra. Ana Conceição Müller"},
      {"AGE_DTAAUDIENCIA", "17/03/2026"}},
+    {{"AGE_NOME", "José Roberto Bittencourt Cavalcanti"},
+     {"AGE_PROC", "1009999-11.2026.8.26.0100"},
+     {"AGE_ADV", "Dr. José Araújo"}},
 };
+
+// Deadlines of every kind the week's list tells apart: overdue, due today, near and later.
+void storeDeadlines(const Database& db) {
+    const struct {
+        qint64 code;
+        const char* description;
+        QDate notice;
+        int days;
+    } deadlines[] = {{1, "Contestação", QDate(2026, 3, 10), 15},
+                     {2, "Réplica", QDate(2026, 3, 4), 3},
+                     {1, "Embargos de Declaração", QDate(2026, 3, 5), 3},
+                     {2, "Manifestação sobre documentos", QDate(2026, 3, 10), 5}};
+    DeadlineStore store(db, Clock::fixedAt(QDate(2026, 3, 10)));
+    for (const auto& made : deadlines) {
+        Deadline deadline;
+        deadline.code = made.code;
+        deadline.description = QString::fromUtf8(made.description);
+        deadline.request.date = made.notice;
+        deadline.request.days = made.days;
+        deadline.court = QStringLiteral("TJSP");
+        store.add(deadline, CourtCalendars::read(db));
+    }
+}
 
 // A control of `window` shown outside it, not within a scrolled area; empty when none.
 QString controlOutside(QWidget* window) {
     const QRect inside = window->rect();
     for (QWidget* child : window->findChildren<QWidget*>()) {
-        if (!child->isVisibleTo(window) || child->isWindow())
+        if (!child->isVisibleTo(window) || child->window() != window)
             continue;
         bool scrolled = false;
         for (QWidget* up = child->parentWidget(); up && up != window; up = up->parentWidget())
@@ -124,14 +150,7 @@ struct Office {
         qputenv("VELMORA_HOJE", "10/03/2026");
         env.install();
         env.addRecords(kRecords);
-        Deadline deadline;
-        deadline.code = 1;
-        deadline.description = QStringLiteral("Contestação");
-        deadline.request.date = QDate(2026, 3, 10);
-        deadline.request.days = 15;
-        deadline.court = QStringLiteral("TJSP");
-        const Database db = env.openBase();
-        DeadlineStore(db, Clock::fixedAt(QDate(2026, 3, 10))).add(deadline, CourtCalendars::read(db));
+        storeDeadlines(env.openBase());
         app = startProgram(env);
         app->ver()->Timer1Timer();
     }

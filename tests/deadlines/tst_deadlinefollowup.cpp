@@ -73,6 +73,15 @@ struct Office {
         DeadlineStore deadlines = store();
         return deadlines.add(deadline, CourtCalendars::read(db()));
     }
+    // "Prazos" of the register's record in that row, the first of its deadlines chosen.
+    DeadlinesWindow* openDeadlines(int row) {
+        RegisterWindow* cadastro = openRegister(*app, 0);
+        app->dataModule()->ADOTable1->moveTo(row);
+        click(cadastro, "BtnPrazos");
+        auto* list = control<QTableView>(app->prazos(), "GridPrazos");
+        list->setCurrentIndex(list->model()->index(0, 0));
+        return app->prazos();
+    }
     WeekWindow* openWeek() {
         trigger("ActPrazosSemana");
         return app->prazosSemana();
@@ -167,12 +176,7 @@ class TestDeadlineFollowUp : public QObject {
     void memoryPdfNamedAndConfirmed() {
         Office office;
         office.stored(2, QStringLiteral("Contestação"), QDate(2026, 3, 5), 15);
-        RegisterWindow* cadastro = openRegister(*office.app, 0);
-        office.app->dataModule()->ADOTable1->moveTo(1);
-        click(cadastro, "BtnPrazos");
-        DeadlinesWindow* prazos = office.app->prazos();
-        auto* list = control<QTableView>(prazos, "GridPrazos");
-        list->setCurrentIndex(list->model()->index(0, 0));
+        DeadlinesWindow* prazos = office.openDeadlines(1);
         QString offered;
         const QString pdf = office.env.root() + QStringLiteral("memoria.pdf");
         office.dialogs.setNextPrinterAnswer([&](QPrinter& printer) {
@@ -255,12 +259,7 @@ class TestDeadlineFollowUp : public QObject {
     void theMemoryOpensAtItsFirstDay() {
         Office office("19/12/2025");
         office.stored(1, QStringLiteral("Réplica"), QDate(2025, 12, 19), 15);
-        RegisterWindow* cadastro = openRegister(*office.app, 0);
-        office.app->dataModule()->ADOTable1->moveTo(0);
-        click(cadastro, "BtnPrazos");
-        DeadlinesWindow* prazos = office.app->prazos();
-        auto* list = control<QTableView>(prazos, "GridPrazos");
-        list->setCurrentIndex(list->model()->index(0, 0));
+        DeadlinesWindow* prazos = office.openDeadlines(0);
         QApplication::processEvents();
         auto* memory = control<QTableView>(prazos, "GridMemoria");
         int first = -1;

@@ -19,6 +19,8 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -239,6 +241,25 @@ class TestReportWindow : public QObject {
         QVERIFY(!program.report->isVisible());
         QVERIFY(program.app->cadastro()->isVisible());
         QCOMPARE(control<QTabWidget>(program.app->cadastro(), "Cliente")->currentIndex(), page);
+    }
+
+    // The agenda of a period says so in one line above the listing, which keeps the rest of
+    // the window.
+    void periodSaidInOneLine() {
+        Program program(12);
+        RegisterWindow* cadastro = openRegister(*program.app, 6);
+        control<QLineEdit>(cadastro, "EDatainifiltro")->setText(QStringLiteral("01/03/2025"));
+        control<QLineEdit>(cadastro, "EDatafimfiltro")->setText(QStringLiteral("31/03/2025"));
+        QTest::mouseClick(control<QPushButton>(cadastro, "BtnFiltrar"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(cadastro, "BTNFormulario"), Qt::LeftButton);
+        QVERIFY(program.waitForLoad());
+        QApplication::processEvents();
+        auto* said = control<QLabel>(program.report, "LabelCondicoesListagem");
+        QVERIFY(said->isVisible());
+        QCOMPARE(said->text(), QStringLiteral("Período: 01/03/2025 a 31/03/2025"));
+        QVERIFY2(said->height() <= 2 * said->fontMetrics().height(),
+                 qPrintable(QString::number(said->height())));
+        QVERIFY(program.browser->view()->geometry().top() <= said->geometry().bottom() + 12);
     }
 
     // Leaving the listing ("Sair", Escape or the title bar's button) brings back the register
