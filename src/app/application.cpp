@@ -180,6 +180,7 @@ void Application::connectWindows() {
     const auto officeName = [this] { return m_escritorio->savedSettings().name; };
     m_prazosSemana->setOfficeName(officeName);
     m_prazosLancados->setOfficeName(officeName);
+    m_prazos->setOfficeName(officeName);
     QObject::connect(m_prazosSemana, &WeekWindow::entrySheetRequested, m_prazosLancados,
                      &EntrySheetWindow::open);
     QObject::connect(m_prazosSemana, &WeekWindow::warningDaysChanged, m_prazos,
@@ -295,7 +296,9 @@ QString Application::titleOf(const QString& labelId) const {
 
 void Application::makeListing(const ListingRequest& request) {
     m_cadastro->refx = request.source;
-    if (request.orderColumn)
+    if (request.orderColumn && request.ascending)
+        m_cadastro->orderAscending(*request.orderColumn);
+    else if (request.orderColumn)
         m_cadastro->IndexaColuna(*request.orderColumn);
     if (request.columns)
         m_impressao->setColumnSet(*request.columns);

@@ -103,7 +103,7 @@ List read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Não foi possível ler a lista de prazos \"%1\": %2")
                            .arg(path, file.errorString()));
-    return parse(TextFile::decode(file.read(kMaxBytes)), info.fileName());
+    return parse(TextFile::decodeEdited(file.read(kMaxBytes)), info.fileName());
 }
 
 QString lineOf(const Entry& entry) {

@@ -151,6 +151,23 @@ DeadlineStore DeadlinesWindow::store() const {
     return deadlines;
 }
 
+// The office's usual deadlines; the lines of the file that are not one are named, once.
+void DeadlinesWindow::readUsualDeadlines() {
+    const UsualDeadlines::List usual =
+        UsualDeadlines::read(m_folders.meudir + SettingsFiles::kUsualDeadlines);
+    m_usual = usual.entries;
+    if (usual.problems.isEmpty() || usual.problems == m_usualProblemsTold)
+        return;
+    m_usualProblemsTold = usual.problems;
+    constexpr qsizetype kShown = 10;
+    QStringList lines = usual.problems.first(std::min(kShown, usual.problems.size()));
+    if (usual.problems.size() > kShown)
+        lines << QStringLiteral("… e mais %L1 linha(s).").arg(usual.problems.size() - kShown);
+    Dialogs::message(this, QStringLiteral("Algumas linhas da lista de prazos usuais não foram entendidas e "
+                                          "ficaram fora da lista:\n\n%1")
+                               .arg(lines.join(u'\n')));
+}
+
 void DeadlinesWindow::showFor(qint64 code) {
     if (code != m_code && !mayLeaveEditor())
         return;
@@ -159,7 +176,7 @@ void DeadlinesWindow::showFor(qint64 code) {
         m_code = code;
         readRecord();
         m_calendars = CourtCalendars::read(m_data->ADOConnection1->database());
-        m_usual = UsualDeadlines::read(m_folders.meudir + SettingsFiles::kUsualDeadlines).entries;
+        readUsualDeadlines();
         QStringList descriptions;
         for (const UsualDeadlines::Entry& entry : m_usual)
             descriptions << entry.description;
@@ -672,9 +689,12 @@ ListingHeading DeadlinesWindow::heading() const {
     heading.title =
         QStringLiteral("Memória de cálculo do prazo: %1")
             .arg(deadline.description.isEmpty() ? QStringLiteral("(sem descrição)") : deadline.description);
+    heading.office = m_officeName ? m_officeName().simplified() : QString();
     QString record = QStringLiteral("Registro %1 — %2").arg(m_code).arg(m_name);
     if (!m_caseNumber.isEmpty())
         record += QStringLiteral(" — Processo %1").arg(m_caseNumber);
+    // Each sheet names the record, so a loose page is still known for whose it is.
+    heading.subject = record;
     QStringList lines{record};
     lines << QStringLiteral("Tribunal: %1%2")
                  .arg(deadline.court, deadline.comarca.isEmpty()

@@ -9,6 +9,7 @@
 #include "publicationsmodel.h"
 #include "publicationtext.h"
 #include "recordchooser.h"
+#include "register/dateedits.h"
 #include "titles/profilefile.h"
 
 #include <QApplication>
@@ -66,6 +67,9 @@ PublicationsWindow::PublicationsWindow(const ProgramFolders& folders, const Cloc
               return PublicationStore::findRecords(database(), typed, RecordChooser::kShown);
           },
           this)) {
+    auto* dates = new DateEdits(this);
+    dates->add(ui.EditDe);
+    dates->add(ui.EditAte);
     for (const StateChoice& choice : stateChoices())
         ui.ComboSituacao->addItem(choice.text, choice.states);
     ui.GridPublicacoes->setModel(m_model);

@@ -15,6 +15,7 @@
 #include "deadlines/deadlinestore.h"
 #include "deadlines/deadlineswindow.h"
 #include "deadlines/recountwindow.h"
+#include "files.h"
 #include "history/historywindow.h"
 #include "register/registerwindow.h"
 #include "scripteddialogs.h"
@@ -24,12 +25,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -93,6 +96,17 @@ struct Office {
         deadline.court = code == 2 ? QStringLiteral("TRF3") : QStringLiteral("TJSP");
         DeadlineStore deadlines = store();
         return deadlines.add(deadline, CourtCalendars::read(deadlines.database()));
+    }
+    // The memory of the first deadline of the list "printed" to a PDF file.
+    void printFirstMemory(DeadlinesWindow* window, const QString& pdf) {
+        auto* list = control<QTableView>(window, "GridPrazos");
+        list->setCurrentIndex(list->model()->index(0, 0));
+        dialogs.setNextPrinterAnswer([pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        click(window, "BtnImprimirMemoria");
     }
     CourtCalendarWindow* openCalendar() {
         QAction* action = app->principal()->findChild<QAction*>(QStringLiteral("ActCalendarioForense"));
@@ -266,16 +280,9 @@ class TestDeadlinesWindow : public QObject {
         Office office;
         office.stored(1, QStringLiteral("Contestação"), QDate(2026, 3, 5), 15);
         DeadlinesWindow* window = office.openDeadlines(0);
-        auto* list = control<QTableView>(window, "GridPrazos");
-        list->setCurrentIndex(list->model()->index(0, 0));
         QTemporaryDir folder;
         const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
-        office.dialogs.setNextPrinterAnswer([pdf](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        });
-        click(window, "BtnImprimirMemoria");
+        office.printFirstMemory(window, pdf);
         QVERIFY(office.dialogs.shown.isEmpty());
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -293,6 +300,37 @@ class TestDeadlinesWindow : public QObject {
             QVERIFY2(at > 0, qPrintable(day.toString()));
         }
         QVERIFY(!QFile::exists(pdf + QStringLiteral(".parcial")));
+    }
+
+    // A memory of several pages names the office, the client, the record and the case number
+    // at the head of every page, so that a loose sheet is still known for whose it is.
+    void memoryNamesTheRecordOnEveryPage() {
+        Office office;
+        office.app.reset();
+        writeFile(office.env.settingsFolder() + QStringLiteral("escritorio.ini"),
+                  "[Escritorio]\r\nNome=Advocacia Lima\r\n");
+        office.app = startProgram(office.env);
+        office.stored(1, QStringLiteral("Prazo longo"), QDate(2026, 3, 5), 120);
+        DeadlinesWindow* window = office.openDeadlines(0);
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
+        office.printFirstMemory(window, pdf);
+        QVERIFY(office.dialogs.shown.isEmpty());
+        const auto page = [&](int number) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-f"), QString::number(number), QStringLiteral("-l"),
+                        QString::number(number), pdf, QStringLiteral("-")});
+            text.waitForFinished(30000);
+            return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        };
+        QVERIFY(page(3).contains(QStringLiteral("Página 3 de")));
+        for (const int number : {1, 2, 3})
+            for (const char* expected :
+                 {"Advocacia Lima", "Registro 1 — Ana Paula Ferreira", "Processo 1002345-60.2026.8.26.0114"})
+                QVERIFY2(
+                    page(number).contains(QString::fromUtf8(expected)),
+                    qPrintable(QStringLiteral("page %1: %2").arg(number).arg(QString::fromUtf8(expected))));
     }
 
     // A day added to TJSP's calendar offers the deadlines it moves, the others left out;
@@ -441,6 +479,33 @@ class TestDeadlinesWindow : public QObject {
             QStringLiteral("A variável VELMORA_HOJE deve ser uma data dd/mm/aaaa, não \"31/02/2026\".\n\nO "
                            "programa usa a data do sistema."));
         QVERIFY(!app->clock().isFixed());
+    }
+
+    // The office's list of usual deadlines as any editor saves it: UTF-8 (every Linux editor)
+    // or Windows-1252. A line that is not a deadline is named once; the others are offered.
+    void usualDeadlinesInEitherEncoding_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral("# Prazos do escritório\r\nContrarrazões; 15; úteis\r\n"
+                                            "Réplica; 15\r\nApelação; muitos; úteis\r\n");
+        QTest::newRow("UTF-8") << text.toUtf8();
+        QTest::newRow("Windows-1252") << text.toLatin1(); // these letters are the same in both
+    }
+    void usualDeadlinesInEitherEncoding() {
+        QFETCH(QByteArray, bytes);
+        Office office;
+        writeFile(office.env.settingsFolder() + QStringLiteral("prazos.txt"), bytes);
+        DeadlinesWindow* window = office.openDeadlines(0);
+        const auto* offered = qobject_cast<QStringListModel*>(
+            control<QLineEdit>(window, "EditDescricao")->completer()->model());
+        QCOMPARE(offered->stringList(), (QStringList{"Contrarrazões", "Réplica"}));
+        QCOMPARE(office.dialogs.shown.size(), 1);
+        QVERIFY2(office.dialogs.texts().first().contains(
+                     QStringLiteral("prazos.txt, linha 4: os dias devem ser um número de 1 a 730.")),
+                 qPrintable(office.dialogs.texts().first()));
+        // Opened again, the same problem is not said again.
+        window->close();
+        office.openDeadlines(1);
+        QCOMPARE(office.dialogs.shown.size(), 1);
     }
 };
 
