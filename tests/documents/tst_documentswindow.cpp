@@ -122,7 +122,10 @@ class TestDocumentsWindow : public QObject {
     void templatesAndFieldsListed() {
         Fixture f({}, {{"Procuração.htm", kProcuracao},
                        {"contrato.htm", "<p>{{Nome}} {{Sobrenome}}</p>"},
+                       {"Modelo.dotx", "modelo do Word"},
+                       {"Carta.ott", "modelo do LibreOffice"},
                        {"~$ntrato.docx", "dono"},
+                       {"~$odelo.dotx", "dono"},
                        {".~lock.Carta.odt#", "trava"},
                        {"Notas.txt", "não"}});
         f.open();
@@ -132,9 +135,10 @@ class TestDocumentsWindow : public QObject {
         QVERIFY(f.window->isVisible());
 
         auto* list = control<QListWidget>(f.window, "ListModelos");
-        QCOMPARE(list->count(), 2);
-        QCOMPARE(list->item(0)->text(), QStringLiteral("contrato.htm"));
-        QCOMPARE(list->item(1)->text(), QStringLiteral("Procuração.htm"));
+        QStringList listed;
+        for (int i = 0; i < list->count(); ++i)
+            listed.append(list->item(i)->text());
+        QCOMPARE(listed, QStringList({"Carta.ott", "contrato.htm", "Modelo.dotx", "Procuração.htm"}));
         QVERIFY2(control<QLabel>(f.window, "LabelPasta")->text().contains(f.modelos().chopped(1)),
                  qPrintable(control<QLabel>(f.window, "LabelPasta")->text()));
         f.choose(QStringLiteral("contrato.htm"));
@@ -205,6 +209,32 @@ class TestDocumentsWindow : public QObject {
         f.generate();
         QCOMPARE(textOf(f.out.filePath(QStringLiteral("Carta - Maria da Silva.htm"))),
                  QStringLiteral("<p>{{Nome do cliente}}, Maria da Silva</p>"));
+    }
+
+    // Braces that make no field are shown beside the template and asked about before anything
+    // is written; the document keeps them as typed.
+    void strayBracesNamedFirst() {
+        Fixture f(kOffice, {{"Carta.htm", "<p>{{Cliente}}, CPF {{CPF}</p>"}});
+        f.open();
+        const QString problem = QStringLiteral("\"{{\" sem \"}}\" no texto: {{Cliente}}, CPF {{CPF}");
+        auto* label = control<QLabel>(f.window, "LabelModelo");
+        QCOMPARE(label->text(),
+                 QStringLiteral("1 campo(s) neste modelo. Chaves que não formam um campo: ") + problem);
+        QVERIFY(!label->styleSheet().isEmpty());
+        f.dialogs.setNextAnswer(Dialogs::Button::No);
+        f.click("BtnGerar");
+        QCOMPARE(
+            f.dialogs.texts(),
+            QStringList(
+                QStringLiteral("O modelo \"Carta.htm\" tem chaves que não formam um campo:\n\n") + problem +
+                QStringLiteral("\n\nGerar assim mesmo, com essas chaves escritas como estão no modelo?")));
+        QCOMPARE(f.dialogs.shown[0].defaultButton, Dialogs::Button::No);
+        QCOMPARE(namesIn(f.out.path()), QStringList());
+
+        f.dialogs.setNextAnswer(Dialogs::Button::Yes);
+        f.generate();
+        QCOMPARE(textOf(f.out.filePath(QStringLiteral("Carta - Maria da Silva.htm"))),
+                 QStringLiteral("<p>Maria da Silva, CPF {{CPF}</p>"));
     }
 
     // Every record the search leaves in view, in the register's order; two of one name.
