@@ -217,6 +217,8 @@ void DocumentsWindow::showChosenTemplate() {
         if (!problems.isEmpty())
             text += QStringLiteral(" Chaves que não formam um campo: %1")
                         .arg(listed(problems).replace(u'\n', QStringLiteral("; ")));
+        for (const QString& left : chosen.leftOut())
+            text += u' ' + left;
         say(text, !unknown.isEmpty() || !problems.isEmpty());
     } catch (const AppError& error) {
         say(error.message(), true);

@@ -31,6 +31,7 @@ struct TextPart {
     QString place; // where the user sees its text: "no texto"
     QByteArray xml;
     ScannedText scanned;
+    QSet<int> plainFields; // of the word processor, made plain text
 };
 
 QString problemText(const FieldScanner::Stray& stray, const QString& place) {
@@ -45,17 +46,18 @@ QString problemText(const FieldScanner::Stray& stray, const QString& place) {
     return QStringLiteral("\"{{ }}\" sem o nome de um campo %1: %2").arg(place, stray.around);
 }
 
-// The word processor's fields (by number) whose result holds one of the fields filled.
-QSet<int> fieldsShowingValues(const ScannedText& scanned, const FieldCuts& cuts) {
+// The word processor's fields (by number) whose result shows one of the template's fields.
+// They are made plain text, so that no program computes them again: the value, or the field
+// left as typed, is what the document and its PDF show.
+QSet<int> fieldsShowingFields(const ScannedText& scanned) {
     QSet<int> showing;
     for (int field = 0; field < static_cast<int>(scanned.fieldResults.size()); ++field) {
         const auto [first, last] = scanned.fieldResults[field];
-        for (int piece = first; piece >= 0 && piece <= last && !showing.contains(field); ++piece) {
-            const QList<FieldCuts::Cut>* pieceCuts = cuts.of(piece);
-            if (pieceCuts && std::any_of(pieceCuts->begin(), pieceCuts->end(),
-                                         [](const FieldCuts::Cut& cut) { return cut.field >= 0; }))
-                showing.insert(field);
-        }
+        const auto match = std::lower_bound(
+            scanned.matches.begin(), scanned.matches.end(), first,
+            [](const FieldScanner::Match& found, int piece) { return found.firstPiece < piece; });
+        if (first >= 0 && match != scanned.matches.end() && match->firstPiece <= last)
+            showing.insert(field);
     }
     return showing;
 }
@@ -101,6 +103,7 @@ struct DocumentTemplate::State {
     QStringList keys;  // each field once, as DocumentFields::key() gives it
     QStringList typed; // as first typed
     QStringList problems;
+    QStringList leftOut;
 
     // The parts made ready for the fields the values knew when they were last made.
     mutable QList<bool> compiledFor;
@@ -132,8 +135,8 @@ struct DocumentTemplate::State {
             if (kind == Kind::Html)
                 compiled.append(HtmlPart::compile(letter, cuts));
             else
-                compiled.append(XmlPart::compile(part.xml, part.dialect, cuts,
-                                                 fieldsShowingValues(part.scanned, cuts), partName(part)));
+                compiled.append(
+                    XmlPart::compile(part.xml, part.dialect, cuts, part.plainFields, partName(part)));
         }
         compiledFor = known;
     }
@@ -163,14 +166,19 @@ void DocumentTemplate::State::readContainer(const QByteArray& bytes) {
     textWithinLimit(text, shownName);
     bool textHasFields = false;
     for (const FilledPart& found : filled) {
-        TextPart part{found.entry, found.dialect, found.place, zip->read(found.entry, kMaxTextBytes), {}};
+        TextPart part{found.entry, found.dialect, found.place, zip->read(found.entry, kMaxTextBytes), {}, {}};
         part.scanned = XmlPart::scan(part.xml, part.dialect, partName(part));
+        part.plainFields = fieldsShowingFields(part.scanned);
         textHasFields =
             textHasFields || (part.dialect != XmlPart::Dialect::Data && !part.scanned.matches.isEmpty());
         parts.append(part);
     }
     // A value's line break in a justified paragraph must not stretch the line before it.
     changes = word ? word->changes(textHasFields) : writer->changes(textHasFields);
+    if (word && word->hasMacros())
+        leftOut.append(
+            QStringLiteral("As macros do modelo não passam para os documentos: um documento do Word "
+                           "(.docx) não as tem."));
     if (writer) {
         mimeTypeEntry = writer->mimeTypeEntry();
         mimeType = writer->documentMimeType();
@@ -266,6 +274,10 @@ QStringList DocumentTemplate::problems() const {
     return d->problems;
 }
 
+QStringList DocumentTemplate::leftOut() const {
+    return d->leftOut;
+}
+
 QByteArray DocumentTemplate::fill(const DocumentFields::Values& values) const {
     QList<const QString*> texts;
     QList<bool> known;
@@ -288,7 +300,7 @@ QByteArray DocumentTemplate::fill(const DocumentFields::Values& values) const {
     QHash<int, QByteArray> filled;
     qint64 room = kMaxDocumentBytes;
     for (qsizetype i = 0; i < d->parts.size(); ++i) {
-        if (!d->compiled[i].hasFields())
+        if (!d->compiled[i].hasFields() && d->parts[i].plainFields.isEmpty())
             continue; // copied as it is
         const XmlPart::Dialect dialect = d->parts[i].dialect;
         const QByteArray part = d->compiled[i].fill(

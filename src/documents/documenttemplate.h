@@ -55,6 +55,8 @@ class DocumentTemplate {
     // What else in the template looks wrong, one line each, with where it is and the text
     // around it: braces without their pair ("{{Nome" without "}}"), braces without a name.
     QStringList problems() const;
+    // What the documents made from the template leave out, one line each: its macros.
+    QStringList leftOut() const;
 
     // The bytes of the document filled with `values`. A record's text only ever becomes
     // text: never markup, and never a field filled again. Throws AppError when the document

@@ -26,6 +26,8 @@ class WordPackage {
     // `lineBreaksUnjustified` Word's setting that a line ending in a line break is not
     // justified (a note of two lines in a justified paragraph would stretch its first).
     PackageChanges changes(bool lineBreaksUnjustified) const;
+    // The template holds macros (a .dotm's VBA project), which its documents leave out.
+    bool hasMacros() const { return !m_macros.isEmpty(); }
 
   private:
     struct Relationship {

@@ -367,8 +367,9 @@ class TestDocumentFill : public QObject {
         QVERIFY2(text.contains(kCpf.toUtf8()) && !text.contains("{{CPF}}"), text.constData());
     }
 
-    // A field of the word processor whose result shows a value is made plain text: its
-    // program would compute it again and lose the value. Fields that show none are kept.
+    // A field of the word processor whose result shows a field of the template is made plain
+    // text: its program would compute it again and lose the value (or the field left as
+    // typed). Fields that show none are kept.
     void wordProcessorFields_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
@@ -433,8 +434,8 @@ class TestDocumentFill : public QObject {
             << wordDocument("<w:p>" + complexField(" DATE ", "<w:r><w:t>{{Desconhecido}}</w:t></w:r>") +
                                 "<w:r><w:t xml:space=\"preserve\"> {{CPF}}</w:t></w:r></w:p>",
                             "")
-            << QStringList(QStringLiteral("{{Desconhecido}} ") + kCpf) << QStringList()
-            << QStringList({"DATE"});
+            << QStringList(QStringLiteral("{{Desconhecido}} ") + kCpf) << QStringList({"DATE", "w:fldChar"})
+            << QStringList();
         QTest::newRow("LibreOffice's date")
             << "a.odt"
             << openDocument("<text:p>São Paulo, <text:span text:style-name=\"T1\"><text:date text:date-value="
@@ -523,6 +524,7 @@ class TestDocumentFill : public QObject {
         QVERIFY(DocumentTemplate::nameFilters().contains(QStringLiteral("*.") + QFileInfo(name).suffix()));
         QTemporaryDir dir;
         const DocumentTemplate modelo(saved(dir, name, bytes));
+        QCOMPARE(modelo.leftOut().size(), name.endsWith(u'm') ? 1 : 0);
         const QByteArray filled = modelo.fill(recordValues());
         const ZipContainer zip(filled, name);
         QStringList names;

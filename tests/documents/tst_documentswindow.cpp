@@ -1,8 +1,9 @@
 // "Documentos" driven as a user drives it, offscreen, through its named controls and the
 // scripted dialogs: opened from the register and from the report window; the templates of the
-// Modelos folder and the fields they may use, under the office's own titles; "Gerar" for the
-// current record with the office's city and today's date, a second time beside the first;
-// unknown fields named before anything is written; "Gerar para todos" over the visible set as
+// Modelos folder (Word's and LibreOffice's templates among them, a .dotm saying its macros stay
+// out) and the fields they may use, under the office's own titles; "Gerar" for the current
+// record with the office's city and today's date, a second time beside the first; unknown
+// fields and stray braces named before anything is written; "Gerar para todos" over the visible set as
 // the search leaves it, stopped midway; the templates' folder and the city set in "Escritório";
 // LibreOffice absent; and 300 records giving 300 documents, 300 PDFs and one PDF in order.
 
@@ -123,6 +124,8 @@ class TestDocumentsWindow : public QObject {
         Fixture f({}, {{"Procuração.htm", kProcuracao},
                        {"contrato.htm", "<p>{{Nome}} {{Sobrenome}}</p>"},
                        {"Modelo.dotx", "modelo do Word"},
+                       {"Macros.dotm",
+                        DocumentFixtures::macroTemplate("<w:p><w:r><w:t>{{Nome}}</w:t></w:r></w:p>")},
                        {"Carta.ott", "modelo do LibreOffice"},
                        {"~$ntrato.docx", "dono"},
                        {"~$odelo.dotx", "dono"},
@@ -138,12 +141,19 @@ class TestDocumentsWindow : public QObject {
         QStringList listed;
         for (int i = 0; i < list->count(); ++i)
             listed.append(list->item(i)->text());
-        QCOMPARE(listed, QStringList({"Carta.ott", "contrato.htm", "Modelo.dotx", "Procuração.htm"}));
+        QCOMPARE(listed,
+                 QStringList({"Carta.ott", "contrato.htm", "Macros.dotm", "Modelo.dotx", "Procuração.htm"}));
         QVERIFY2(control<QLabel>(f.window, "LabelPasta")->text().contains(f.modelos().chopped(1)),
                  qPrintable(control<QLabel>(f.window, "LabelPasta")->text()));
         f.choose(QStringLiteral("contrato.htm"));
         QVERIFY2(control<QLabel>(f.window, "LabelModelo")->text().contains(QStringLiteral("{{Sobrenome}}")),
                  qPrintable(control<QLabel>(f.window, "LabelModelo")->text()));
+        // A Word template with macros says that its documents leave them out.
+        f.choose(QStringLiteral("Macros.dotm"));
+        QCOMPARE(
+            control<QLabel>(f.window, "LabelModelo")->text(),
+            QStringLiteral("1 campo(s) neste modelo. As macros do modelo não passam para os documentos: um "
+                           "documento do Word (.docx) não as tem."));
 
         auto* fields = control<QTreeWidget>(f.window, "ListCampos");
         QStringList pages;
