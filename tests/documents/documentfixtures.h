@@ -3,11 +3,15 @@
 #include "testzip.h"
 
 #include "documents/documentfields.h"
+#include "documents/pdfconverter.h"
 #include "documents/zipcontainer.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 // Templates made by hand for the tests, the record they are filled with, and readers of
@@ -398,6 +402,23 @@ inline QStringList valuesOf(const QByteArray& xml, const QString& element, const
             values.append(reader.attributes().value(attribute).toString());
     }
     return values;
+}
+
+// LibreOffice Writer saves the flat document `flat` in each of `formats` ("odt", "docx:MS
+// Word 2007 XML") beside it, as an office would save its templates, with a profile of its
+// own there; false when it did not end in time.
+inline bool savedByLibreOffice(const QString& flat, const QStringList& formats) {
+    const QString folder = QFileInfo(flat).absolutePath();
+    const QString profile = QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("perfil"))).toString();
+    for (const QString& format : formats) {
+        QProcess soffice;
+        soffice.start(PdfConverter::program(),
+                      {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                       QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), folder, flat});
+        if (!soffice.waitForFinished(180000))
+            return false;
+    }
+    return true;
 }
 
 inline QByteArray entryOf(const QByteArray& container, const QString& name) {

@@ -22,7 +22,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 using namespace DocumentFixtures;
 
@@ -141,16 +140,8 @@ class TestDocumentCopies : public QObject {
         QVERIFY(m_dir.isValid());
         const QString flat = m_dir.filePath(QStringLiteral("Substabelecimento.fodt"));
         writeFile(flat, kFlatTemplate);
-        const QString profile = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("perfil"))).toString();
-        for (const QString& format :
-             {QStringLiteral("ott"), QStringLiteral("dotx:MS Word 2007 XML Template")}) {
-            QProcess soffice;
-            soffice.start(PdfConverter::program(),
-                          {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                           QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), m_dir.path(),
-                           flat});
-            QVERIFY(soffice.waitForFinished(180000));
-        }
+        QVERIFY(savedByLibreOffice(
+            flat, {QStringLiteral("ott"), QStringLiteral("dotx:MS Word 2007 XML Template")}));
         writeFile(m_dir.filePath(QStringLiteral("Controles.docx")), boundControlsTemplate(kWordFields));
         writeFile(m_dir.filePath(QStringLiteral("Macros.dotm")),
                   macroTemplate("<w:p><w:r><w:t>Outorgante: {{Nome}}, CPF {{CPF}}.</w:t></w:r></w:p>"));
