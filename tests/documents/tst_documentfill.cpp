@@ -1,10 +1,15 @@
 // Filling templates without LibreOffice: a Word field split by the word processor across
 // three runs of formatting (and a spell-check mark and a bookmark) found and filled in the
-// bold run where it starts; LibreOffice spans likewise, its mimetype kept first and
-// uncompressed; HTML letters in each encoding; values with markup characters, quotes, line
-// breaks and a text that looks like a field written as that exact text; unknown fields
-// listed before anything is written and left as typed; hostile templates refused with a
-// Portuguese message; file names, collisions and atomic writing; LibreOffice or qpdf absent.
+// bold run where its name starts, braces formatted apart from the name left out of it;
+// LibreOffice spans likewise, its mimetype kept first and uncompressed; HTML letters in each
+// encoding; values with markup characters, quotes, line breaks and a text that looks like a
+// field written as that exact text; unknown fields listed before anything is written and left
+// as typed, and stray braces told with the text around them; the word processor's fields that
+// show a field made plain text; the document's properties and the custom XML content controls
+// are bound to filled; Word's and LibreOffice's templates giving documents, macros left out;
+// the settings that keep a note's line break from stretching the line before it; hostile
+// templates refused with a Portuguese message; file names, collisions and atomic writing;
+// LibreOffice or qpdf absent.
 
 #include "documentfixtures.h"
 #include "files.h"
@@ -131,7 +136,7 @@ class TestDocumentFill : public QObject {
             paragraphs(document),
             QStringList({QStringLiteral("Outorgante: ") + kName + ", CPF " + kCpf + ", à " + kStreet + ".",
                          QStringLiteral("Notas: ") + kExpectedNote, QStringLiteral("Vara: 2ª  Vara Cível")}));
-        // The value takes the formatting of the run where the field starts.
+        // The value takes the formatting of the run where the field's name starts.
         QCOMPARE(wordRunFormatting(document, kName), QStringList(QStringLiteral("w:b")));
         QVERIFY(document.contains("<w:proofErr w:type=\"spellStart\"/>"));
         QVERIFY(document.contains("<w:bookmarkStart w:id=\"0\" w:name=\"marca\"/>"));
