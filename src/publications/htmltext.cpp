@@ -120,6 +120,20 @@ QByteArray tagNameAt(QStringView text, qsizetype at) {
     return isBlank(after) || after == u'>' || after == u'/' ? name : QByteArray();
 }
 
+// The line breaks an element asks for before and after it: a paragraph an empty line.
+int breaksAround(Kind kind) {
+    switch (kind) {
+    case Kind::Block:
+    case Kind::Row:
+    case Kind::Pre:
+        return 1;
+    case Kind::Paragraph:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 // The text being written: what the parser reports, laid out in lines.
 class Writer {
   public:
@@ -131,23 +145,16 @@ class Writer {
             return;
         }
         const Kind kind = kinds().value(name.toByteArray(), Kind::Inline);
+        if (const int breaks = breaksAround(kind))
+            requireBreaks(breaks);
         switch (kind) {
-        case Kind::Inline:
-            return;
         case Kind::Hidden:
             m_hidden = 1;
-            return;
-        case Kind::Block:
-            requireBreaks(1);
-            return;
-        case Kind::Paragraph:
-            requireBreaks(2);
             return;
         case Kind::Break:
             lineBreak();
             return;
         case Kind::Row:
-            requireBreaks(1);
             m_rows.append(false);
             return;
         case Kind::Cell:
@@ -155,8 +162,9 @@ class Writer {
                 m_pendingTab = true;
             return;
         case Kind::Pre:
-            requireBreaks(1);
             ++m_pre;
+            return;
+        default:
             return;
         }
     }
@@ -166,26 +174,13 @@ class Writer {
             --m_hidden;
             return;
         }
-        switch (kinds().value(name.toByteArray(), Kind::Inline)) {
-        case Kind::Block:
-            requireBreaks(1);
-            return;
-        case Kind::Paragraph:
-            requireBreaks(2);
-            return;
-        case Kind::Row:
-            if (!m_rows.isEmpty())
-                m_rows.removeLast();
-            requireBreaks(1);
-            return;
-        case Kind::Pre:
-            if (m_pre > 0)
-                --m_pre;
-            requireBreaks(1);
-            return;
-        default:
-            return;
-        }
+        const Kind kind = kinds().value(name.toByteArray(), Kind::Inline);
+        if (const int breaks = breaksAround(kind))
+            requireBreaks(breaks);
+        if (kind == Kind::Row && !m_rows.isEmpty())
+            m_rows.removeLast();
+        else if (kind == Kind::Pre && m_pre > 0)
+            --m_pre;
     }
 
     void characters(QStringView text) {
