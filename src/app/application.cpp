@@ -162,6 +162,9 @@ void Application::connectWindows() {
                      &CalendarPublisher::recordStored);
     QObject::connect(m_publicacoes, &PublicationsWindow::recordRequested, m_principal,
                      [this](qint64 code) { showRecord(code); });
+    // The station's own fetch speaks on the status line, never in a box over someone typing.
+    QObject::connect(m_publicacoes, &PublicationsWindow::automaticFetchSaid, m_principal,
+                     &MainWindow::showStatus);
     // "Lançar prazo": the record's deadlines on a new one filled from the publication, which
     // keeps the deadline's number once the user keeps it.
     QObject::connect(m_publicacoes, &PublicationsWindow::deadlineRequested, m_prazos,
