@@ -203,7 +203,8 @@ void Counter::countFrom(QDate notice) {
         if (suspended(date))
             skipped = suspendedNote();
         else if (counted == 0 && status.hasService() && !status.hasFullService())
-            skipped = joined({status.why(), QStringLiteral("não pode ser o primeiro dia (%1)").arg(partialDayRule())});
+            skipped = joined(
+                {status.why(), QStringLiteral("não pode ser o primeiro dia (%1)").arg(partialDayRule())});
         else if (!status.hasService() && (counted == 0 || business))
             skipped = status.why();
         if (!skipped.isEmpty()) {
@@ -320,7 +321,8 @@ QString missingActNote(const CourtCalendar& calendar, const Result& result) {
     const int first = result.memory.isEmpty() ? result.due.year() : result.memory.front().date.year();
     QStringList notes;
     for (int year : calendar.yearsWithoutAct(first, result.due.year()))
-        notes << QStringLiteral("Sem o ato do tribunal para %1: dias por lei; confira o calendário do tribunal")
+        notes << QStringLiteral(
+                     "Sem o ato do tribunal para %1: dias por lei; confira o calendário do tribunal")
                      .arg(year);
     return notes.join(QStringLiteral(". "));
 }

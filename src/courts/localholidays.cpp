@@ -83,15 +83,13 @@ struct StateInfo {
 
 // In the order of the J.TR segments of the state courts (8.01 TJAC ... 8.27 TJTO).
 constexpr std::array<StateInfo, 27> kStates = {{
-    {"AC", "Rio Branco"},     {"AL", "Maceió"},        {"AP", "Macapá"},
-    {"AM", "Manaus"},         {"BA", "Salvador"},      {"CE", "Fortaleza"},
-    {"DF", "Brasília"},       {"ES", "Vitória"},       {"GO", "Goiânia"},
-    {"MA", "São Luís"},       {"MT", "Cuiabá"},        {"MS", "Campo Grande"},
-    {"MG", "Belo Horizonte"}, {"PA", "Belém"},         {"PB", "João Pessoa"},
-    {"PR", "Curitiba"},       {"PE", "Recife"},        {"PI", "Teresina"},
-    {"RJ", "Rio de Janeiro"}, {"RN", "Natal"},         {"RS", "Porto Alegre"},
-    {"RO", "Porto Velho"},    {"RR", "Boa Vista"},     {"SC", "Florianópolis"},
-    {"SE", "Aracaju"},        {"SP", "São Paulo"},     {"TO", "Palmas"},
+    {"AC", "Rio Branco"},     {"AL", "Maceió"},      {"AP", "Macapá"},         {"AM", "Manaus"},
+    {"BA", "Salvador"},       {"CE", "Fortaleza"},   {"DF", "Brasília"},       {"ES", "Vitória"},
+    {"GO", "Goiânia"},        {"MA", "São Luís"},    {"MT", "Cuiabá"},         {"MS", "Campo Grande"},
+    {"MG", "Belo Horizonte"}, {"PA", "Belém"},       {"PB", "João Pessoa"},    {"PR", "Curitiba"},
+    {"PE", "Recife"},         {"PI", "Teresina"},    {"RJ", "Rio de Janeiro"}, {"RN", "Natal"},
+    {"RS", "Porto Alegre"},   {"RO", "Porto Velho"}, {"RR", "Boa Vista"},      {"SC", "Florianópolis"},
+    {"SE", "Aracaju"},        {"SP", "São Paulo"},   {"TO", "Palmas"},
 }};
 
 // The states of each federal and labour region, the seat first.
@@ -186,8 +184,8 @@ QList<CourtDay> daysOf(const QString& state, bool capital, int year) {
         const QDate kept = movedDate(rule, date, state);
         QString source = QString::fromUtf8(rule.source);
         if (kept != date)
-            source += rule.move == Move::ToFriday ? QStringLiteral("; Lei estadual 2.126/2009 (AC)")
-                                                  : QString();
+            source +=
+                rule.move == Move::ToFriday ? QStringLiteral("; Lei estadual 2.126/2009 (AC)") : QString();
         if (kept != date)
             reason += QStringLiteral(", de %1").arg(date.toString(u"dd/MM"));
         days.append({kept, CourtDay::Kind::NoService, reason, source, {}, CourtDay::Origin::Law});
@@ -200,8 +198,9 @@ QString whenText(const Rule& rule) {
                                        "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
     if (rule.month == kFixedDate)
         return QStringLiteral("segunda-feira, %1 dias depois do Domingo de Páscoa").arg(rule.day);
-    QString text = QStringLiteral("%1 de %2").arg(rule.day == 1 ? QStringLiteral("1º") : QString::number(rule.day),
-                                                  months.at(rule.month - 1));
+    QString text =
+        QStringLiteral("%1 de %2")
+            .arg(rule.day == 1 ? QStringLiteral("1º") : QString::number(rule.day), months.at(rule.month - 1));
     if (rule.move == Move::ToFriday)
         text += QStringLiteral(" (de segunda a quinta-feira, passa à sexta-feira: Lei estadual 2.126/2009)");
     else if (rule.move == Move::NearWeekend)

@@ -38,7 +38,8 @@ bool impossibleDate(const QString& typed) {
     const QRegularExpressionMatch match = whole.match(text);
     if (!match.hasMatch())
         return false;
-    const int year = match.captured(3).size() == 2 ? 2000 + match.captured(3).toInt() : match.captured(3).toInt();
+    const int year =
+        match.captured(3).size() == 2 ? 2000 + match.captured(3).toInt() : match.captured(3).toInt();
     return !QDate(year, match.captured(2).toInt(), match.captured(1).toInt()).isValid();
 }
 
@@ -209,11 +210,10 @@ void DeadlinesWindow::showFor(qint64 code) {
 }
 
 void DeadlinesWindow::readRecord() {
-    const QList<int> columns = {Columns::indexOf(QStringLiteral("AGE_NOME")),
-                                Columns::indexOf(QStringLiteral("AGE_PROC")),
-                                Columns::indexOf(QStringLiteral("AGE_VARA")),
-                                Columns::indexOf(QStringLiteral("AGE_CIDADE")),
-                                Columns::indexOf(QStringLiteral("AGE_UF"))};
+    const QList<int> columns = {
+        Columns::indexOf(QStringLiteral("AGE_NOME")), Columns::indexOf(QStringLiteral("AGE_PROC")),
+        Columns::indexOf(QStringLiteral("AGE_VARA")), Columns::indexOf(QStringLiteral("AGE_CIDADE")),
+        Columns::indexOf(QStringLiteral("AGE_UF"))};
     const StoredRows rows = readRecords(m_data->ADOConnection1->database(), {&m_code, 1}, columns);
     if (!rows.present(0))
         throw AppError(QStringLiteral("O registro %1 não está mais na base.").arg(m_code));
@@ -462,7 +462,8 @@ std::optional<Deadline> DeadlinesWindow::typedDeadline(QString& missing) const {
         missing = QStringLiteral("a data %1 não existe.").arg(ui.EditInicio->text().trimmed());
     else if (!deadline.request.date.isValid())
         missing = QStringLiteral("informe a data (dd/mm/aaaa).");
-    else if (deadline.request.event == Deadlines::Event::ElectronicDomicile && impossibleDate(ui.EditAberta->text()))
+    else if (deadline.request.event == Deadlines::Event::ElectronicDomicile &&
+             impossibleDate(ui.EditAberta->text()))
         missing = QStringLiteral("a data %1 não existe.").arg(ui.EditAberta->text().trimmed());
     else if (deadline.request.event == Deadlines::Event::ElectronicDomicile &&
              !ui.EditAberta->text().trimmed().isEmpty() &&
@@ -572,7 +573,8 @@ void DeadlinesWindow::showCalendarNote(const Deadline& deadline, const Deadlines
     const LocalHolidays::Place& place = calendar.place();
     if (!place.state.isEmpty())
         notes << QStringLiteral("Dias por lei de %1%2.")
-                     .arg(place.state, place.capital.isEmpty() ? QString() : QStringLiteral(" e de ") + place.capital);
+                     .arg(place.state,
+                          place.capital.isEmpty() ? QString() : QStringLiteral(" e de ") + place.capital);
     ui.LabelCalendario->setText(notes.join(u' '));
 }
 

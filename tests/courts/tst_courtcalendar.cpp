@@ -131,9 +131,9 @@ class TestCourtCalendar : public QObject {
             << QStringList{};
         QTest::newRow("TRT2, no act: a Union court in São Paulo keeps 9 de julho")
             << "TRT2" << false
-            << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "01/04", "02/04",
-                           "03/04", "21/04", "01/05", "04/06", "09/07", "11/08", "07/09", "12/10",
-                           "02/11", "20/11", "08/12"} +
+            << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "01/04",
+                           "02/04", "03/04", "21/04", "01/05", "04/06", "09/07", "11/08",
+                           "07/09", "12/10", "02/11", "20/11", "08/12"} +
                    recess
             << QStringList{};
         QTest::newRow("STJ, Portaria STJ/GDG 1.010/2025")
@@ -144,9 +144,9 @@ class TestCourtCalendar : public QObject {
             << QStringList{"18/02"};
         QTest::newRow("TJPR, Decreto Judiciário 621/2025: Dia da Justiça on 18/12")
             << "TJPR" << true
-            << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "02/04", "03/04",
-                           "20/04", "21/04", "01/05", "04/06", "05/06", "07/09", "12/10", "30/10",
-                           "02/11", "20/11", "18/12"} +
+            << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "02/04",
+                           "03/04", "20/04", "21/04", "01/05", "04/06", "05/06", "07/09",
+                           "12/10", "30/10", "02/11", "20/11", "18/12"} +
                    recess
             << QStringList{};
     }
@@ -184,7 +184,8 @@ class TestCourtCalendar : public QObject {
         const CourtCalendar trf3 = CourtCalendar::forCourt(QStringLiteral("TRF3"), CourtActs::shipped(), {},
                                                            QStringLiteral("São Paulo"));
         QCOMPARE(trf3.status(day("09/07/2026")).why(),
-                 QStringLiteral("Sem expediente: Revolução Constitucionalista de 1932 (Lei estadual 9.497/1997 (SP))"));
+                 QStringLiteral(
+                     "Sem expediente: Revolução Constitucionalista de 1932 (Lei estadual 9.497/1997 (SP))"));
         QCOMPARE(trf3.status(day("01/04/2026")).why(),
                  QStringLiteral("Sem expediente: Quarta-feira Santa (Lei 5.010/1966, art. 62, II)"));
         QCOMPARE(trf3.status(day("29/12/2026")).entries.front().source,
@@ -274,8 +275,8 @@ class TestCourtCalendar : public QObject {
         both("PR", true, {"08/09"});
         both("RJ", true, {"20/01"});
         both("SP", true, {"25/01"});
-        for (const char* state : {"AC", "AL", "AM", "AP", "BA", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
-                                  "PB", "PI", "RN", "RO", "RR", "RS", "SC", "SE", "TO"})
+        for (const char* state : {"AC", "AL", "AM", "AP", "BA", "DF", "ES", "GO", "MA", "MG", "MS",
+                                  "MT", "PA", "PB", "PI", "RN", "RO", "RR", "RS", "SC", "SE", "TO"})
             both(state, true, none);
     }
     void localDays() {
@@ -286,10 +287,10 @@ class TestCourtCalendar : public QObject {
         // Each day with its law, in its year.
         auto datesOf = [&](int year) {
             QStringList dates;
-            for (const CourtDay& day : capital ? LocalHolidays::capitalDays(state, year)
-                                               : LocalHolidays::stateDays(state, year))
+            for (const CourtDay& day :
+                 capital ? LocalHolidays::capitalDays(state, year) : LocalHolidays::stateDays(state, year))
                 dates << (day.source.isEmpty() || day.date.year() != year ? QStringLiteral("(sem lei)")
-                                                                            : day.date.toString(u"dd/MM"));
+                                                                          : day.date.toString(u"dd/MM"));
             return dates;
         };
         QCOMPARE(datesOf(2026), days2026);
@@ -306,18 +307,66 @@ class TestCourtCalendar : public QObject {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("capital");
         QTest::addColumn<QString>("closed");
-        QTest::newRow("TJRJ, the capital") << "TJRJ" << "Rio de Janeiro" << "RJ" << "Rio de Janeiro" << "";
-        QTest::newRow("TJRJ, \"Capital\"") << "TJRJ" << "capital" << "RJ" << "Rio de Janeiro" << "";
-        QTest::newRow("TJRJ, Niterói") << "TJRJ" << "Niterói" << "RJ" << "" << "";
-        QTest::newRow("TRF3, São Paulo") << "TRF3" << "SÃO PAULO" << "SP" << "São Paulo" << "09/07/2026";
-        QTest::newRow("TRF3, Campo Grande") << "TRF3" << "Campo Grande" << "MS" << "Campo Grande" << "11/10/2027";
-        QTest::newRow("TRF3, Dourados/MS") << "TRF3" << "Dourados/MS" << "MS" << "" << "";
-        QTest::newRow("TRF3, a city of no state") << "TRF3" << "Dourados" << "" << "" << "";
-        QTest::newRow("TRF6, Uberlândia") << "TRF6" << "Uberlândia" << "MG" << "" << "";
-        QTest::newRow("TRT15, Campinas") << "TRT15" << "Campinas" << "SP" << "" << "09/07/2026";
-        QTest::newRow("STJ, Brasília") << "STJ" << "Brasília" << "" << "" << "";
-        QTest::newRow("TJDFT, Brasília") << "TJDFT" << "Brasília" << "DF" << "Brasília" << "30/11/2026";
-        QTest::newRow("TRF1, Brasília") << "TRF1" << "Brasília" << "DF" << "Brasília" << "";
+        QTest::newRow("TJRJ, the capital") << "TJRJ"
+                                           << "Rio de Janeiro"
+                                           << "RJ"
+                                           << "Rio de Janeiro"
+                                           << "";
+        QTest::newRow("TJRJ, \"Capital\"") << "TJRJ"
+                                           << "capital"
+                                           << "RJ"
+                                           << "Rio de Janeiro"
+                                           << "";
+        QTest::newRow("TJRJ, Niterói") << "TJRJ"
+                                       << "Niterói"
+                                       << "RJ"
+                                       << ""
+                                       << "";
+        QTest::newRow("TRF3, São Paulo") << "TRF3"
+                                         << "SÃO PAULO"
+                                         << "SP"
+                                         << "São Paulo"
+                                         << "09/07/2026";
+        QTest::newRow("TRF3, Campo Grande") << "TRF3"
+                                            << "Campo Grande"
+                                            << "MS"
+                                            << "Campo Grande"
+                                            << "11/10/2027";
+        QTest::newRow("TRF3, Dourados/MS") << "TRF3"
+                                           << "Dourados/MS"
+                                           << "MS"
+                                           << ""
+                                           << "";
+        QTest::newRow("TRF3, a city of no state") << "TRF3"
+                                                  << "Dourados"
+                                                  << ""
+                                                  << ""
+                                                  << "";
+        QTest::newRow("TRF6, Uberlândia") << "TRF6"
+                                          << "Uberlândia"
+                                          << "MG"
+                                          << ""
+                                          << "";
+        QTest::newRow("TRT15, Campinas") << "TRT15"
+                                         << "Campinas"
+                                         << "SP"
+                                         << ""
+                                         << "09/07/2026";
+        QTest::newRow("STJ, Brasília") << "STJ"
+                                       << "Brasília"
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("TJDFT, Brasília") << "TJDFT"
+                                         << "Brasília"
+                                         << "DF"
+                                         << "Brasília"
+                                         << "30/11/2026";
+        QTest::newRow("TRF1, Brasília") << "TRF1"
+                                        << "Brasília"
+                                        << "DF"
+                                        << "Brasília"
+                                        << "";
     }
     void placesOfCourts() {
         QFETCH(QString, court);

@@ -64,13 +64,20 @@ struct Office {
     ScriptedDialogs dialogs;
     std::unique_ptr<Application> app;
 
-    Office() {
+    // `rioRecord`: a third record, a TJRJ case of the capital's comarca (origin 0001) whose
+    // client lives in Niterói.
+    explicit Office(bool rioRecord = false) {
         qputenv("VELMORA_HOJE", "05/03/2026");
         env.install();
         env.addRecords({{{"AGE_NOME", "Ana Paula Ferreira"},
                          {"AGE_PROC", "1002345-60.2026.8.26.0114"},
                          {"AGE_VARA", "2ª Vara Cível de Campinas"}},
                         {{"AGE_NOME", "Bruno Tavares"}, {"AGE_PROC", "5001234-12.2026.4.03.6100"}}});
+        if (rioRecord)
+            env.addRecords({{{"AGE_NOME", "Carla Menezes"},
+                             {"AGE_PROC", "0801234-68.2026.8.19.0001"},
+                             {"AGE_CIDADE", "Niterói"},
+                             {"AGE_UF", "RJ"}}});
         app = startProgram(env);
     }
     ~Office() { qunsetenv("VELMORA_HOJE"); }
@@ -163,6 +170,52 @@ class TestDeadlinesWindow : public QObject {
         QCOMPARE(vencimento(window), QStringLiteral("Vencimento: informe os dias do prazo."));
         QCOMPARE(memory->model()->rowCount(), 0);
         QVERIFY(office.dialogs.shown.isEmpty());
+    }
+
+    // The comarca comes from the case number's origin code, the state's and the capital's days
+    // by law count, and a court without its act says so on the due date line; what cannot be
+    // a deadline is refused with a word, never counted as something else.
+    void comarcaLawAndInputFromTheRecord() {
+        Office office(true);
+        DeadlinesWindow* window = office.openDeadlines(2);
+        QCOMPARE(control<QComboBox>(window, "ComboTribunal")->currentText(), QStringLiteral("TJRJ"));
+        QCOMPARE(control<QComboBox>(window, "ComboComarca")->currentText(), QStringLiteral("Rio de Janeiro"));
+        typeText(control<QLineEdit>(window, "EditDescricao"), QStringLiteral("Manifestação"));
+        auto* days = control<QLineEdit>(window, "EditDias");
+        retype(days, QStringLiteral("5"));
+        auto* date = control<QLineEdit>(window, "EditInicio");
+        retype(date, QStringLiteral("20042026"));
+        // Tiradentes on Tuesday 21 and São Jorge on Thursday 23: due Wednesday 29 April.
+        QCOMPARE(
+            vencimento(window),
+            QStringLiteral("Vencimento: 29/04/2026 (quarta-feira) — Sem o ato do tribunal para 2026: dias "
+                           "por lei; confira o calendário do tribunal"));
+        const QString note = control<QLabel>(window, "LabelCalendario")->text();
+        QVERIFY2(note.contains(QStringLiteral("Sem o ato do tribunal para 2026: dias por lei; confira o "
+                                              "calendário do tribunal.")),
+                 qPrintable(note));
+        QVERIFY2(note.contains(QStringLiteral("Dias por lei de RJ e de Rio de Janeiro.")), qPrintable(note));
+
+        for (const QString& typed : {QStringLiteral("-5"), QStringLiteral("1000")}) {
+            retype(days, typed);
+            QCOMPARE(days->text(), typed);
+            QCOMPARE(vencimento(window),
+                     QStringLiteral("Vencimento: o prazo deve ter de 1 a 730 dias (\"%1\" não é um prazo).")
+                         .arg(typed));
+        }
+        click(window, "BtnGravarPrazo");
+        QCOMPARE(
+            office.dialogs.texts().value(0),
+            QStringLiteral("O prazo não foi gravado: o prazo deve ter de 1 a 730 dias (\"1000\" não é um "
+                           "prazo)."));
+        QVERIFY(office.store().ofRecord(3).isEmpty());
+
+        retype(days, QStringLiteral("5"));
+        retype(date, QStringLiteral("31022026"));
+        days->setFocus(); // leaving the date keeps it as typed
+        QCOMPARE(date->text(), QStringLiteral("31/02/2026"));
+        QCOMPARE(vencimento(window), QStringLiteral("Vencimento: a data 31/02/2026 não existe."));
+        QCOMPARE(control<QTableView>(window, "GridMemoria")->model()->rowCount(), 0);
     }
 
     // Kept with the record, then done, reopened and deleted, each from the list; the
