@@ -259,7 +259,7 @@ class TestDeadlinesWindow : public QObject {
         QCOMPARE(steps.size(), 6);
         QCOMPARE(steps[0],
                  QStringLiteral("prazo incluído|Prazo||Réplica — Intimação em 05/03/2026, 15 dias úteis, "
-                                "TJSP — vencimento em 26/03/2026 (quinta-feira)"));
+                                "TJSP (Campinas) — vencimento em 26/03/2026 (quinta-feira)"));
         QCOMPARE(steps.mid(1),
                  (QStringList{"prazo alterado|Prazo «Réplica»: Aviso|24/03/2026|10/03/2026",
                               "prazo alterado|Prazo «Réplica»: Dias|15|5",
