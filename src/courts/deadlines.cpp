@@ -315,15 +315,18 @@ QDate warningDate(const CourtCalendar& calendar, QDate due, int serviceDays) {
     return date;
 }
 
+QString withoutActText(int year) {
+    return QStringLiteral("Sem o ato do tribunal para %1: dias por lei; confira o calendário do tribunal")
+        .arg(year);
+}
+
 QString missingActNote(const CourtCalendar& calendar, const Result& result) {
     if (!result.due.isValid())
         return {};
     const int first = result.memory.isEmpty() ? result.due.year() : result.memory.front().date.year();
     QStringList notes;
     for (int year : calendar.yearsWithoutAct(first, result.due.year()))
-        notes << QStringLiteral(
-                     "Sem o ato do tribunal para %1: dias por lei; confira o calendário do tribunal")
-                     .arg(year);
+        notes << withoutActText(year);
     return notes.join(QStringLiteral(". "));
 }
 

@@ -109,9 +109,12 @@ QDate warningDate(const CourtCalendar& calendar, QDate due, int serviceDays = kD
 // 20 December to 20 January, both included.
 bool inYearEndSuspension(QDate date);
 
-// "Sem o ato do tribunal para 2027: dias por lei; confira o calendário do tribunal", one
-// sentence for each year of a count (its first day to its due date) whose court has no act;
-// empty when every year has one.
+// "Sem o ato do tribunal para 2027: dias por lei; confira o calendário do tribunal": what a
+// court's calendar of a year without its act is.
+QString withoutActText(int year);
+
+// withoutActText, one sentence for each year of a count (its first day to its due date)
+// whose court has no act; empty when every year has one.
 QString missingActNote(const CourtCalendar& calendar, const Result& result);
 
 } // namespace Deadlines

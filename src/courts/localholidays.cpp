@@ -35,9 +35,21 @@ struct Rule {
     Move move = Move::None;
 };
 
-// Written from each law, or from a public source naming it; the laws' numbers as their
-// states and cities write them. Days that fall on a national holiday, and days read in no
-// law, are left out: the help lists them.
+// Days a state or a city keeps by a yearly act of its own, the law behind it not read: the act
+// named is the one read (a court's calendar, the government's list of its holidays).
+constexpr const char* kAlagoasDecrees =
+    "decretos anuais de feriados do Estado de Alagoas (2026: Decreto estadual 106.093/2025)";
+constexpr const char* kMaceioDecree = "Decreto municipal 9.980/2025 (Maceió), dos feriados municipais";
+constexpr const char* kSalvadorDecree =
+    "Decreto Judiciário TJBA nº 9/2026, dos feriados municipais das comarcas (Salvador)";
+constexpr const char* kCampoGrandeAct = "Portaria TJMS nº 1.536/2023 (feriados municipais de Campo Grande)";
+constexpr const char* kCuiabaDecree =
+    "Decreto municipal 9.996/2023 (Cuiabá), das Leis municipais 1.077/1968, 3.991/2000 e 5.576/2012";
+
+// Written from each law, or from a court's calendar or a government's list of its holidays
+// that names the day; the laws' numbers as their states and cities write them. Days that
+// fall on a national holiday, and days no such source names, are left out: the help lists
+// them.
 const Rule kRules[] = {
     {"AC", false, 1, 20, 2016, "Dia do Católico", "Lei estadual 3.137/2016 (AC)", Move::ToFriday},
     {"AC", false, 1, 23, 2004, "Dia do Evangélico", "Lei estadual 1.538/2004 (AC)", Move::ToFriday},
@@ -47,6 +59,17 @@ const Rule kRules[] = {
     {"AC", false, 11, 17, 1965, "Assinatura do Tratado de Petrópolis", "Lei estadual 57/1965 (AC)",
      Move::ToFriday},
     {"AL", false, 11, 30, 2013, "Dia do Evangélico", "Lei estadual 7.530/2013 (AL)", Move::NearWeekend},
+    {"AL", false, 6, 24, 1989, "São João", kAlagoasDecrees},
+    {"AL", false, 6, 29, 1989, "São Pedro", kAlagoasDecrees},
+    {"AL", false, 9, 16, 1989, "Emancipação Política de Alagoas", kAlagoasDecrees},
+    {"AM", false, 9, 5, 1989, "Elevação do Amazonas à categoria de Província",
+     "Calendário Judicial do TJAM (Portaria TJAM nº 4.178/2023)"},
+    {"AM", false, 12, 8, 1989, "Nossa Senhora da Conceição, padroeira do Amazonas",
+     "Calendário Judicial do TJAM (Portaria TJAM nº 4.012/2022)"},
+    {"AP", false, 3, 19, 2002, "São José, padroeiro do Amapá", "Lei estadual 667/2002 (AP)"},
+    {"AP", false, 5, 15, 2017, "Dia de Cabralzinho", "Lei estadual 2.213/2017 (AP)"},
+    {"AP", false, 9, 13, 1989, "Criação do Território Federal do Amapá",
+     "Decreto-Lei 5.812/1943, como o cita a Portaria TRE-AP nº 285/2019"},
     {"BA", false, 7, 2, 1989, "Independência da Bahia", "Constituição do Estado da Bahia"},
     {"CE", false, 3, 25, 2012, "Data Magna do Ceará",
      "Constituição do Estado do Ceará, art. 18 (emenda de 06/12/2011)"},
@@ -61,18 +84,47 @@ const Rule kRules[] = {
     {"PI", false, 10, 19, 1937, "Dia do Piauí", "Lei estadual 176/1937 (PI)"},
     {"RJ", false, 4, 23, 2008, "Dia de São Jorge", "Lei estadual 5.198/2008 (RJ)"},
     {"RN", false, 10, 3, 2007, "Mártires de Cunhaú e Uruaçu", "Lei estadual 8.913/2006 (RN)"},
+    {"RO", false, 1, 4, 2010, "Instalação do Estado de Rondônia", "Lei estadual 2.291/2010 (RO)"},
     {"RO", false, 6, 18, 2002, "Dia do Evangélico", "Lei estadual 1.026/2001 (RO)"},
+    {"RR", false, 10, 5, 1989, "Data Magna de Roraima", "Portaria TRE-RR nº 432/2019"},
     {"RS", false, 9, 20, 1995, "Revolução Farroupilha",
      "Constituição do Estado do Rio Grande do Sul; Decreto estadual 36.180/1995"},
     {"SE", false, 7, 8, 1989, "Emancipação Política de Sergipe", "Constituição do Estado de Sergipe"},
     {"SP", false, 7, 9, 1997, "Revolução Constitucionalista de 1932", "Lei estadual 9.497/1997 (SP)"},
+    {"AL", true, 8, 27, 1989, "Nossa Senhora dos Prazeres, padroeira de Maceió", kMaceioDecree},
+    {"AL", true, 12, 8, 1989, "Nossa Senhora da Conceição", kMaceioDecree},
+    {"AM", true, 10, 24, 1989, "Elevação de Manaus à categoria de cidade",
+     "Lei Orgânica do Município de Manaus, art. 437, II"},
+    {"AP", true, 2, 4, 1989, "Aniversário de Macapá",
+     "Portaria TRE-AP nº 285/2019 (feriado municipal de Macapá)"},
+    {"BA", true, 6, 24, 1989, "São João", kSalvadorDecree},
+    {"BA", true, 12, 8, 1989, "Nossa Senhora da Conceição da Praia", kSalvadorDecree},
     {"CE", true, 3, 19, 2004, "São José", "Lei municipal 8.796/2003 (Fortaleza)"},
     {"CE", true, 8, 15, 2004, "Nossa Senhora da Assunção", "Lei municipal 8.796/2003 (Fortaleza)"},
+    {"ES", true, 9, 8, 1967, "Nossa Senhora da Vitória", "Lei municipal 1.732/1967 (Vitória)"},
+    {"GO", true, 10, 24, 1989, "Aniversário de Goiânia",
+     "Portaria TRT18 GP/DG nº 3.222/2024 (feriado municipal de Goiânia)"},
+    {"MA", true, 12, 8, 1996, "Nossa Senhora da Conceição", "Lei municipal 3.432/1996 (São Luís)"},
+    {"MG", true, 8, 15, 1967, "Assunção de Nossa Senhora", "Lei municipal 1.327/1967 (Belo Horizonte)"},
+    {"MG", true, 12, 8, 1989, "Imaculada Conceição",
+     "Edital de feriados da Prefeitura de Belo Horizonte (DOM de 21/11/2002)"},
+    {"MS", true, 6, 13, 1989, "Santo Antônio, padroeiro de Campo Grande", kCampoGrandeAct},
+    {"MS", true, 8, 26, 1989, "Aniversário de Campo Grande", kCampoGrandeAct},
+    {"MT", true, 4, 8, 1989, "Fundação de Cuiabá", kCuiabaDecree},
+    {"MT", true, 12, 8, 1989, "Nossa Senhora da Conceição", kCuiabaDecree},
+    {"PB", true, 6, 24, 1999, "São João", "Lei municipal 8.805/1999 (João Pessoa)"},
+    {"PB", true, 12, 8, 1999, "Nossa Senhora da Conceição", "Lei municipal 8.805/1999 (João Pessoa)"},
     {"PE", true, 6, 24, 1967, "São João", "Lei municipal 9.777/1967 (Recife)"},
     {"PE", true, 7, 16, 1967, "Nossa Senhora do Carmo", "Lei municipal 9.777/1967 (Recife)"},
     {"PE", true, 12, 8, 1967, "Nossa Senhora da Conceição", "Lei municipal 9.777/1967 (Recife)"},
+    {"PI", true, 12, 8, 1999, "Nossa Senhora da Conceição", "Lei municipal 2.847/1999 (Teresina)"},
     {"PR", true, 9, 8, 1967, "Nossa Senhora da Luz dos Pinhais", "Lei municipal 3.015/1967 (Curitiba)"},
     {"RJ", true, 1, 20, 1988, "São Sebastião", "Lei municipal 1.271/1988 (Rio de Janeiro)"},
+    {"RO", true, 1, 24, 1980, "Instalação do município de Porto Velho",
+     "Lei municipal 190/1980 (Porto Velho)"},
+    {"RO", true, 5, 24, 1989, "Nossa Senhora Auxiliadora, padroeira de Porto Velho",
+     "Calendário do TJRO de 2016 (feriado municipal de Porto Velho)"},
+    {"RS", true, 2, 2, 1978, "Nossa Senhora dos Navegantes", "Lei municipal 4.453/1978 (Porto Alegre)"},
     {"SP", true, 1, 25, 2007, "Aniversário da Cidade de São Paulo", "Lei municipal 14.485/2007 (São Paulo)"},
 };
 
@@ -305,6 +357,25 @@ QList<CourtDay> placeDays(const Place& place, bool unionCourt, int year) {
     QList<CourtDay> days = stateDays(place.state, year);
     if (!place.capital.isEmpty())
         days += capitalDays(place.state, year);
+    return days;
+}
+
+QList<CourtDay> listedDays(const CourtList::Court& court, int year) {
+    const QStringList courtStates = statesOf(court);
+    const bool several = courtStates.size() > 1;
+    QList<CourtDay> days;
+    for (const QString& state : courtStates) {
+        if (court.ofTheUnion() && state == u"DF")
+            continue;
+        for (CourtDay day : stateDays(state, year)) {
+            day.comarca = several ? QStringLiteral("estado de %1").arg(state) : QString();
+            days.append(day);
+        }
+        for (CourtDay day : capitalDays(state, year)) {
+            day.comarca = several ? QStringLiteral("%1/%2").arg(capitalOf(state), state) : capitalOf(state);
+            days.append(day);
+        }
+    }
     return days;
 }
 

@@ -11,8 +11,8 @@
 // beside the national ones: each state's civil holidays (its data magna, Lei 9.093/1995,
 // art. 1º, II, and the other days its laws set) and each capital's municipal holidays (Lei
 // 9.093/1995, art. 2º). Computed for any year from a table written from the laws, each day
-// with the law it comes from; only days read in the law or in a source naming it are in
-// the table.
+// with the law it comes from; only days read in the law, or in a court's calendar or a
+// government's list that names them, are in the table.
 namespace LocalHolidays {
 
 // Where a court's case runs, as far as its calendar is concerned: the state whose laws
@@ -47,6 +47,12 @@ QList<CourtDay> stateDays(const QString& state, int year);
 QList<CourtDay> capitalDays(const QString& state, int year);
 // The days of a place for a court of the Union or not.
 QList<CourtDay> placeDays(const Place& place, bool unionCourt, int year);
+
+// A court's days by state and capital law of a year, as its calendar lists them: a court of one
+// state keeps its state's days in the whole court and its capital's in the capital's comarca; a
+// court of several states has each state's named "estado de MS" and each capital's "Campo
+// Grande/MS". None for a superior court, nor the Federal District's for a court of the Union.
+QList<CourtDay> listedDays(const CourtList::Court& court, int year);
 
 // The comarca the origin code of a unified case number names in a court ("Campinas" for
 // TJSP 0114); empty for a code the program does not know.

@@ -558,9 +558,7 @@ void DeadlinesWindow::showCalendarNote(const Deadline& deadline, const Deadlines
     for (int year = first; year <= result.due.year(); ++year) {
         const CourtAct* act = calendar.act(year);
         if (!act) {
-            notes << QStringLiteral("Sem o ato do tribunal para %1: dias por lei; confira o calendário do "
-                                    "tribunal.")
-                         .arg(year);
+            notes << Deadlines::withoutActText(year) + u'.';
             continue;
         }
         const bool imported = m_calendars.importedAct(calendar.court(), year).has_value();

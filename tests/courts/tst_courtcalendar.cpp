@@ -11,6 +11,8 @@
 #include "courts/localholidays.h"
 #include "files.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -149,6 +151,13 @@ class TestCourtCalendar : public QObject {
                            "12/10", "30/10", "02/11", "20/11", "18/12"} +
                    recess
             << QStringList{};
+        QTest::newRow("TJMS, Portaria 983/2025: Campo Grande's 26/08 stays its comarca's")
+            << "TJMS" << true
+            << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "18/02", "02/04",
+                           "03/04", "20/04", "21/04", "01/05", "04/06", "05/06", "10/08", "11/08",
+                           "07/09", "12/10", "30/10", "02/11", "20/11", "07/12", "08/12"} +
+                   recess
+            << QStringList{};
     }
     void closedWeekdays2026() {
         QFETCH(QString, court);
@@ -244,9 +253,10 @@ class TestCourtCalendar : public QObject {
         QTest::newRow("AC") << "AC" << false
                             << QStringList{"22/01", "23/01", "08/03", "15/06", "05/09", "19/11"}
                             << QStringList{"22/01", "23/01", "12/03", "15/06", "05/09", "19/11"};
-        QTest::newRow("AL") << "AL" << false << QStringList{"30/11"} << QStringList{"29/11"};
-        both("AM", false, none);
-        both("AP", false, none);
+        QTest::newRow("AL") << "AL" << false << QStringList{"30/11", "24/06", "29/06", "16/09"}
+                            << QStringList{"29/11", "24/06", "29/06", "16/09"};
+        both("AM", false, {"05/09", "08/12"});
+        both("AP", false, {"19/03", "15/05", "13/09"});
         both("BA", false, {"02/07"});
         both("CE", false, {"25/03"});
         both("DF", false, {"30/11"});
@@ -263,20 +273,33 @@ class TestCourtCalendar : public QObject {
         both("PR", false, none);
         both("RJ", false, {"23/04"});
         both("RN", false, {"03/10"});
-        both("RO", false, {"18/06"});
-        both("RR", false, none);
+        both("RO", false, {"04/01", "18/06"});
+        both("RR", false, {"05/10"});
         both("RS", false, {"20/09"});
         both("SC", false, none);
         both("SE", false, {"08/07"});
         both("SP", false, {"09/07"});
         both("TO", false, none);
+        both("AL", true, {"27/08", "08/12"});
+        both("AM", true, {"24/10"});
+        both("AP", true, {"04/02"});
+        both("BA", true, {"24/06", "08/12"});
         both("CE", true, {"19/03", "15/08"});
+        both("ES", true, {"08/09"});
+        both("GO", true, {"24/10"});
+        both("MA", true, {"08/12"});
+        both("MG", true, {"15/08", "08/12"});
+        both("MS", true, {"13/06", "26/08"});
+        both("MT", true, {"08/04", "08/12"});
+        both("PB", true, {"24/06", "08/12"});
         both("PE", true, {"24/06", "16/07", "08/12"});
+        both("PI", true, {"08/12"});
         both("PR", true, {"08/09"});
         both("RJ", true, {"20/01"});
+        both("RO", true, {"24/01", "24/05"});
+        both("RS", true, {"02/02"});
         both("SP", true, {"25/01"});
-        for (const char* state : {"AC", "AL", "AM", "AP", "BA", "DF", "ES", "GO", "MA", "MG", "MS",
-                                  "MT", "PA", "PB", "PI", "RN", "RO", "RR", "RS", "SC", "SE", "TO"})
+        for (const char* state : {"AC", "DF", "PA", "RN", "RR", "SC", "SE", "TO"})
             both(state, true, none);
     }
     void localDays() {
@@ -296,6 +319,21 @@ class TestCourtCalendar : public QObject {
         QCOMPARE(datesOf(2026), days2026);
         QCOMPARE(datesOf(2027), days2027);
         QVERIFY(LocalHolidays::states().contains(state));
+    }
+
+    // The help lists every state's and capital's day the program counts, by its reason and
+    // the number of its law or act.
+    void theHelpListsEveryDay() {
+        QFile source(QStringLiteral(VELMORA_HELP_SOURCE));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QString help = QString::fromUtf8(source.readAll()).simplified();
+        static const QRegularExpression number(QStringLiteral("\\d[\\d.]*/\\d{4}"));
+        for (const LocalHolidays::Listed& listed : LocalHolidays::table()) {
+            const QString day = listed.state + u' ' + listed.reason;
+            QVERIFY2(help.contains(listed.reason), qPrintable(day));
+            for (const QRegularExpressionMatch& law : number.globalMatch(listed.source))
+                QVERIFY2(help.contains(law.captured()), qPrintable(day + u' ' + law.captured()));
+        }
     }
 
     // Which state's and capital's days a court's calendar holds: a state court its state's, a
@@ -428,7 +466,7 @@ class TestCourtCalendar : public QObject {
     // shipped one of its court and year; an act written out reads back the same.
     void shippedActs() {
         const CourtActs shipped = CourtActs::shipped();
-        QCOMPARE(shipped.all().size(), 3);
+        QCOMPARE(shipped.all().size(), 4);
         const CourtAct* tjsp = shipped.find(QStringLiteral("tjsp"), 2026);
         QVERIFY(tjsp);
         QCOMPARE(tjsp->acts, QStringList{QStringLiteral("Provimento CSM nº 2.813/2025")});
@@ -439,6 +477,7 @@ class TestCourtCalendar : public QObject {
         QCOMPARE(stj->acts, QStringList{QStringLiteral("Portaria STJ/GDG nº 1.010/2025")});
         QCOMPARE(stj->days.size(), 17);
         QCOMPARE(shipped.find(QStringLiteral("TJPR"), 2026)->acts.size(), 3);
+        QCOMPARE(shipped.find(QStringLiteral("TJMS"), 2026)->days.size(), 20);
         QVERIFY(!shipped.find(QStringLiteral("TRF3"), 2026));
         QVERIFY(!shipped.find(QStringLiteral("TJSP"), 2027));
 
@@ -451,7 +490,7 @@ class TestCourtCalendar : public QObject {
         CourtActs acts = shipped;
         acts.add(CourtActFile::parse(kHeader + "03/03/2026; Sem expediente; Indisponibilidade\n",
                                      QStringLiteral("importado.txt")));
-        QCOMPARE(acts.all().size(), 3);
+        QCOMPARE(acts.all().size(), 4);
         QCOMPARE(acts.find(QStringLiteral("TJSP"), 2026)->days.size(), 1);
         const CourtCalendar calendar = CourtCalendar::forCourt(QStringLiteral("TJSP"), acts);
         QVERIFY(!calendar.hasService(day("03/03/2026")));

@@ -321,7 +321,8 @@ class TestDeadlines : public QObject {
 
     // Counts in the courts of the other states and of the Union, each checked by hand on the
     // year's calendar: a state's day in the middle of a count and on its last day, a capital's
-    // municipal day, a federal court in São Paulo on 9 de julho, the STJ's Ash Wednesday from
+    // municipal day (and another comarca of the state counting it), a comarca's day from a
+    // court's act, a federal court in São Paulo on 9 de julho, the STJ's Ash Wednesday from
     // 14h, a labour deadline across the suspension (CLT, art. 775-A), TJSP in 2027 without its
     // act, a day Acre's law moves to Thursday.
     void handCountsInEveryCourt_data() {
@@ -352,6 +353,41 @@ class TestDeadlines : public QObject {
             << "Caruaru" << notice("14/07/2026", 3) << "17/07/2026"
             << "N 1 2 3"
             << "2026";
+        // Salvador's São João, Wednesday 24/06/2026.
+        QTest::newRow("TJBA, Salvador's São João") << "TJBA"
+                                                   << "Salvador" << notice("23/06/2026", 1) << "25/06/2026"
+                                                   << "N - 1"
+                                                   << "2026";
+        // Porto Alegre's Nossa Senhora dos Navegantes (Lei municipal 4.453/1978), Monday 02/02/2026.
+        QTest::newRow("TJRS, Porto Alegre's Navegantes")
+            << "TJRS"
+            << "Porto Alegre" << notice("30/01/2026", 2) << "04/02/2026"
+            << "N - - - 1 2"
+            << "2026";
+        // Belo Horizonte's Imaculada Conceição, Tuesday 08/12/2026: a state court keeps no Dia da
+        // Justiça by law, so only the capital's comarca loses the day.
+        QTest::newRow("TJMG, Belo Horizonte's 8 December")
+            << "TJMG"
+            << "Belo Horizonte" << notice("07/12/2026", 2) << "10/12/2026"
+            << "N - 1 2"
+            << "2026";
+        QTest::newRow("TJMG, Uberlândia counts 8 December")
+            << "TJMG"
+            << "Uberlândia" << notice("07/12/2026", 2) << "09/12/2026"
+            << "N 1 2"
+            << "2026";
+        // The TJMS's act of 2026 keeps Campo Grande's anniversary, Wednesday 26/08, for that
+        // comarca alone.
+        QTest::newRow("TJMS, Campo Grande's anniversary by the act")
+            << "TJMS"
+            << "Campo Grande" << notice("25/08/2026", 2) << "28/08/2026"
+            << "N - 1 2"
+            << "";
+        QTest::newRow("TJMS, Dourados counts 26 August")
+            << "TJMS"
+            << "Dourados" << notice("25/08/2026", 2) << "27/08/2026"
+            << "N 1 2"
+            << "";
         // Curitiba's padroeira, Tuesday 08/09/2026, from the TJPR's act for the comarca.
         QTest::newRow("TJPR, Curitiba after 7 September")
             << "TJPR"

@@ -57,6 +57,22 @@ QString vencimento(QWidget* window) {
     return control<QLabel>(window, "LabelVencimento")->text();
 }
 
+// The memory of calculation the window prints, as a PDF saved in `folder`, read back as text.
+QString printedMemory(DeadlinesWindow* window, ScriptedDialogs& dialogs, const QTemporaryDir& folder) {
+    const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
+    dialogs.setNextPrinterAnswer([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    click(window, "BtnImprimirMemoria");
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 // An office whose first record is a TJSP case, its second a TRF3 one; today is Thursday
 // 5 March 2026.
 struct Office {
@@ -195,6 +211,10 @@ class TestDeadlinesWindow : public QObject {
                                               "calendário do tribunal.")),
                  qPrintable(note));
         QVERIFY2(note.contains(QStringLiteral("Dias por lei de RJ e de Rio de Janeiro.")), qPrintable(note));
+        QTemporaryDir folder;
+        const QString printed = printedMemory(window, office.dialogs, folder);
+        QVERIFY2(printed.contains(QStringLiteral("Sem o ato do tribunal para 2026")), qPrintable(printed));
+        QVERIFY2(printed.contains(QStringLiteral("São Jorge")), qPrintable(printed));
 
         for (const QString& typed : {QStringLiteral("-5"), QStringLiteral("1000")}) {
             retype(days, typed);
@@ -322,18 +342,9 @@ class TestDeadlinesWindow : public QObject {
         auto* list = control<QTableView>(window, "GridPrazos");
         list->setCurrentIndex(list->model()->index(0, 0));
         QTemporaryDir folder;
-        const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
-        office.dialogs.setNextPrinterAnswer([pdf](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        });
-        click(window, "BtnImprimirMemoria");
+        const QString printed = printedMemory(window, office.dialogs, folder);
         QVERIFY(office.dialogs.shown.isEmpty());
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
         for (const char* expected :
              {"Memória de cálculo do prazo: Contestação", "Registro 1 — Ana Paula Ferreira",
               "15 dias úteis. Intimação em 05/03/2026", "Primeiro dia do prazo", "Impresso em 05/03/2026"})
@@ -420,11 +431,18 @@ class TestDeadlinesWindow : public QObject {
         Office office;
         CourtCalendarWindow* calendar = office.openCalendar();
         choose(control<QComboBox>(calendar, "ComboTribunalCal"), QStringLiteral("TRT2"));
-        QVERIFY(control<QLabel>(calendar, "LabelAto")
-                    ->text()
-                    .startsWith(QStringLiteral("O TRT2 não tem ato de 2026 no programa")));
-        QVERIFY(gridRows(control<QTableView>(calendar, "GridDias"), {0, 2})
-                    .contains(QStringLiteral("21/04/2026 (terça-feira)|Tiradentes")));
+        const QString withoutAct = QStringLiteral(
+            "Sem o ato do tribunal para 2026: dias por lei; confira o calendário do tribunal. Inclua os dias "
+            "do ato abaixo, ou importe o arquivo do ato.");
+        QCOMPARE(control<QLabel>(calendar, "LabelAto")->text(), withoutAct);
+        // The law's days: the nation's, the state's for the whole court, the capital's for its comarca.
+        const QStringList lawDays = gridRows(control<QTableView>(calendar, "GridDias"), {0, 2, 3, 4});
+        for (const char* expected :
+             {"21/04/2026 (terça-feira)|Tiradentes||Lei 662/1949",
+              "09/07/2026 (quinta-feira)|Revolução Constitucionalista de 1932||Lei estadual 9.497/1997 (SP)",
+              "25/01/2026 (domingo)|Aniversário da Cidade de São Paulo|São Paulo|"
+              "Lei municipal 14.485/2007 (São Paulo)"})
+            QVERIFY2(lawDays.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!control<QPushButton>(calendar, "BtnRemoverAto")->isEnabled());
 
         QTemporaryDir folder;
@@ -448,9 +466,7 @@ class TestDeadlinesWindow : public QObject {
         QCOMPARE(control<QComboBox>(calendar, "ComboComarcaDia")->findText(QStringLiteral("São Paulo")), 1);
         office.dialogs.setNextAnswer(Dialogs::Button::Yes);
         click(calendar, "BtnRemoverAto");
-        QVERIFY(control<QLabel>(calendar, "LabelAto")
-                    ->text()
-                    .startsWith(QStringLiteral("O TRT2 não tem ato de 2026 no programa")));
+        QCOMPARE(control<QLabel>(calendar, "LabelAto")->text(), withoutAct);
     }
 
     // Deleting a record with open deadlines asks whether they go too.
