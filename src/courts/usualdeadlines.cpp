@@ -65,6 +65,7 @@ const QList<Entry>& defaults() {
         {QStringLiteral("Agravo de Instrumento"), 15, Counting::BusinessDays},
         {QStringLiteral("Recurso Inominado"), 10, Counting::BusinessDays},
         {QStringLiteral("Recurso Ordinário trabalhista"), 8, Counting::BusinessDays},
+        {QStringLiteral("Embargos de Declaração trabalhistas"), 5, Counting::BusinessDays},
         {QStringLiteral("Apelação criminal"), 5, Counting::CalendarDays},
     };
     return entries;

@@ -52,6 +52,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void readUsualDeadlines();
@@ -61,6 +62,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     void fillCourts();
     void fillComarcas();
     void showEventFields(Deadlines::Event event);
+    QString comarcaOfRecord(const QString& court) const;
     void chooseRow(int row);
     void loadEditor(const std::optional<Deadline>& deadline);
     void newDeadline();
@@ -88,6 +90,8 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     QString m_name;
     QString m_caseNumber;
     QString m_division;
+    QString m_city;
+    QString m_state;
     QString m_courtOfCase;
     CourtCalendars m_calendars;
     QList<Deadline> m_deadlines;

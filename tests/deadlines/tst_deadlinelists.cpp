@@ -166,9 +166,11 @@ class TestDeadlineLists : public QObject {
             "13/03/2026 (sexta-feira)||Bruno Tavares|Apelação|Dr. Paulo Lima",
         };
         QCOMPARE(rows(window), week);
+        // The farthest court's seventh day with service: the TJPE's, closed on Friday 6 March
+        // (Pernambuco's Data Magna).
         QCOMPARE(
             control<QLabel>(window, "LabelTotal")->text(),
-            QStringLiteral("4 prazo(s) em aberto: vencidos e com vencimento de 05/03/2026 a 16/03/2026"));
+            QStringLiteral("4 prazo(s) em aberto: vencidos e com vencimento de 05/03/2026 a 17/03/2026"));
         // Each situation looks its own way; a later one as any row.
         QAbstractItemModel* model = grid(window)->model();
         QSet<QString> looks;
@@ -344,7 +346,7 @@ class TestDeadlineLists : public QObject {
         QVERIFY(text.waitForFinished(30000));
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
         for (const char* expected : {"Prazos da Semana", "Período: Próximos 7 dias úteis",
-                                     "vencidos e com vencimento de 05/03/2026 a 16/03/2026",
+                                     "vencidos e com vencimento de 05/03/2026 a 17/03/2026",
                                      "94 prazo(s) em aberto", "Impresso em 05/03/2026"})
             QVERIFY2(printed.contains(QString::fromUtf8(expected)), expected);
         // Every row once, in the grid's order, which is the due dates'.

@@ -60,6 +60,22 @@ QString vencimento(QWidget* window) {
     return control<QLabel>(window, "LabelVencimento")->text();
 }
 
+// The memory of calculation the window prints, as a PDF saved in `folder`, read back as text.
+QString printedMemory(DeadlinesWindow* window, ScriptedDialogs& dialogs, const QTemporaryDir& folder) {
+    const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
+    dialogs.setNextPrinterAnswer([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    click(window, "BtnImprimirMemoria");
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 // An office whose first record is a TJSP case, its second a TRF3 one; today is Thursday
 // 5 March 2026.
 struct Office {
@@ -67,13 +83,20 @@ struct Office {
     ScriptedDialogs dialogs;
     std::unique_ptr<Application> app;
 
-    Office() {
+    // `rioRecord`: a third record, a TJRJ case of the capital's comarca (origin 0001) whose
+    // client lives in Niterói.
+    explicit Office(bool rioRecord = false) {
         qputenv("VELMORA_HOJE", "05/03/2026");
         env.install();
         env.addRecords({{{"AGE_NOME", "Ana Paula Ferreira"},
                          {"AGE_PROC", "1002345-60.2026.8.26.0114"},
                          {"AGE_VARA", "2ª Vara Cível de Campinas"}},
                         {{"AGE_NOME", "Bruno Tavares"}, {"AGE_PROC", "5001234-12.2026.4.03.6100"}}});
+        if (rioRecord)
+            env.addRecords({{{"AGE_NOME", "Carla Menezes"},
+                             {"AGE_PROC", "0801234-68.2026.8.19.0001"},
+                             {"AGE_CIDADE", "Niterói"},
+                             {"AGE_UF", "RJ"}}});
         app = startProgram(env);
     }
     ~Office() { qunsetenv("VELMORA_HOJE"); }
@@ -96,17 +119,6 @@ struct Office {
         deadline.court = code == 2 ? QStringLiteral("TRF3") : QStringLiteral("TJSP");
         DeadlineStore deadlines = store();
         return deadlines.add(deadline, CourtCalendars::read(deadlines.database()));
-    }
-    // The memory of the first deadline of the list "printed" to a PDF file.
-    void printFirstMemory(DeadlinesWindow* window, const QString& pdf) {
-        auto* list = control<QTableView>(window, "GridPrazos");
-        list->setCurrentIndex(list->model()->index(0, 0));
-        dialogs.setNextPrinterAnswer([pdf](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        });
-        click(window, "BtnImprimirMemoria");
     }
     CourtCalendarWindow* openCalendar() {
         QAction* action = app->principal()->findChild<QAction*>(QStringLiteral("ActCalendarioForense"));
@@ -179,6 +191,56 @@ class TestDeadlinesWindow : public QObject {
         QVERIFY(office.dialogs.shown.isEmpty());
     }
 
+    // The comarca comes from the case number's origin code, the state's and the capital's days
+    // by law count, and a court without its act says so on the due date line; what cannot be
+    // a deadline is refused with a word, never counted as something else.
+    void comarcaLawAndInputFromTheRecord() {
+        Office office(true);
+        DeadlinesWindow* window = office.openDeadlines(2);
+        QCOMPARE(control<QComboBox>(window, "ComboTribunal")->currentText(), QStringLiteral("TJRJ"));
+        QCOMPARE(control<QComboBox>(window, "ComboComarca")->currentText(), QStringLiteral("Rio de Janeiro"));
+        typeText(control<QLineEdit>(window, "EditDescricao"), QStringLiteral("Manifestação"));
+        auto* days = control<QLineEdit>(window, "EditDias");
+        retype(days, QStringLiteral("5"));
+        auto* date = control<QLineEdit>(window, "EditInicio");
+        retype(date, QStringLiteral("20042026"));
+        // Tiradentes on Tuesday 21 and São Jorge on Thursday 23: due Wednesday 29 April.
+        QCOMPARE(
+            vencimento(window),
+            QStringLiteral("Vencimento: 29/04/2026 (quarta-feira) — Sem o ato do tribunal para 2026: dias "
+                           "por lei; confira o calendário do tribunal"));
+        const QString note = control<QLabel>(window, "LabelCalendario")->text();
+        QVERIFY2(note.contains(QStringLiteral("Sem o ato do tribunal para 2026: dias por lei; confira o "
+                                              "calendário do tribunal.")),
+                 qPrintable(note));
+        QVERIFY2(note.contains(QStringLiteral("Dias por lei de RJ e de Rio de Janeiro.")), qPrintable(note));
+        QTemporaryDir folder;
+        const QString printed = printedMemory(window, office.dialogs, folder);
+        QVERIFY2(printed.contains(QStringLiteral("Sem o ato do tribunal para 2026")), qPrintable(printed));
+        QVERIFY2(printed.contains(QStringLiteral("São Jorge")), qPrintable(printed));
+
+        for (const QString& typed : {QStringLiteral("-5"), QStringLiteral("1000")}) {
+            retype(days, typed);
+            QCOMPARE(days->text(), typed);
+            QCOMPARE(vencimento(window),
+                     QStringLiteral("Vencimento: o prazo deve ter de 1 a 730 dias (\"%1\" não é um prazo).")
+                         .arg(typed));
+        }
+        click(window, "BtnGravarPrazo");
+        QCOMPARE(
+            office.dialogs.texts().value(0),
+            QStringLiteral("O prazo não foi gravado: o prazo deve ter de 1 a 730 dias (\"1000\" não é um "
+                           "prazo)."));
+        QVERIFY(office.store().ofRecord(3).isEmpty());
+
+        retype(days, QStringLiteral("5"));
+        retype(date, QStringLiteral("31022026"));
+        days->setFocus(); // leaving the date keeps it as typed
+        QCOMPARE(date->text(), QStringLiteral("31/02/2026"));
+        QCOMPARE(vencimento(window), QStringLiteral("Vencimento: a data 31/02/2026 não existe."));
+        QCOMPARE(control<QTableView>(window, "GridMemoria")->model()->rowCount(), 0);
+    }
+
     // Kept with the record, then done, reopened and deleted, each from the list; the
     // history window shows each step.
     void keptDoneReopenedAndDeleted() {
@@ -220,7 +282,7 @@ class TestDeadlinesWindow : public QObject {
         QCOMPARE(steps.size(), 6);
         QCOMPARE(steps[0],
                  QStringLiteral("prazo incluído|Prazo||Réplica — Intimação em 05/03/2026, 15 dias úteis, "
-                                "TJSP — vencimento em 26/03/2026 (quinta-feira)"));
+                                "TJSP (Campinas) — vencimento em 26/03/2026 (quinta-feira)"));
         QCOMPARE(steps.mid(1),
                  (QStringList{"prazo alterado|Prazo «Réplica»: Aviso|24/03/2026|10/03/2026",
                               "prazo alterado|Prazo «Réplica»: Dias|15|5",
@@ -280,14 +342,12 @@ class TestDeadlinesWindow : public QObject {
         Office office;
         office.stored(1, QStringLiteral("Contestação"), QDate(2026, 3, 5), 15);
         DeadlinesWindow* window = office.openDeadlines(0);
+        auto* list = control<QTableView>(window, "GridPrazos");
+        list->setCurrentIndex(list->model()->index(0, 0));
         QTemporaryDir folder;
-        const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
-        office.printFirstMemory(window, pdf);
+        const QString printed = printedMemory(window, office.dialogs, folder);
         QVERIFY(office.dialogs.shown.isEmpty());
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
         for (const char* expected :
              {"Memória de cálculo do prazo: Contestação", "Registro 1 — Ana Paula Ferreira",
               "15 dias úteis. Intimação em 05/03/2026", "Primeiro dia do prazo", "Impresso em 05/03/2026"})
@@ -312,10 +372,12 @@ class TestDeadlinesWindow : public QObject {
         office.app = startProgram(office.env);
         office.stored(1, QStringLiteral("Prazo longo"), QDate(2026, 3, 5), 120);
         DeadlinesWindow* window = office.openDeadlines(0);
+        auto* list = control<QTableView>(window, "GridPrazos");
+        list->setCurrentIndex(list->model()->index(0, 0));
         QTemporaryDir folder;
-        const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
-        office.printFirstMemory(window, pdf);
+        printedMemory(window, office.dialogs, folder);
         QVERIFY(office.dialogs.shown.isEmpty());
+        const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
         const auto page = [&](int number) {
             QProcess text;
             text.start(QStringLiteral("pdftotext"),
@@ -405,11 +467,18 @@ class TestDeadlinesWindow : public QObject {
         Office office;
         CourtCalendarWindow* calendar = office.openCalendar();
         choose(control<QComboBox>(calendar, "ComboTribunalCal"), QStringLiteral("TRT2"));
-        QVERIFY(control<QLabel>(calendar, "LabelAto")
-                    ->text()
-                    .startsWith(QStringLiteral("O TRT2 não tem ato de 2026 no programa")));
-        QVERIFY(gridRows(control<QTableView>(calendar, "GridDias"), {0, 2})
-                    .contains(QStringLiteral("21/04/2026 (terça-feira)|Tiradentes")));
+        const QString withoutAct = QStringLiteral(
+            "Sem o ato do tribunal para 2026: dias por lei; confira o calendário do tribunal. Inclua os dias "
+            "do ato abaixo, ou importe o arquivo do ato.");
+        QCOMPARE(control<QLabel>(calendar, "LabelAto")->text(), withoutAct);
+        // The law's days: the nation's, the state's for the whole court, the capital's for its comarca.
+        const QStringList lawDays = gridRows(control<QTableView>(calendar, "GridDias"), {0, 2, 3, 4});
+        for (const char* expected :
+             {"21/04/2026 (terça-feira)|Tiradentes||Lei 662/1949",
+              "09/07/2026 (quinta-feira)|Revolução Constitucionalista de 1932||Lei estadual 9.497/1997 (SP)",
+              "25/01/2026 (domingo)|Aniversário da Cidade de São Paulo|São Paulo|"
+              "Lei municipal 14.485/2007 (São Paulo)"})
+            QVERIFY2(lawDays.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!control<QPushButton>(calendar, "BtnRemoverAto")->isEnabled());
 
         QTemporaryDir folder;
@@ -433,9 +502,7 @@ class TestDeadlinesWindow : public QObject {
         QCOMPARE(control<QComboBox>(calendar, "ComboComarcaDia")->findText(QStringLiteral("São Paulo")), 1);
         office.dialogs.setNextAnswer(Dialogs::Button::Yes);
         click(calendar, "BtnRemoverAto");
-        QVERIFY(control<QLabel>(calendar, "LabelAto")
-                    ->text()
-                    .startsWith(QStringLiteral("O TRT2 não tem ato de 2026 no programa")));
+        QCOMPARE(control<QLabel>(calendar, "LabelAto")->text(), withoutAct);
     }
 
     // Deleting a record with open deadlines asks whether they go too.
