@@ -2,7 +2,7 @@
 # Installs the Debian packages Velmora needs that are not installed yet, and nothing else.
 set -eu
 
-PACKAGES="build-essential cmake pkg-config qt6-base-dev qt6-webengine-dev qt6-translations-l10n libqt6sql6-sqlite libgl-dev libqt6svg6 zlib1g-dev libsqlite3-dev sqlite3 libpq-dev libical-dev libzip-dev pxlib-dev mdbtools-dev mdbtools fonts-liberation2 xdg-utils qpdf"
+PACKAGES="build-essential cmake pkg-config qt6-base-dev qt6-webengine-dev qt6-translations-l10n libqt6sql6-sqlite libgl-dev libqt6svg6 zlib1g-dev libsqlite3-dev sqlite3 libpq-dev libical-dev libxml2-dev libzip-dev pxlib-dev mdbtools-dev mdbtools fonts-liberation2 xdg-utils qpdf"
 for option in "$@"; do
     case "$option" in
     --with-display) PACKAGES="$PACKAGES xvfb xauth" ;;
@@ -10,8 +10,8 @@ for option in "$@"; do
     # the PostgreSQL server the server tests start for themselves (and openssl, which makes
     # the certificates of its TLS test), and the CalDAV server and the independent iCalendar
     # reader of the calendar tests; LibreOffice Writer makes the
-    # documents' templates and PDFs.
-    --for-tests) PACKAGES="$PACKAGES desktop-file-utils appstream poppler-utils postgresql-15 postgresql-client-15 openssl radicale python3-icalendar libreoffice-writer-nogui" ;;
+    # documents' templates and PDFs, and python-docx and odfpy read the documents back.
+    --for-tests) PACKAGES="$PACKAGES desktop-file-utils appstream poppler-utils postgresql-15 postgresql-client-15 openssl radicale python3-icalendar libreoffice-writer-nogui python3-docx python3-odf" ;;
     # clang's libFuzzer and sanitizer runtimes, for the fuzz targets of the file readers.
     --for-fuzzing) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
     # The Debian package's build (scripts/package.sh).

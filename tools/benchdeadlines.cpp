@@ -223,8 +223,9 @@ QList<Step> weekSteps(const Database& db) {
         const double ms = medianOfRuns(kRuns, [&] {
             const CourtCalendars calendars = CourtCalendars::read(db);
             (void)WeekList::lawyers(db);
-            const WeekList list =
-                WeekList::select(db, WeekList::bounds(WeekList::Period::Week, kToday, calendars), lawyer);
+            const WeekList list = WeekList::select(
+                db, WeekList::bounds(WeekList::Period::Week, kToday, calendars),
+                lawyer.isEmpty() ? LawyerNames::Choice::everyone() : LawyerNames::Choice::lawyer(lawyer));
             for (qsizetype row = 0; row < std::min<qsizetype>(kScreenRows, list.size()); ++row)
                 (void)list.row(row);
             listed = list.size();

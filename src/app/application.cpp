@@ -160,6 +160,9 @@ void Application::connectWindows() {
                      &CalendarPublisher::recordStored);
     QObject::connect(m_publicacoes, &PublicationsWindow::recordRequested, m_principal,
                      [this](qint64 code) { showRecord(code); });
+    // The station's own fetch speaks on the status line, never in a box over someone typing.
+    QObject::connect(m_publicacoes, &PublicationsWindow::automaticFetchSaid, m_principal,
+                     &MainWindow::showStatus);
     // "Lançar prazo": the record's deadlines on a new one filled from the publication, which
     // keeps the deadline's number once the user keeps it.
     QObject::connect(m_publicacoes, &PublicationsWindow::deadlineRequested, m_prazos,
@@ -179,6 +182,7 @@ void Application::connectWindows() {
     m_prazosSemana->setOfficeName(officeName);
     m_prazosLancados->setOfficeName(officeName);
     m_recontados->setOfficeName(officeName);
+    m_prazos->setOfficeName(officeName);
     QObject::connect(m_prazosSemana, &WeekWindow::entrySheetRequested, m_prazosLancados,
                      &EntrySheetWindow::open);
     QObject::connect(m_prazosSemana, &WeekWindow::warningDaysChanged, m_prazos,
@@ -321,7 +325,9 @@ QString Application::titleOf(const QString& labelId) const {
 
 void Application::makeListing(const ListingRequest& request) {
     m_cadastro->refx = request.source;
-    if (request.orderColumn)
+    if (request.orderColumn && request.ascending)
+        m_cadastro->orderAscending(*request.orderColumn);
+    else if (request.orderColumn)
         m_cadastro->IndexaColuna(*request.orderColumn);
     if (request.columns)
         m_impressao->setColumnSet(*request.columns);

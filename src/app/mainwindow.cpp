@@ -209,6 +209,13 @@ bool MainWindow::vai() {
     return true;
 }
 
+void MainWindow::showStatus(const QString& text) {
+    if (text.isEmpty())
+        ui->SBA_Principal->clearMessage();
+    else
+        ui->SBA_Principal->showMessage(text);
+}
+
 bool MainWindow::openDatabase() {
     NetworkWindow* network = m_app.form3();
     network->setFolderText(QString());

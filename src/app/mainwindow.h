@@ -27,6 +27,9 @@ class MainWindow : public QMainWindow {
 
     void openRegister(int page);
     void mudatitulo();
+    // A line on the status bar, what a task the station runs by itself has to say without
+    // interrupting anyone; empty clears it.
+    void showStatus(const QString& text);
 
     // The handlers of the toolbar; the menu entries run the same ones.
     void SpeedButton4Click();

@@ -88,8 +88,9 @@ void Dialogs::error(QWidget* parent, const QString& text) {
 }
 
 Dialogs::Button Dialogs::ask(QWidget* parent, const QString& text, const QString& caption, Icon icon,
-                             QList<Button> buttons, Button defaultButton) {
-    return instance().show(parent, {icon, caption, text, std::move(buttons), defaultButton});
+                             QList<Button> buttons, Button defaultButton, QMap<Button, QString> labels) {
+    return instance().show(parent,
+                           {icon, caption, text, std::move(buttons), defaultButton, std::move(labels)});
 }
 
 bool Dialogs::confirm(QWidget* parent, const QString& text) {
@@ -202,7 +203,7 @@ Dialogs::Button Dialogs::show(QWidget* parent, const Message& message) {
         const auto role = button == Button::Ok || button == Button::Yes ? QMessageBox::AcceptRole
                           : button == Button::OpenFolder                ? QMessageBox::ActionRole
                                                                         : QMessageBox::RejectRole;
-        QPushButton* pushButton = box.addButton(buttonText(button), role);
+        QPushButton* pushButton = box.addButton(message.labels.value(button, buttonText(button)), role);
         buttons.append({pushButton, button});
         if (button == message.defaultButton)
             box.setDefaultButton(pushButton);

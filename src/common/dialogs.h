@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,6 +25,8 @@ class Dialogs {
         QString text;
         QList<Button> buttons;
         Button defaultButton = Button::Ok;
+        // Words of the case in place of a button's usual ones ("Sim", "Não").
+        QMap<Button, QString> labels = {};
     };
 
     virtual ~Dialogs() = default;
@@ -38,7 +41,7 @@ class Dialogs {
     // The application's standard error box.
     static void error(QWidget* parent, const QString& text);
     static Button ask(QWidget* parent, const QString& text, const QString& caption, Icon icon,
-                      QList<Button> buttons, Button defaultButton);
+                      QList<Button> buttons, Button defaultButton, QMap<Button, QString> labels = {});
     // A confirmation with OK and Cancel; true for OK.
     static bool confirm(QWidget* parent, const QString& text);
 

@@ -28,6 +28,18 @@ QString decode(const QByteArray& bytes) {
     return Windows1252::decode(bytes);
 }
 
+QString decodeEdited(const QByteArray& bytes) {
+    const bool marked =
+        bytes.startsWith(kUtf8Bom) || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!marked) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
+    return decode(bytes);
+}
+
 QByteArray encode(const QString& text) {
     QByteArray bytes;
     if (Windows1252::encode(text, bytes))

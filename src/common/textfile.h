@@ -12,6 +12,10 @@
 namespace TextFile {
 
 QString decode(const QByteArray& bytes);
+// A file people edit with any editor (a list of deadlines, a court's act): as decode(), but a
+// text without a mark that is valid UTF-8 is read as UTF-8, as every Linux editor saves it.
+// Windows-1252 text with accents is seldom valid UTF-8.
+QString decodeEdited(const QByteArray& bytes);
 // The bytes a text is written as: Windows-1252, or UTF-8 with a mark when needed.
 QByteArray encode(const QString& text);
 

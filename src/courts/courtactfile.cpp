@@ -19,18 +19,6 @@ namespace {
 
 const QByteArray kUtf8Mark("\xEF\xBB\xBF", 3);
 
-// Windows-1252 text is seldom valid UTF-8, so a file without a mark that is valid UTF-8 is
-// read as UTF-8: a file saved by a Linux editor keeps its accents.
-QString decoded(const QByteArray& bytes) {
-    if (!bytes.startsWith(kUtf8Mark)) {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return text;
-    }
-    return TextFile::decode(bytes);
-}
-
 bool hasControlCharacter(const QString& line) {
     return std::any_of(line.begin(), line.end(),
                        [](QChar ch) { return ch != u'\t' && ch.category() == QChar::Other_Control; });
@@ -185,7 +173,7 @@ CourtAct parse(const QByteArray& bytes, const QString& name) {
                            .arg(name, QString::number(kMaxBytes / 1024)));
     if (bytes.contains('\0'))
         throw AppError(QStringLiteral("Calendário \"%1\": o arquivo não é de texto.").arg(name));
-    const QStringList lines = TextFile::splitLines(decoded(bytes));
+    const QStringList lines = TextFile::splitLines(TextFile::decodeEdited(bytes));
     Reader reader(name);
     for (qsizetype i = 0; i < lines.size(); ++i)
         reader.readLine(i + 1, lines.at(i));

@@ -46,7 +46,9 @@ struct CourtCalendar::Year {
 struct CourtCalendar::Shared {
     QString court;
     bool ofTheUnion = false;
+    bool labour = false;
     QString comarca;
+    LocalHolidays::Place place;
     QHash<int, CourtAct> acts;
     QList<CourtDay> officeDays;
 
@@ -61,10 +63,13 @@ std::unique_ptr<const CourtCalendar::Year> CourtCalendar::Shared::build(int year
     for (const CourtDay& day : CourtHolidays::computedDays(year, ofTheUnion))
         if (day.date.isValid()) // QDate has no year 0
             all.append(day);
+    if (QDate(year, 1, 1).isValid())
+        all += LocalHolidays::placeDays(place, ofTheUnion, year);
+    const QString comarcaName = LocalHolidays::comarcaName(comarca);
     const auto act = acts.constFind(year);
     const QList<CourtDay> given = (act == acts.cend() ? QList<CourtDay>{} : act->days) + officeDays;
     for (const CourtDay& day : given)
-        if (day.date.isValid() && day.date.year() == year && day.appliesTo(comarca))
+        if (day.date.isValid() && day.date.year() == year && day.appliesTo(comarcaName))
             all.append(day);
     std::stable_sort(all.begin(), all.end(), [](const CourtDay& a, const CourtDay& b) {
         return a.date != b.date ? a.date < b.date : stronger(a, b);
@@ -81,10 +86,13 @@ std::unique_ptr<const CourtCalendar::Year> CourtCalendar::Shared::build(int year
 }
 
 CourtCalendar::CourtCalendar(const QString& court, bool ofTheUnion, const QList<CourtAct>& acts,
-                             const QList<CourtDay>& officeDays, const QString& comarca)
+                             const QList<CourtDay>& officeDays, const QString& comarca,
+                             const LocalHolidays::Place& place, bool labour)
     : m_shared(std::make_shared<Shared>()) {
     m_shared->court = court;
     m_shared->ofTheUnion = ofTheUnion;
+    m_shared->labour = labour;
+    m_shared->place = place;
     m_shared->comarca = comarca.trimmed();
     for (const CourtAct& act : acts)
         m_shared->acts.insert(act.year, act);
@@ -97,7 +105,7 @@ CourtCalendar CourtCalendar::forCourt(const QString& court, const CourtActs& act
     if (!known)
         throw AppError(QStringLiteral("Tribunal \"%1\" desconhecido.").arg(court.left(40)));
     return CourtCalendar(known->acronym, known->ofTheUnion(), acts.ofCourt(known->acronym), officeDays,
-                         comarca);
+                         comarca, LocalHolidays::placeOf(*known, comarca), known->branch == 5);
 }
 
 const QString& CourtCalendar::court() const {
@@ -110,6 +118,22 @@ bool CourtCalendar::ofTheUnion() const {
 
 const QString& CourtCalendar::comarca() const {
     return m_shared->comarca;
+}
+
+const LocalHolidays::Place& CourtCalendar::place() const {
+    return m_shared->place;
+}
+
+bool CourtCalendar::labour() const {
+    return m_shared->labour;
+}
+
+QList<int> CourtCalendar::yearsWithoutAct(int first, int last) const {
+    QList<int> years;
+    for (int year = first; year <= last; ++year)
+        if (!act(year))
+            years.append(year);
+    return years;
 }
 
 const CourtAct* CourtCalendar::act(int year) const {

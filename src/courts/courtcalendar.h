@@ -2,6 +2,7 @@
 
 #include "courtacts.h"
 #include "courtday.h"
+#include "localholidays.h"
 
 #include <QDate>
 #include <QList>
@@ -34,19 +35,28 @@ struct DayStatus {
 class CourtCalendar {
   public:
     // `acts` and `officeDays` are the court's own; of the office's days, those of the whole
-    // court and those of `comarca` apply (letter case and accents apart).
+    // court and those of `comarca` apply (letter case and accents apart, and the state written
+    // after its name). `place` gives the state's and its capital's days by law.
     CourtCalendar(const QString& court, bool ofTheUnion, const QList<CourtAct>& acts = {},
-                  const QList<CourtDay>& officeDays = {}, const QString& comarca = {});
-    // The calendar of a court of the list of courts, with its acts among `acts`. Throws
-    // AppError for a court the list does not know.
+                  const QList<CourtDay>& officeDays = {}, const QString& comarca = {},
+                  const LocalHolidays::Place& place = {}, bool labour = false);
+    // The calendar of a court of the list of courts, with its acts among `acts`, in the place
+    // its comarca names. Throws AppError for a court the list does not know.
     static CourtCalendar forCourt(const QString& court, const CourtActs& acts,
                                   const QList<CourtDay>& officeDays = {}, const QString& comarca = {});
 
     const QString& court() const;
     bool ofTheUnion() const;
     const QString& comarca() const;
+    // The state and capital whose days by law the calendar holds.
+    const LocalHolidays::Place& place() const;
+    // A labour court: CLT, arts. 775 and 775-A.
+    bool labour() const;
     // The court's act for a year; nothing when that year's days are the computed ones alone.
     const CourtAct* act(int year) const;
+    // The years from `first` to `last` for which the court has no act: their days are the
+    // law's alone.
+    QList<int> yearsWithoutAct(int first, int last) const;
 
     // Every entry of a year, in date order, the strongest of a date first: what the court's
     // calendar lists. A date may come more than once, from the law and from an act.

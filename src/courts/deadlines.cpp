@@ -14,8 +14,11 @@ constexpr qint64 kMaxWalk = 366 * 20;
 
 const QString kSuspended =
     QStringLiteral("Prazos suspensos de 20/12 a 20/01 (CPC, art. 220; CPP, art. 798-A)");
+const QString kLabourSuspended = QStringLiteral("Prazos suspensos de 20/12 a 20/01 (CLT, art. 775-A)");
 const QString kSuspensionLifted = QStringLiteral("suspensão de fim de ano afastada para este prazo");
-const QString kNeverFirst = QStringLiteral("não pode ser o primeiro dia (CPC, art. 224, § 1º)");
+// The CLT has no rule of its own for a day of partial service: the CPC's applies (CLT, art. 769).
+const QString kPartialDayRule = QStringLiteral("CPC, art. 224, § 1º");
+const QString kLabourPartialDayRule = QStringLiteral("CPC, art. 224, § 1º, c/c CLT, art. 769");
 
 QString joined(const QStringList& parts) {
     QStringList given;
@@ -61,6 +64,8 @@ class Counter {
     QDate next(QDate date) const;
     bool suspended(QDate date) const { return !m_request.suspensionLifted && inYearEndSuspension(date); }
     QString why(QDate date) const { return m_calendar.status(date).why(); }
+    QString suspendedNote() const { return m_calendar.labour() ? kLabourSuspended : kSuspended; }
+    QString partialDayRule() const { return m_calendar.labour() ? kLabourPartialDayRule : kPartialDayRule; }
 
     QDate takeNotice();
     QDate electronicNotice();
@@ -172,7 +177,7 @@ QDate Counter::dueFrom(QDate last, const DayStatus& status) {
         return last;
     }
     const QString article = status.hasService() || m_request.counting == Counting::BusinessDays
-                                ? QStringLiteral("CPC, art. 224, § 1º")
+                                ? partialDayRule()
                                 : QStringLiteral("CPP, art. 798, § 3º");
     // Never the first day as well: a count begins on a day of full service.
     add(last, MemoryRow::Step::Counted, m_total,
@@ -182,7 +187,7 @@ QDate Counter::dueFrom(QDate last, const DayStatus& status) {
                     .arg(article)}));
     QDate date = next(last);
     while (suspended(date) || !m_calendar.hasFullService(date)) {
-        add(date, MemoryRow::Step::Skipped, 0, suspended(date) ? kSuspended : why(date));
+        add(date, MemoryRow::Step::Skipped, 0, suspended(date) ? suspendedNote() : why(date));
         date = next(date);
     }
     add(date, MemoryRow::Step::Due, 0, QStringLiteral("Vencimento prorrogado"));
@@ -196,9 +201,10 @@ void Counter::countFrom(QDate notice) {
         const DayStatus status = m_calendar.status(date);
         QString skipped;
         if (suspended(date))
-            skipped = kSuspended;
+            skipped = suspendedNote();
         else if (counted == 0 && status.hasService() && !status.hasFullService())
-            skipped = joined({status.why(), kNeverFirst});
+            skipped = joined(
+                {status.why(), QStringLiteral("não pode ser o primeiro dia (%1)").arg(partialDayRule())});
         else if (!status.hasService() && (counted == 0 || business))
             skipped = status.why();
         if (!skipped.isEmpty()) {
@@ -223,6 +229,8 @@ QString Counter::summary() const {
             .arg(business ? (m_request.days == 1 ? QStringLiteral("dia útil") : QStringLiteral("dias úteis"))
                           : (m_request.days == 1 ? QStringLiteral("dia corrido")
                                                  : QStringLiteral("dias corridos")));
+    if (m_calendar.labour() && business)
+        days += QStringLiteral(" (CLT, art. 775)");
     if (m_request.doubled)
         days += QStringLiteral(", em dobro: %1").arg(m_total);
     if (m_request.suspensionLifted)
@@ -305,6 +313,21 @@ QDate warningDate(const CourtCalendar& calendar, QDate due, int serviceDays) {
             ++found;
     }
     return date;
+}
+
+QString withoutActText(int year) {
+    return QStringLiteral("Sem o ato do tribunal para %1: dias por lei; confira o calendário do tribunal")
+        .arg(year);
+}
+
+QString missingActNote(const CourtCalendar& calendar, const Result& result) {
+    if (!result.due.isValid())
+        return {};
+    const int first = result.memory.isEmpty() ? result.due.year() : result.memory.front().date.year();
+    QStringList notes;
+    for (int year : calendar.yearsWithoutAct(first, result.due.year()))
+        notes << withoutActText(year);
+    return notes.join(QStringLiteral(". "));
 }
 
 bool inYearEndSuspension(QDate date) {

@@ -19,7 +19,8 @@
 // - A day whose service starts late or ends early counts in the course of a count but is
 //   never its first or last day: either moves to the next day of full service (§ 1º).
 // - No day from 20 December to 20 January counts (CPC art. 220, CLT art. 775-A, CPP art.
-//   798-A), unless the suspension is lifted for the deadline.
+//   798-A), unless the suspension is lifted for the deadline. A labour court's count cites
+//   the CLT (arts. 775 and 775-A), the CPC's rule of a partial day through its art. 769.
 namespace Deadlines {
 
 // The notice kinds (ComboEvento).
@@ -107,5 +108,13 @@ QDate warningDate(const CourtCalendar& calendar, QDate due, int serviceDays = kD
 
 // 20 December to 20 January, both included.
 bool inYearEndSuspension(QDate date);
+
+// "Sem o ato do tribunal para 2027: dias por lei; confira o calendário do tribunal": what a
+// court's calendar of a year without its act is.
+QString withoutActText(int year);
+
+// withoutActText, one sentence for each year of a count (its first day to its due date)
+// whose court has no act; empty when every year has one.
+QString missingActNote(const CourtCalendar& calendar, const Result& result);
 
 } // namespace Deadlines

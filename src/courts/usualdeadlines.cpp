@@ -65,6 +65,7 @@ const QList<Entry>& defaults() {
         {QStringLiteral("Agravo de Instrumento"), 15, Counting::BusinessDays},
         {QStringLiteral("Recurso Inominado"), 10, Counting::BusinessDays},
         {QStringLiteral("Recurso Ordinário trabalhista"), 8, Counting::BusinessDays},
+        {QStringLiteral("Embargos de Declaração trabalhistas"), 5, Counting::BusinessDays},
         {QStringLiteral("Apelação criminal"), 5, Counting::CalendarDays},
     };
     return entries;
@@ -103,7 +104,7 @@ List read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Não foi possível ler a lista de prazos \"%1\": %2")
                            .arg(path, file.errorString()));
-    return parse(TextFile::decode(file.read(kMaxBytes)), info.fileName());
+    return parse(TextFile::decodeEdited(file.read(kMaxBytes)), info.fileName());
 }
 
 QString lineOf(const Entry& entry) {

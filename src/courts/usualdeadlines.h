@@ -8,7 +8,7 @@
 #include <optional>
 
 // The usual deadlines offered for a new deadline's description, kept in a text file of the
-// settings folder the office edits (prazos.txt, Windows-1252 or UTF-8 with a mark), one per
+// settings folder the office edits (prazos.txt, Windows-1252 or UTF-8), one per
 // line: "description; days; úteis or corridos", the counting "úteis" when left out. Lines
 // beginning with # are comments.
 namespace UsualDeadlines {

@@ -103,8 +103,13 @@ QString dateKeyName(const QString& column) {
     return QStringLiteral("d_") + column;
 }
 
+const QStringList& digitsKeyColumns() {
+    static const QStringList columns = {QStringLiteral("AGE_PROC"), QStringLiteral("AGE_CIC")};
+    return columns;
+}
+
 bool hasDigitsKey(const QString& column) {
-    return column == u"AGE_PROC" || column == u"AGE_CIC";
+    return digitsKeyColumns().contains(column);
 }
 
 QString digitsKeyName(const QString& column) {

@@ -15,11 +15,6 @@ bool isDateColumn(const QString& name) {
     return index >= 0 && Columns::at(index).kind == Columns::Kind::Date;
 }
 
-// Every text that starts with `prefix` sorts between `prefix` and this bound.
-QString prefixUpperBound(const QString& prefix) {
-    return prefix + QString::fromUcs4(U"\U0010FFFF");
-}
-
 struct Conditions {
     QStringList sql;
     QVariantList values;
@@ -125,6 +120,10 @@ SortOrder SortOrder::parse(const QString& order) {
         parsed.keys.push_back(key);
     }
     return parsed;
+}
+
+QString prefixUpperBound(const QString& prefix) {
+    return prefix + QString::fromUcs4(U"\U0010FFFF");
 }
 
 namespace {

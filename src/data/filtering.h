@@ -18,6 +18,10 @@ struct FilterExpression {
     static std::optional<FilterExpression> parse(const QString& expression);
 };
 
+// Every text that starts with `prefix` sorts between `prefix` and this bound: a key starts
+// with a prefix when key >= prefix AND key < prefixUpperBound(prefix), which an index serves.
+QString prefixUpperBound(const QString& prefix);
+
 // What the table's record predicate decides for the records while filtering is on.
 struct RecordRule {
     enum class Kind { AcceptAll, RejectAll, DateRange, DateEquals };

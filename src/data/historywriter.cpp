@@ -87,6 +87,9 @@ void createTable(const Database& db) {
     NativeQuery::exec(
         db,
         QStringLiteral("CREATE INDEX IF NOT EXISTS ix_historico_codigo ON %1 (\"Código\", id)").arg(kTable));
+    // The events of a day ("Prazos lançados").
+    NativeQuery::exec(
+        db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_historico_quando ON %1 (quando)").arg(kTable));
 }
 
 // A record added keeps no copy of its fields in the history: the record holds them, and

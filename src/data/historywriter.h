@@ -44,7 +44,7 @@ inline const QString kEventColumns =
 // A record's fields that hold text, the number left out (the event has it).
 Fields filled(const Schema::Record& record);
 
-// The table and its index, in a base that has none.
+// The table and its indexes, in a base that has none.
 void createTable(const Database& db);
 
 // Writes one event for a record: a restored record's fields (an added one's are the

@@ -195,7 +195,7 @@ void createChangeNotice(const Database& db) {
                  "FOR EACH STATEMENT EXECUTE FUNCTION velmora_aviso()"));
 }
 
-// What the second version of the schema added.
+// What the second version of the schema added (the tenth, the history's index by time).
 void addVersionTwo(const Database& db) {
     History::createTable(db);
     if (db.isServer())

@@ -5,7 +5,9 @@
 #include "common/dialogs.h"
 #include "courts/courtactfile.h"
 #include "courts/courtlist.h"
+#include "courts/deadlines.h"
 #include "courts/holidays.h"
+#include "courts/localholidays.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "deadlinestore.h"
@@ -104,6 +106,8 @@ void CourtCalendarWindow::fillDays() {
     QList<Entry> entries;
     for (const CourtDay& day : CourtHolidays::computedDays(year, known->ofTheUnion()))
         entries.append({day, day.source});
+    for (const CourtDay& day : LocalHolidays::listedDays(*known, year))
+        entries.append({day, day.source});
     const CourtAct* act = m_calendars.acts().find(known->acronym, year);
     const auto imported = m_calendars.importedAct(known->acronym, year);
     if (act)
@@ -148,14 +152,8 @@ void CourtCalendarWindow::fillDays() {
 
     QString note;
     if (!act) {
-        note = QStringLiteral(
-                   "O %1 não tem ato de %2 no programa: o calendário traz só os dias da lei (feriados "
-                   "nacionais%3 e recesso de 20/12 a 06/01) e os que o escritório incluiu. Inclua os dias "
-                   "do ato do tribunal abaixo, ou importe o arquivo do ato.")
-                   .arg(known->acronym)
-                   .arg(year)
-                   .arg(known->ofTheUnion() ? QStringLiteral(", dias da Justiça Federal da Lei 5.010/1966")
-                                            : QString());
+        note = Deadlines::withoutActText(year) +
+               QStringLiteral(". Inclua os dias do ato abaixo, ou importe o arquivo do ato.");
     } else if (imported) {
         note =
             QStringLiteral("Ato de %1: %2, importado pelo escritório do arquivo %3 (%4), no lugar do ato do "

@@ -6,6 +6,7 @@
 #include "common/settingsfiles.h"
 #include "courts/courtlist.h"
 #include "courts/legalnumbers.h"
+#include "courts/localholidays.h"
 #include "data/columns.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
@@ -28,6 +29,19 @@ QString shortDate(QDate date) {
 
 QDate typedDate(const QLineEdit* edit) {
     return QDate::fromString(edit->text().trimmed(), u"dd/MM/yyyy");
+}
+
+// A whole date typed that no calendar has (31/02/2026): refused, never moved to the month's
+// last day as the register's dates are.
+bool impossibleDate(const QString& typed) {
+    const QString text = typed.trimmed();
+    static const QRegularExpression whole(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{2}|\\d{4})$"));
+    const QRegularExpressionMatch match = whole.match(text);
+    if (!match.hasMatch())
+        return false;
+    const int year =
+        match.captured(3).size() == 2 ? 2000 + match.captured(3).toInt() : match.captured(3).toInt();
+    return !QDate(year, match.captured(2).toInt(), match.captured(1).toInt()).isValid();
 }
 
 QString eventColumn(const Deadline& deadline) {
@@ -73,8 +87,10 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
         ui.ComboContagem->addItem(Deadlines::countingText(counting), static_cast<int>(counting));
     for (const CourtList::Court& court : CourtList::all())
         ui.ComboTribunal->addItem(court.acronym);
+    // A sign and a fourth digit are kept, so that "-5" and "1000" are refused with a word
+    // instead of read as 5 and 100.
     ui.EditDias->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?\\d{0,4}")), this));
     ui.EditDescricao->setMaxLength(200);
     ui.ComboComarca->lineEdit()->setMaxLength(100);
     ui.ComboComarca->setInsertPolicy(QComboBox::NoInsert);
@@ -90,6 +106,8 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
     m_dates = new DateEdits(this);
     m_dates->add(ui.EditInicio, {u'/', false, 10, false});
     m_dates->add(ui.EditAberta, {u'/', false, 10, false});
+    for (QLineEdit* edit : {ui.EditInicio, ui.EditAberta})
+        edit->installEventFilter(this); // seen before the register's completion
     connect(m_dates, &DateEdits::errorOccurred, this,
             [this](const QString& message) { Dialogs::error(this, message); });
 
@@ -138,6 +156,14 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
     centreOnScreen();
 }
 
+// A date that does not exist stays as typed when the edit is left, for the count to refuse it.
+bool DeadlinesWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && (watched == ui.EditInicio || watched == ui.EditAberta) &&
+        impossibleDate(static_cast<QLineEdit*>(watched)->text()))
+        return true;
+    return FormWindow::eventFilter(watched, event);
+}
+
 // Closing with a deadline typed and not kept asks first.
 void DeadlinesWindow::closeEvent(QCloseEvent* event) {
     if (!mayLeaveEditor()) {
@@ -153,6 +179,23 @@ DeadlineStore DeadlinesWindow::store() const {
     return deadlines;
 }
 
+// The office's usual deadlines; the lines of the file that are not one are named, once.
+void DeadlinesWindow::readUsualDeadlines() {
+    const UsualDeadlines::List usual =
+        UsualDeadlines::read(m_folders.meudir + SettingsFiles::kUsualDeadlines);
+    m_usual = usual.entries;
+    if (usual.problems.isEmpty() || usual.problems == m_usualProblemsTold)
+        return;
+    m_usualProblemsTold = usual.problems;
+    constexpr qsizetype kShown = 10;
+    QStringList lines = usual.problems.first(std::min(kShown, usual.problems.size()));
+    if (usual.problems.size() > kShown)
+        lines << QStringLiteral("… e mais %L1 linha(s).").arg(usual.problems.size() - kShown);
+    Dialogs::message(this, QStringLiteral("Algumas linhas da lista de prazos usuais não foram entendidas e "
+                                          "ficaram fora da lista:\n\n%1")
+                               .arg(lines.join(u'\n')));
+}
+
 void DeadlinesWindow::showFor(qint64 code) {
     if (code != m_code && !mayLeaveEditor())
         return;
@@ -161,7 +204,7 @@ void DeadlinesWindow::showFor(qint64 code) {
         m_code = code;
         readRecord();
         m_calendars = CourtCalendars::read(m_data->ADOConnection1->database());
-        m_usual = UsualDeadlines::read(m_folders.meudir + SettingsFiles::kUsualDeadlines).entries;
+        readUsualDeadlines();
         QStringList descriptions;
         for (const UsualDeadlines::Entry& entry : m_usual)
             descriptions << entry.description;
@@ -191,9 +234,10 @@ void DeadlinesWindow::showFor(qint64 code) {
 }
 
 void DeadlinesWindow::readRecord() {
-    const QList<int> columns = {Columns::indexOf(QStringLiteral("AGE_NOME")),
-                                Columns::indexOf(QStringLiteral("AGE_PROC")),
-                                Columns::indexOf(QStringLiteral("AGE_VARA"))};
+    const QList<int> columns = {
+        Columns::indexOf(QStringLiteral("AGE_NOME")), Columns::indexOf(QStringLiteral("AGE_PROC")),
+        Columns::indexOf(QStringLiteral("AGE_VARA")), Columns::indexOf(QStringLiteral("AGE_CIDADE")),
+        Columns::indexOf(QStringLiteral("AGE_UF"))};
     const Database db = m_data->ADOConnection1->database();
     const StoredRows rows = readRecords(db, {&m_code, 1}, columns);
     m_recordDeleted = !rows.present(0);
@@ -204,7 +248,7 @@ void DeadlinesWindow::readRecord() {
         if (store().ofRecord(m_code).isEmpty())
             throw AppError(QStringLiteral("O registro %1 não está mais na base.").arg(m_code));
         const History::Fields fields = History::fieldsWhenDeleted(db, m_code).value_or(History::Fields());
-        for (const char* column : {"AGE_NOME", "AGE_PROC", "AGE_VARA"})
+        for (const char* column : {"AGE_NOME", "AGE_PROC", "AGE_VARA", "AGE_CIDADE", "AGE_UF"})
             texts << fields.value(QString::fromLatin1(column));
     } else {
         texts = rows.texts(0);
@@ -212,6 +256,8 @@ void DeadlinesWindow::readRecord() {
     m_name = texts.value(0);
     m_caseNumber = texts.value(1);
     m_division = texts.value(2);
+    m_city = texts.value(3).simplified();
+    m_state = texts.value(4).simplified().toUpper();
     m_courtOfCase = LegalNumbers::court(m_caseNumber);
     QString line =
         (m_recordDeleted ? QStringLiteral("Registro %1 (excluído) — %2") : QStringLiteral("Registro %1 — %2"))
@@ -339,6 +385,32 @@ void DeadlinesWindow::fillComarcas() {
     m_loading = loading;
 }
 
+// The comarca of the record's case: the one its number's origin code names, else the record's
+// city (with its state when the court spans several), else one whose days the court's
+// calendar holds named in the record's division.
+QString DeadlinesWindow::comarcaOfRecord(const QString& court) const {
+    const QString digits = LegalNumbers::digitsOf(m_caseNumber);
+    if (LegalNumbers::caseNumber(m_caseNumber).kind == LegalNumbers::Checked::Kind::CaseNumber &&
+        digits.size() == 20 && court == m_courtOfCase) {
+        const QString origin = LocalHolidays::comarcaOfOrigin(court, digits.right(4));
+        if (!origin.isEmpty())
+            return origin;
+    }
+    if (!m_city.isEmpty()) {
+        const auto known = CourtList::find(court);
+        const QStringList states = known ? LocalHolidays::statesOf(*known) : QStringList();
+        if (states.size() > 1 && states.contains(m_state) && LocalHolidays::stateOfCapital(m_city) != m_state)
+            return QStringLiteral("%1/%2").arg(m_city, m_state);
+        return m_city;
+    }
+    const QString division = foldedForComparison(m_division);
+    QString named;
+    for (const QString& name : m_calendars.comarcas(court))
+        if (!division.isEmpty() && division.contains(foldedForComparison(name)))
+            named = name;
+    return named;
+}
+
 void DeadlinesWindow::showEventFields(Deadlines::Event event) {
     static const QHash<int, QString> labels = {
         {static_cast<int>(Deadlines::Event::Notice), QStringLiteral("Intimação em:")},
@@ -370,14 +442,7 @@ void DeadlinesWindow::loadEditor(const std::optional<Deadline>& deadline) {
     else
         fillCourts();
     fillComarcas();
-    QString comarca = shown.comarca;
-    if (!deadline) {
-        // A comarca whose days the court's calendar holds, named in the record's division.
-        const QString division = foldedForComparison(m_division);
-        for (const QString& name : m_calendars.comarcas(ui.ComboTribunal->currentText()))
-            if (!division.isEmpty() && division.contains(foldedForComparison(name)))
-                comarca = name;
-    }
+    const QString comarca = deadline ? shown.comarca : comarcaOfRecord(ui.ComboTribunal->currentText());
     ui.ComboComarca->setEditText(comarca);
     showEventFields(shown.request.event);
     m_dirty = false;
@@ -456,16 +521,25 @@ std::optional<Deadline> DeadlinesWindow::typedDeadline(QString& missing) const {
     deadline.request.date = typedDate(ui.EditInicio);
     deadline.request.openedOn = {};
     bool daysRead = false;
-    deadline.request.days = ui.EditDias->text().toInt(&daysRead);
-    if (!deadline.request.date.isValid())
+    deadline.request.days = ui.EditDias->text().trimmed().toInt(&daysRead);
+    if (impossibleDate(ui.EditInicio->text()))
+        missing = QStringLiteral("a data %1 não existe.").arg(ui.EditInicio->text().trimmed());
+    else if (!deadline.request.date.isValid())
         missing = QStringLiteral("informe a data (dd/mm/aaaa).");
+    else if (deadline.request.event == Deadlines::Event::ElectronicDomicile &&
+             impossibleDate(ui.EditAberta->text()))
+        missing = QStringLiteral("a data %1 não existe.").arg(ui.EditAberta->text().trimmed());
     else if (deadline.request.event == Deadlines::Event::ElectronicDomicile &&
              !ui.EditAberta->text().trimmed().isEmpty() &&
              !(deadline.request.openedOn = typedDate(ui.EditAberta)).isValid())
         missing =
             QStringLiteral("informe o dia em que a intimação foi aberta (dd/mm/aaaa), ou deixe-o em branco.");
-    else if (!daysRead)
+    else if (ui.EditDias->text().trimmed().isEmpty())
         missing = QStringLiteral("informe os dias do prazo.");
+    else if (!daysRead || deadline.request.days < 1 || deadline.request.days > Deadlines::kMaxDays)
+        missing = QStringLiteral("o prazo deve ter de 1 a %1 dias (\"%2\" não é um prazo).")
+                      .arg(Deadlines::kMaxDays)
+                      .arg(ui.EditDias->text().trimmed());
     else if (deadline.court.isEmpty())
         missing = QStringLiteral("escolha o tribunal.");
     if (!missing.isEmpty())
@@ -502,6 +576,10 @@ void DeadlinesWindow::recount() {
                     .arg(dateWithWeekday(m_editing->due));
     if (m_editing && m_editing->done())
         text += QStringLiteral(" — concluído em %1").arg(shortDate(m_editing->doneOn));
+    const QString withoutAct = Deadlines::missingActNote(
+        m_calendars.calendar(m_counted->deadline.court, m_counted->deadline.comarca), m_counted->result);
+    if (!withoutAct.isEmpty())
+        text += QStringLiteral(" — ") + withoutAct;
     ui.LabelVencimento->setText(text);
     showMemory(m_counted);
 }
@@ -551,13 +629,7 @@ void DeadlinesWindow::showCalendarNote(const Deadline& deadline, const Deadlines
     for (int year = first; year <= result.due.year(); ++year) {
         const CourtAct* act = calendar.act(year);
         if (!act) {
-            notes << QStringLiteral("O %1 não tem ato de %2 no programa: contam os dias da lei (feriados "
-                                    "nacionais%3 e recesso) e os que o escritório incluiu (Configurar > "
-                                    "Calendário Forense).")
-                         .arg(calendar.court())
-                         .arg(year)
-                         .arg(calendar.ofTheUnion() ? QStringLiteral(", dias da Justiça Federal")
-                                                    : QString());
+            notes << Deadlines::withoutActText(year) + u'.';
             continue;
         }
         const bool imported = m_calendars.importedAct(calendar.court(), year).has_value();
@@ -567,6 +639,11 @@ void DeadlinesWindow::showCalendarNote(const Deadline& deadline, const Deadlines
                           imported ? QStringLiteral("importado pelo escritório")
                                    : QStringLiteral("do programa"));
     }
+    const LocalHolidays::Place& place = calendar.place();
+    if (!place.state.isEmpty())
+        notes << QStringLiteral("Dias por lei de %1%2.")
+                     .arg(place.state,
+                          place.capital.isEmpty() ? QString() : QStringLiteral(" e de ") + place.capital);
     ui.LabelCalendario->setText(notes.join(u' '));
 }
 
@@ -726,9 +803,12 @@ ListingHeading DeadlinesWindow::heading() const {
     heading.title =
         QStringLiteral("Memória de cálculo do prazo: %1")
             .arg(deadline.description.isEmpty() ? QStringLiteral("(sem descrição)") : deadline.description);
+    heading.office = m_officeName ? m_officeName().simplified() : QString();
     QString record = QStringLiteral("Registro %1 — %2").arg(m_code).arg(m_name);
     if (!m_caseNumber.isEmpty())
         record += QStringLiteral(" — Processo %1").arg(m_caseNumber);
+    // Each sheet names the record, so a loose page is still known for whose it is.
+    heading.subject = record;
     QStringList lines{record};
     lines << QStringLiteral("Tribunal: %1%2")
                  .arg(deadline.court, deadline.comarca.isEmpty()

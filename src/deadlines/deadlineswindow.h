@@ -23,6 +23,8 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
   public:
     DeadlinesWindow(const ProgramFolders& folders, const Clock& clock, QWidget* parent);
     void attachData(DataModule* dataModule) { m_data = dataModule; }
+    // Where the printed memory's heading finds the office's name.
+    void setOfficeName(std::function<QString()> officeName) { m_officeName = std::move(officeName); }
 
     // Shows the deadlines of the record with this number, a new deadline ready to be typed.
     void showFor(qint64 code);
@@ -50,14 +52,17 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void readUsualDeadlines();
     DeadlineStore store() const;
     void readRecord();
     void fillList();
     void fillCourts();
     void fillComarcas();
     void showEventFields(Deadlines::Event event);
+    QString comarcaOfRecord(const QString& court) const;
     void chooseRow(int row);
     void loadEditor(const std::optional<Deadline>& deadline);
     void newDeadline();
@@ -86,11 +91,15 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     QString m_name;
     QString m_caseNumber;
     QString m_division;
+    QString m_city;
+    QString m_state;
     QString m_courtOfCase;
     bool m_recordDeleted = false; // its deadlines were kept when it was deleted
     CourtCalendars m_calendars;
     QList<Deadline> m_deadlines;
     QList<UsualDeadlines::Entry> m_usual;
+    QStringList m_usualProblemsTold;
+    std::function<QString()> m_officeName;
     std::optional<Deadline> m_editing; // the stored deadline in the editor; none for a new one
     std::optional<DeadlineStore::Counted> m_counted;
     qint64 m_draftOrigin = 0; // the origin of the draft in the editor; 0 for none

@@ -3,23 +3,110 @@
 #include "courts/courtcalendar.h"
 #include "data/columns.h"
 #include "data/deadlinetables.h"
+#include "history/historyreader.h"
 #include "storage/nativequery.h"
 
-#include <algorithm>
-#include <tuple>
+#include <QHash>
+#include <QSet>
 
 namespace EntrySheet {
 
 namespace {
 
-QDateTime timeOf(const QString& stored) {
-    return QDateTime::fromString(stored, Qt::ISODate);
+using History::Action;
+using History::Event;
+
+// The deadline an event is of.
+qint64 deadlineOf(const Event& event) {
+    return (event.action == Action::DeadlineDeleted ? event.before : event.after)
+        .value(QStringLiteral("prazo"))
+        .toLongLong();
 }
 
-// Whether a stored moment falls on the day: its own date, as the station that wrote it
-// kept it.
-bool onDay(const QString& stored, const QString& day) {
-    return stored.startsWith(day);
+// The day's events by this machine's clock: a server writes its moments in UTC, a base file
+// in the writing station's own time, so the texts of a day's may run a day to either side.
+QVector<Event> eventsOfDay(const Database& db, QDate day) {
+    QVector<Event> ofDay;
+    for (const Event& event : History::deadlineEvents(
+             db, QStringLiteral("h.quando >= ? AND h.quando < ?"),
+             {DeadlineTables::dateText(day.addDays(-1)), DeadlineTables::dateText(day.addDays(2))}))
+        if (event.when.toLocalTime().date() == day)
+            ofDay << event;
+    return ofDay;
+}
+
+Entry::Kind kindOf(const Event& event) {
+    switch (event.action) {
+    case Action::DeadlineAdded:
+        return Entry::Kind::Entered;
+    case Action::DeadlineDone:
+        return Entry::Kind::Done;
+    case Action::DeadlineDeleted:
+        return Entry::Kind::Deleted;
+    default:
+        return event.after.value(QStringLiteral("motivo")).startsWith(QStringLiteral("Recontado"))
+                   ? Entry::Kind::Recounted
+                   : Entry::Kind::Changed;
+    }
+}
+
+// Each event of the day with the deadline as it stood after it, the deadline's earlier steps
+// laid over one another from its entry on: a change keeps only the fields it changed.
+QList<Entry> replayed(const Database& db, const QVector<Event>& ofDay) {
+    QSet<qint64> codes;
+    QSet<qint64> dayEvents;
+    qint64 lastEvent = 0;
+    for (const Event& event : ofDay) {
+        codes.insert(event.code);
+        dayEvents.insert(event.id);
+        lastEvent = std::max(lastEvent, event.id);
+    }
+    QList<Entry> entries;
+    for (const qint64 code : codes) {
+        QHash<qint64, History::Fields> stood;
+        for (const Event& event : History::deadlineEvents(
+                 db, QStringLiteral("h.\"Código\" = ? AND h.id <= ?"), {code, lastEvent})) {
+            History::Fields& fields = stood[deadlineOf(event)];
+            if (event.action == Action::DeadlineDeleted)
+                fields.insert(event.before);
+            else
+                fields.insert(event.after);
+            if (!dayEvents.contains(event.id))
+                continue;
+            Entry entry;
+            entry.kind = kindOf(event);
+            entry.stamp = {event.user, event.when.toLocalTime(), event.station};
+            entry.id = deadlineOf(event);
+            entry.code = event.code;
+            entry.description = fields.value(QStringLiteral("descricao"));
+            entry.court = fields.value(QStringLiteral("tribunal"));
+            entry.due = DeadlineTables::dateOf(fields.value(QStringLiteral("vencimento")));
+            entries << entry;
+        }
+    }
+    return entries;
+}
+
+// The record's name and number, and where the deadline stands now.
+void addWhatStandsNow(const Database& db, QList<Entry>& entries) {
+    const QString code = Columns::quoted(Columns::kCodigo);
+    NativeQuery::Statement record(
+        db, QStringLiteral("SELECT \"AGE_NOME\", \"AGE_PROC\" FROM clientes WHERE %1 = ?").arg(code));
+    NativeQuery::Statement deadline(db, QStringLiteral("SELECT concluido_em FROM prazos WHERE id = ?"));
+    for (Entry& entry : entries) {
+        record.bindInteger(1, entry.code);
+        entry.recordPresent = record.step();
+        if (entry.recordPresent) {
+            entry.name = record.text(0);
+            entry.caseNumber = record.text(1);
+        }
+        record.reset();
+        deadline.bindInteger(1, entry.id);
+        entry.deadlinePresent = deadline.step();
+        if (entry.deadlinePresent)
+            entry.doneOn = DeadlineTables::dateOf(deadline.text(0));
+        deadline.reset();
+    }
 }
 
 } // namespace
@@ -27,47 +114,27 @@ bool onDay(const QString& stored, const QString& day) {
 QList<Entry> ofDay(const Database& db, QDate day) {
     if (!DeadlineTables::present(db) || !day.isValid())
         return {};
-    // Moments are kept as ISO 8601 texts with the station's own offset: the day's texts run
-    // from its date up to the next day's.
-    const QString first = DeadlineTables::dateText(day);
-    const QString end = DeadlineTables::dateText(day.addDays(1));
-    const QString code = Columns::quoted(Columns::kCodigo);
-    NativeQuery::Statement rows(
-        db, QStringLiteral(
-                "SELECT p.id, p.%1, p.descricao, p.tribunal, p.vencimento, p.concluido_em, "
-                "p.lancado_por, p.lancado_em, p.lancado_estacao, p.alterado_por, p.alterado_em, "
-                "p.alterado_estacao, c.%1, c.\"AGE_NOME\", c.\"AGE_PROC\" FROM prazos p LEFT JOIN clientes c "
-                "ON c.%1 = p.%1 WHERE (p.lancado_em >= ? AND p.lancado_em < ?) OR (p.alterado_em >= ? "
-                "AND p.alterado_em < ?)")
-                .arg(code));
-    rows.bindAll({first, end, first, end});
-    QList<Entry> entries;
-    while (rows.step()) {
-        Entry entry;
-        entry.id = rows.integer(0);
-        entry.code = rows.integer(1);
-        entry.description = rows.text(2);
-        entry.court = rows.text(3);
-        entry.due = DeadlineTables::dateOf(rows.text(4));
-        entry.doneOn = DeadlineTables::dateOf(rows.text(5));
-        entry.recordPresent = !rows.text(12).isEmpty();
-        entry.name = rows.text(13);
-        entry.caseNumber = rows.text(14);
-        if (onDay(rows.text(7), first)) {
-            entry.kind = Entry::Kind::Entered;
-            entry.stamp = {rows.text(6), timeOf(rows.text(7)), rows.text(8)};
-            entries << entry;
-        }
-        if (onDay(rows.text(10), first)) {
-            entry.kind = Entry::Kind::Changed;
-            entry.stamp = {rows.text(9), timeOf(rows.text(10)), rows.text(11)};
-            entries << entry;
-        }
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return std::tie(a.stamp.when, a.id, a.kind) < std::tie(b.stamp.when, b.id, b.kind);
-    });
+    QList<Entry> entries = replayed(db, eventsOfDay(db, day));
+    addWhatStandsNow(db, entries);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.stamp.when < b.stamp.when; });
     return entries;
+}
+
+QString kindText(Entry::Kind kind) {
+    switch (kind) {
+    case Entry::Kind::Entered:
+        return QStringLiteral("Lançado");
+    case Entry::Kind::Recounted:
+        return QStringLiteral("Recontado");
+    case Entry::Kind::Done:
+        return QStringLiteral("Concluído");
+    case Entry::Kind::Changed:
+        return QStringLiteral("Alterado");
+    case Entry::Kind::Deleted:
+        return QStringLiteral("Excluído");
+    }
+    return {};
 }
 
 QStringList titles(const QString& nameTitle, const QString& caseTitle) {
@@ -85,11 +152,12 @@ QStringList titles(const QString& nameTitle, const QString& caseTitle) {
 QStringList cells(const Entry& entry) {
     const QString name =
         entry.recordPresent ? entry.name : QStringLiteral("(registro %1 excluído)").arg(entry.code);
-    const QString state = entry.doneOn.isValid()
+    const QString state = !entry.deadlinePresent ? QStringLiteral("Excluído")
+                          : entry.doneOn.isValid()
                               ? QStringLiteral("Concluído em %1").arg(entry.doneOn.toString(u"dd/MM/yyyy"))
                               : QStringLiteral("Em aberto");
     return {entry.stamp.when.isValid() ? entry.stamp.when.toString(QStringLiteral("HH:mm")) : QString(),
-            entry.kind == Entry::Kind::Entered ? QStringLiteral("Lançado") : QStringLiteral("Alterado"),
+            kindText(entry.kind),
             entry.stamp.user,
             entry.stamp.station,
             name,

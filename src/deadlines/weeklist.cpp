@@ -3,11 +3,11 @@
 #include "courts/courtlist.h"
 #include "data/columns.h"
 #include "data/deadlinetables.h"
-#include "data/searchkey.h"
 #include "history/historyreader.h"
 #include "storage/nativequery.h"
 
 #include <QHash>
+#include <QMap>
 
 namespace {
 
@@ -24,19 +24,6 @@ QDate afterServiceDays(const CourtCalendar& calendar, QDate today, int days) {
             ++found;
     }
     return day;
-}
-
-// Whether a lawyer's records are few enough to be read before their deadlines, rather than
-// every open deadline of the period looked up: counted on the lawyers' index, up to a bound.
-bool fewRecordsOf(const Database& db, const QString& key, const QString& folded) {
-    constexpr int kFew = 20000;
-    return NativeQuery::integers(db,
-                                 QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM clientes WHERE %1 = ? "
-                                                "LIMIT %2) AS found")
-                                     .arg(key)
-                                     .arg(kFew),
-                                 {folded})
-               .value(0) < kFew;
 }
 
 QString shortDate(QDate date) {
@@ -139,37 +126,40 @@ QStringList WeekList::cells(const Row& row, QDate today) {
             row.lawyer};
 }
 
-WeekList WeekList::select(const Database& db, const Bounds& bounds, const QString& lawyer) {
+WeekList WeekList::select(const Database& db, const Bounds& bounds, const LawyerNames::Choice& lawyers) {
     WeekList list;
     list.m_db = db;
     if (!DeadlineTables::present(db) || !bounds.last.isValid())
         return list;
-    QString sql = QStringLiteral("SELECT p.id FROM prazos p");
     QStringList conditions{QStringLiteral("p.concluido_em IS NULL"), QStringLiteral("p.vencimento <= ?")};
     QVariantList values{DeadlineTables::dateText(bounds.last)};
     if (bounds.first.isValid()) {
         conditions << QStringLiteral("p.vencimento >= ?");
         values << DeadlineTables::dateText(bounds.first);
     }
-    if (!lawyer.trimmed().isEmpty()) {
-        const QString code = Columns::quoted(Columns::kCodigo);
-        const QString key = Columns::quoted(Columns::searchKeyName(QStringLiteral("AGE_ADV")));
-        const QString folded = SearchKey::fold(lawyer.simplified());
-        if (fewRecordsOf(db, key, folded)) {
-            // The lawyer's records from the lawyers' index, and their deadlines from the
-            // records' index.
-            conditions << QStringLiteral("p.%1 IN (SELECT %1 FROM clientes WHERE %2 = ?)").arg(code, key);
-        } else {
-            // The open deadlines by due date from their own index, each one's record looked up
-            // by number (CROSS JOIN keeps SQLite's order of the tables; a server chooses its own).
-            sql += QStringLiteral(" CROSS JOIN clientes c");
-            conditions << QStringLiteral("c.%1 = p.%1").arg(code) << QStringLiteral("c.%1 = ?").arg(key);
-        }
-        values << folded;
+    const QString where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) +
+                          QStringLiteral(" ORDER BY p.vencimento, p.id");
+    if (lawyers.isEveryone()) {
+        list.m_ids = NativeQuery::integers(db, QStringLiteral("SELECT p.id FROM prazos p") + where, values);
+        return list;
     }
-    sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) +
-           QStringLiteral(" ORDER BY p.vencimento, p.id");
-    list.m_ids = NativeQuery::integers(db, sql, values);
+    // The period's deadlines with the lawyers their records name: a field is free text that
+    // may name several lawyers, so it is read here rather than compared in the query.
+    const QString code = Columns::quoted(Columns::kCodigo);
+    NativeQuery::Statement read(
+        db, QStringLiteral("SELECT p.id, c.\"AGE_ADV\" FROM prazos p LEFT JOIN clientes c ON c.%1 = p.%1")
+                    .arg(code) +
+                where);
+    read.bindAll(values);
+    QHash<QString, bool> accepted;
+    while (read.step()) {
+        const QString field = read.text(1);
+        auto known = accepted.constFind(field);
+        if (known == accepted.cend())
+            known = accepted.insert(field, lawyers.accepts(field));
+        if (*known)
+            list.m_ids << read.integer(0);
+    }
     return list;
 }
 
@@ -238,25 +228,28 @@ void WeekList::nameDeletedRecord(const Database& db, Row& row) {
 }
 
 QStringList WeekList::lawyers(const Database& db, int most) {
-    // One step of the index for each lawyer, however many records each has.
+    // One step of the index for each way a field is written, however many records share it.
     const QString key = Columns::quoted(Columns::searchKeyName(QStringLiteral("AGE_ADV")));
     NativeQuery::Statement next(db, QStringLiteral("SELECT min(%1) FROM clientes WHERE %1 > ?").arg(key));
-    NativeQuery::Statement name(
+    NativeQuery::Statement field(
         db, QStringLiteral("SELECT \"AGE_ADV\" FROM clientes WHERE %1 = ? LIMIT 1").arg(key));
-    QStringList names;
+    QMap<QString, QString> byKey;
     QString last;
-    while (names.size() < most) {
+    while (byKey.size() < most) {
         next.bind(1, last);
         const bool found = next.step() && !next.text(0).isEmpty();
         const QString current = found ? next.text(0) : QString();
         next.reset();
         if (!found)
             break;
-        name.bind(1, current);
-        if (name.step())
-            names << name.text(0).simplified();
-        name.reset();
+        field.bind(1, current);
+        if (field.step())
+            for (const QString& name : LawyerNames::names(field.text(0)))
+                if (!byKey.contains(LawyerNames::key(name)))
+                    byKey.insert(LawyerNames::key(name), name);
+        field.reset();
         last = current;
     }
-    return names;
+    // By name, titles apart.
+    return byKey.values().first(std::min<qsizetype>(byKey.size(), most));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendarstore.h"
+#include "data/lawyernames.h"
 #include "data/rowcache.h"
 #include "storage/database.h"
 
@@ -64,12 +65,14 @@ class WeekList {
     // The cells of a row, in the order of the list's columns (due date with its weekday,
     // situation on `today`, name, case number, deadline, lawyer).
     static QStringList cells(const Row& row, QDate today);
+    static constexpr int kLawyerColumn = 5;
 
     WeekList() = default;
-    // The open deadlines due within `bounds`, of the records of one lawyer (empty: of any
-    // record, a record deleted with its deadlines kept included), by due date. Throws
-    // AppError.
-    static WeekList select(const Database& db, const Bounds& bounds, const QString& lawyer = {});
+    // The open deadlines due within `bounds`, of the records `lawyers` chooses by the lawyers
+    // their Advogado field names (a record deleted with its deadlines kept names none), by due
+    // date. Throws AppError.
+    static WeekList select(const Database& db, const Bounds& bounds,
+                           const LawyerNames::Choice& lawyers = LawyerNames::Choice::everyone());
 
     qsizetype size() const { return m_ids.size(); }
     bool isEmpty() const { return m_ids.isEmpty(); }
@@ -82,8 +85,8 @@ class WeekList {
     // The rows of some deadlines, in the order given. Throws AppError.
     static QVector<Row> readRows(const Database& db, std::span<const qint64> ids);
 
-    // The lawyers the records name, each once (letter case and accents apart), in order;
-    // at most `most`. Throws AppError.
+    // The lawyers the records' Advogado fields name, each once by its name's key (a field
+    // naming two lawyers gives both), in order; at most `most`. Throws AppError.
     static QStringList lawyers(const Database& db, int most = 1000);
 
   private:

@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "deadlinepreferences.h"
+#include "publications/officelawyers.h"
 #include "register/dateedits.h"
 
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 namespace {
 
 const QString kEveryLawyer = QStringLiteral("Todos");
+const QString kNoOfficeLawyer = QStringLiteral("Sem advogado do escritório");
 // Deadlines read to size the printed columns.
 constexpr qsizetype kSampleRows = 200;
 
@@ -59,6 +61,8 @@ WeekWindow::WeekWindow(const ProgramFolders& folders, const Clock& clock,
     for (QComboBox* combo : {ui.ComboAdvogado, ui.ComboPeriodo})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
             showRange();
+            ui.GridPrazosSemana->setColumnHidden(WeekList::kLawyerColumn,
+                                                 lawyerChoice().kind == LawyerNames::Choice::Kind::Lawyer);
             refresh();
             ui.GridPrazosSemana->resizeColumnsToContents();
         });
@@ -156,18 +160,33 @@ void WeekWindow::open() {
     ui.GridPrazosSemana->resizeColumnsToContents();
 }
 
-// "Todos" and each lawyer the records name; the one chosen stays chosen.
+// "Todos", each of the office's lawyers ("Advogados do Escritório") and the records naming
+// none of them; in an office that has not listed its lawyers, each lawyer the records name.
+// The one chosen stays chosen.
 void WeekWindow::readLawyers() {
+    const Database db = m_data->ADOConnection1->database();
+    m_officeLawyers.clear();
+    for (const OfficeLawyer& lawyer : OfficeLawyers::lawyers(db))
+        m_officeLawyers << lawyer.name;
     const QString chosen = ui.ComboAdvogado->currentText();
-    const QStringList lawyers = WeekList::lawyers(m_data->ADOConnection1->database());
     m_loading = true;
     const QSignalBlocker quiet(ui.ComboAdvogado);
     ui.ComboAdvogado->clear();
     ui.ComboAdvogado->addItem(kEveryLawyer);
-    ui.ComboAdvogado->addItems(lawyers);
+    ui.ComboAdvogado->addItems(m_officeLawyers.isEmpty() ? WeekList::lawyers(db) : m_officeLawyers);
+    if (!m_officeLawyers.isEmpty())
+        ui.ComboAdvogado->addItem(kNoOfficeLawyer);
     const int kept = ui.ComboAdvogado->findText(chosen);
     ui.ComboAdvogado->setCurrentIndex(kept >= 0 ? kept : 0);
     m_loading = false;
+}
+
+LawyerNames::Choice WeekWindow::lawyerChoice() const {
+    if (ui.ComboAdvogado->currentIndex() <= 0)
+        return LawyerNames::Choice::everyone();
+    if (ui.ComboAdvogado->currentText() == kNoOfficeLawyer && !m_officeLawyers.isEmpty())
+        return LawyerNames::Choice::noneOf(m_officeLawyers);
+    return LawyerNames::Choice::lawyer(ui.ComboAdvogado->currentText());
 }
 
 void WeekWindow::showRange() {
@@ -191,7 +210,6 @@ void WeekWindow::refresh() {
     const int scrolled = grid->verticalScrollBar()->value();
     const WeekList::Bounds shown = bounds();
     const QDate today = m_clock.today();
-    const QString lawyer = ui.ComboAdvogado->currentIndex() > 0 ? ui.ComboAdvogado->currentText() : QString();
     if (!shown.first.isValid() && !shown.last.isValid()) {
         m_model.setList({}, today);
         ui.LabelTotal->setText(QStringLiteral("Informe as datas do período (dd/mm/aaaa)."));
@@ -203,7 +221,7 @@ void WeekWindow::refresh() {
         return;
     }
     try {
-        m_model.setList(WeekList::select(m_data->ADOConnection1->database(), shown, lawyer), today);
+        m_model.setList(WeekList::select(m_data->ADOConnection1->database(), shown, lawyerChoice()), today);
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
         return;
@@ -267,6 +285,8 @@ DeadlinePrinting::Document WeekWindow::document() const {
     made.heading.header = lines.join(u'\n');
     made.heading.printed = m_clock.now();
     made.titles = titles();
+    if (lawyerChoice().kind == LawyerNames::Choice::Kind::Lawyer)
+        made.titles.removeLast(); // the lawyer's, named in the heading
     made.title = QStringLiteral("Prazos da Semana");
     made.count = static_cast<int>(list.size());
     addRows(made, db, list.ids(), today);
@@ -275,11 +295,12 @@ DeadlinePrinting::Document WeekWindow::document() const {
 
 void WeekWindow::addRows(DeadlinePrinting::Document& document, const Database& db, const QVector<qint64>& ids,
                          QDate today) {
+    const qsizetype columns = document.titles.size();
     for (const WeekList::Row& row : WeekList::readRows(
              db, std::span<const qint64>(ids).first(std::min<qsizetype>(ids.size(), kSampleRows))))
-        document.rows.sample << WeekList::cells(row, today);
+        document.rows.sample << WeekList::cells(row, today).first(columns);
     // A block of rows read at a time: memory stays that of a block whatever the list's length.
-    document.rows.next = [db, ids, today, block = QVector<WeekList::Row>(), next = qsizetype(0),
+    document.rows.next = [db, ids, today, columns, block = QVector<WeekList::Row>(), next = qsizetype(0),
                           place = qsizetype(0)](QStringList& texts) mutable {
         constexpr qsizetype kBlock = 256;
         if (place >= block.size()) {
@@ -290,7 +311,7 @@ void WeekWindow::addRows(DeadlinePrinting::Document& document, const Database& d
             next += size;
             place = 0;
         }
-        texts = WeekList::cells(block[place++], today);
+        texts = WeekList::cells(block[place++], today).first(columns);
         for (QString& text : texts)
             if (text.isEmpty())
                 text = QStringLiteral(" ");

@@ -63,6 +63,7 @@ class WeekWindow : public FormWindow<Ui::TFRM_PrazosSemana> {
     void readPreferences();
     void savePreferences();
     void readLawyers();
+    LawyerNames::Choice lawyerChoice() const;
     void showRange();
     QStringList titles() const;
     DeadlinePrinting::Document document() const;
@@ -73,6 +74,8 @@ class WeekWindow : public FormWindow<Ui::TFRM_PrazosSemana> {
     Clock m_clock;
     TitleCatalogue::TitleLookup m_titles;
     std::function<QString()> m_officeName;
+    // The office's lawyers' names, as "Advogados do Escritório" lists them.
+    QStringList m_officeLawyers;
     DataModule* m_data = nullptr;
     WeekListModel m_model;
     CourtCalendars m_calendars;

@@ -39,13 +39,35 @@ bool going(int done) {
     return !Progress::cancelled();
 }
 
-QString listed(const QStringList& fields) {
-    QStringList lines;
-    for (const QString& field : fields.mid(0, kShownUnknown))
-        lines.append(DocumentFields::written(field));
-    if (fields.size() > kShownUnknown)
-        lines.append(QStringLiteral("... e mais %L1.").arg(fields.size() - kShownUnknown));
-    return lines.join(u'\n');
+// The first lines, and how many more there are, one a line.
+QString listed(const QStringList& lines) {
+    QStringList shown = lines.mid(0, kShownUnknown);
+    if (lines.size() > kShownUnknown)
+        shown.append(QStringLiteral("... e mais %L1.").arg(lines.size() - kShownUnknown));
+    return shown.join(u'\n');
+}
+
+QString listedFields(const QStringList& fields) {
+    QStringList written;
+    for (const QString& field : fields)
+        written.append(DocumentFields::written(field));
+    return listed(written);
+}
+
+// The question asked before a template with unknown fields or stray braces is used.
+QString questionAbout(const QString& name, const QStringList& unknown, const QStringList& problems) {
+    QString text = QStringLiteral("O modelo \"%1\"").arg(name);
+    if (!unknown.isEmpty())
+        text += QStringLiteral(" usa campos que o Velmora não conhece:\n\n%1\n\n").arg(listedFields(unknown));
+    if (!problems.isEmpty())
+        text += (unknown.isEmpty() ? QStringLiteral(" tem") : QStringLiteral("e tem")) +
+                QStringLiteral(" chaves que não formam um campo:\n\n%1\n\n").arg(listed(problems));
+    if (!unknown.isEmpty())
+        text += QStringLiteral("Os campos que um modelo pode usar estão na lista \"Campos\". ");
+    const QString kept = problems.isEmpty()  ? QStringLiteral("esses campos escritos")
+                         : unknown.isEmpty() ? QStringLiteral("essas chaves escritas")
+                                             : QStringLiteral("esses campos e chaves escritos");
+    return text + QStringLiteral("Gerar assim mesmo, com %1 como estão no modelo?").arg(kept);
 }
 
 } // namespace
@@ -173,8 +195,8 @@ void DocumentsWindow::showChosenTemplate() {
         ui.LabelModelo->setStyleSheet(QString());
         ui.LabelModelo->setText(
             ui.ListModelos->count() == 0
-                ? QStringLiteral("Nenhum modelo na pasta. Ponha nela um documento do Word "
-                                 "(.docx), do LibreOffice Writer (.odt) ou uma carta (.htm) "
+                ? QStringLiteral("Nenhum modelo na pasta. Ponha nela um documento ou modelo do Word "
+                                 "(.docx, .dotx), do LibreOffice Writer (.odt, .ott) ou uma carta (.htm) "
                                  "com os campos entre chaves duplas, como {{Nome}}.")
                 : QString());
         return;
@@ -188,10 +210,17 @@ void DocumentsWindow::showChosenTemplate() {
         const DocumentTemplate chosen(templatesFolder() + item->text());
         const RecordFields fields(m_titles);
         const QStringList unknown = fields.unknownIn(chosen);
+        const QStringList problems = chosen.problems();
         QString text = QStringLiteral("%L1 campo(s) neste modelo.").arg(chosen.fields().size());
         if (!unknown.isEmpty())
-            text += QStringLiteral(" O Velmora não conhece: %1").arg(listed(unknown).replace(u'\n', u' '));
-        say(text, !unknown.isEmpty());
+            text +=
+                QStringLiteral(" O Velmora não conhece: %1").arg(listedFields(unknown).replace(u'\n', u' '));
+        if (!problems.isEmpty())
+            text += QStringLiteral(" Chaves que não formam um campo: %1")
+                        .arg(listed(problems).replace(u'\n', QStringLiteral("; ")));
+        for (const QString& left : chosen.leftOut())
+            text += u' ' + left;
+        say(text, !unknown.isEmpty() || !problems.isEmpty());
     } catch (const AppError& error) {
         say(error.message(), true);
     }
@@ -256,15 +285,11 @@ std::optional<DocumentTemplate> DocumentsWindow::chosenTemplate(const RecordFiel
     try {
         DocumentTemplate chosen(templatesFolder() + item->text());
         const QStringList unknown = fields.unknownIn(chosen);
-        if (!unknown.isEmpty() &&
-            Dialogs::ask(
-                this,
-                QStringLiteral("O modelo \"%1\" usa campos que o Velmora não conhece:\n\n%2\n\nOs campos "
-                               "que um modelo pode usar estão na lista \"Campos\". Gerar assim mesmo, "
-                               "com esses campos escritos como estão no modelo?")
-                    .arg(item->text(), listed(unknown)),
-                QStringLiteral("Documentos"), Dialogs::Icon::Question,
-                {Dialogs::Button::Yes, Dialogs::Button::No}, Dialogs::Button::No) != Dialogs::Button::Yes)
+        const QStringList problems = chosen.problems();
+        if ((!unknown.isEmpty() || !problems.isEmpty()) &&
+            Dialogs::ask(this, questionAbout(item->text(), unknown, problems), QStringLiteral("Documentos"),
+                         Dialogs::Icon::Question, {Dialogs::Button::Yes, Dialogs::Button::No},
+                         Dialogs::Button::No) != Dialogs::Button::Yes)
             return std::nullopt;
         return chosen;
     } catch (const AppError& error) {

@@ -3,6 +3,8 @@
 #include "compiledpart.h"
 #include "fieldscanner.h"
 #include "htmlpart.h"
+#include "odfpackage.h"
+#include "wordpackage.h"
 #include "xmlpart.h"
 #include "zipcontainer.h"
 
@@ -11,65 +13,53 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QXmlStreamReader>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
 const QString kOdfMimeType = QStringLiteral("mimetype");
+// The file names of templates, in lower case.
+const QStringList kSuffixes = {QStringLiteral("odt"),  QStringLiteral("ott"),  QStringLiteral("docx"),
+                               QStringLiteral("dotx"), QStringLiteral("dotm"), QStringLiteral("htm"),
+                               QStringLiteral("html")};
 
-// A part of the container whose text is filled.
+// A part of the container, or the letter, whose text is filled.
 struct TextPart {
     int entry = -1; // in the container; -1 for a letter
+    XmlPart::Dialect dialect = XmlPart::Dialect::Word;
+    QString place; // where the user sees its text: "no texto"
     QByteArray xml;
-    QList<FieldScanner::Match> matches;
+    ScannedText scanned;
+    QSet<int> plainFields; // of the word processor, made plain text
 };
 
-// The parts of a Word document that hold text, by the content types its
-// [Content_Types].xml gives them: the document itself, headers, footers and notes.
-QList<int> wordTextParts(const ZipContainer& zip, const QString& shownName) {
-    const int types = zip.indexOf(QStringLiteral("[Content_Types].xml"));
-    if (types < 0)
-        throw AppError(QStringLiteral("O modelo \"%1\" não é um documento do Word (.docx).").arg(shownName));
-    static const QStringList textKinds = {QStringLiteral(".main+xml"), QStringLiteral(".header+xml"),
-                                          QStringLiteral(".footer+xml"), QStringLiteral(".footnotes+xml"),
-                                          QStringLiteral(".endnotes+xml")};
-    QXmlStreamReader reader(zip.read(types, 1 << 20));
-    QList<int> parts;
-    bool mainFound = false;
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"Override")
-            continue;
-        const QString type = reader.attributes().value(QStringLiteral("ContentType")).toString();
-        const QString name = reader.attributes().value(QStringLiteral("PartName")).toString();
-        const bool word = type.startsWith(QStringLiteral("application/vnd.openxmlformats-officedocument."
-                                                         "wordprocessingml.")) ||
-                          type.startsWith(QStringLiteral("application/vnd.ms-word."));
-        const auto kind = std::find_if(textKinds.begin(), textKinds.end(),
-                                       [&](const QString& ending) { return type.endsWith(ending); });
-        const int entry = zip.indexOf(name.startsWith(u'/') ? name.mid(1) : name);
-        if (!word || kind == textKinds.end() || entry < 0 || parts.contains(entry))
-            continue;
-        parts.append(entry);
-        mainFound = mainFound || kind == textKinds.begin();
+QString problemText(const FieldScanner::Stray& stray, const QString& place) {
+    switch (stray.kind) {
+    case FieldScanner::Stray::Kind::Opening:
+        return QStringLiteral("\"{{\" sem \"}}\" %1: %2").arg(place, stray.around);
+    case FieldScanner::Stray::Kind::Closing:
+        return QStringLiteral("\"}}\" sem \"{{\" %1: %2").arg(place, stray.around);
+    case FieldScanner::Stray::Kind::Nameless:
+        break;
     }
-    if (reader.hasError() || !mainFound)
-        throw AppError(
-            QStringLiteral("O modelo \"%1\" não é um documento do Word (.docx) válido.").arg(shownName));
-    return parts;
+    return QStringLiteral("\"{{ }}\" sem o nome de um campo %1: %2").arg(place, stray.around);
 }
 
-QList<int> openDocumentTextParts(const ZipContainer& zip, const QString& shownName) {
-    const int mimeType = zip.indexOf(kOdfMimeType);
-    const QByteArray type = mimeType >= 0 ? zip.read(mimeType, 256) : QByteArray();
-    const int content = zip.indexOf(QStringLiteral("content.xml"));
-    if (!type.startsWith("application/vnd.oasis.opendocument.text") || content < 0)
-        throw AppError(QStringLiteral("O modelo \"%1\" não é um documento do LibreOffice Writer (.odt).")
-                           .arg(shownName));
-    QList<int> parts{content};
-    const int styles = zip.indexOf(QStringLiteral("styles.xml")); // headers and footers
-    if (styles >= 0)
-        parts.append(styles);
-    return parts;
+// The word processor's fields (by number) whose result shows one of the template's fields.
+// They are made plain text, so that no program computes them again: the value, or the field
+// left as typed, is what the document and its PDF show.
+QSet<int> fieldsShowingFields(const ScannedText& scanned) {
+    QSet<int> showing;
+    for (int field = 0; field < static_cast<int>(scanned.fieldResults.size()); ++field) {
+        const auto [first, last] = scanned.fieldResults[field];
+        const auto match = std::lower_bound(
+            scanned.matches.begin(), scanned.matches.end(), first,
+            [](const FieldScanner::Match& found, int piece) { return found.firstPiece < piece; });
+        if (first >= 0 && match != scanned.matches.end() && match->firstPiece <= last)
+            showing.insert(field);
+    }
+    return showing;
 }
 
 void textWithinLimit(qint64 bytes, const QString& shownName) {
@@ -106,9 +96,14 @@ struct DocumentTemplate::State {
     std::unique_ptr<ZipContainer> zip;
     HtmlPart::Decoded letter;
     QList<TextPart> parts;
+    PackageChanges changes;
+    int mimeTypeEntry = -1;
+    QByteArray mimeType; // a Writer document's, as its documents have it
 
     QStringList keys;  // each field once, as DocumentFields::key() gives it
     QStringList typed; // as first typed
+    QStringList problems;
+    QStringList leftOut;
 
     // The parts made ready for the fields the values knew when they were last made.
     mutable QList<bool> compiledFor;
@@ -117,7 +112,7 @@ struct DocumentTemplate::State {
     void findFields() {
         QHash<QString, int> seen;
         for (const TextPart& part : std::as_const(parts)) {
-            for (const FieldScanner::Match& match : part.matches) {
+            for (const FieldScanner::Match& match : part.scanned.matches) {
                 const QString fieldKey = DocumentFields::key(match.typed);
                 if (seen.contains(fieldKey))
                     continue;
@@ -125,68 +120,99 @@ struct DocumentTemplate::State {
                 keys.append(fieldKey);
                 typed.append(match.typed);
             }
+            for (const FieldScanner::Stray& stray : part.scanned.strays)
+                problems.append(problemText(stray, part.place));
         }
     }
 
     void compile(const QList<bool>& known) const {
         compiled.clear();
         for (const TextPart& part : parts) {
-            const FieldCuts cuts = FieldCuts::of(part.matches, [&](const FieldScanner::Match& match) {
+            const FieldCuts cuts = FieldCuts::of(part.scanned.matches, [&](const FieldScanner::Match& match) {
                 const int field = static_cast<int>(keys.indexOf(DocumentFields::key(match.typed)));
                 return known[field] ? field : -1;
             });
             if (kind == Kind::Html)
                 compiled.append(HtmlPart::compile(letter, cuts));
             else
-                compiled.append(XmlPart::compile(part.xml, dialect(), cuts, partName(part)));
+                compiled.append(
+                    XmlPart::compile(part.xml, part.dialect, cuts, part.plainFields, partName(part)));
         }
         compiledFor = known;
     }
 
-    XmlPart::Dialect dialect() const {
-        return kind == Kind::Word ? XmlPart::Dialect::Word : XmlPart::Dialect::OpenDocument;
-    }
     QString partName(const TextPart& part) const {
         return part.entry < 0 ? shownName
                               : shownName + QStringLiteral(" (") + zip->entries()[part.entry].name + u')';
     }
+
+    void readContainer(const QByteArray& bytes);
 };
+
+// The parts of the container whose text is filled, read and scanned, and what else the
+// documents made from it change.
+void DocumentTemplate::State::readContainer(const QByteArray& bytes) {
+    zip = std::make_unique<ZipContainer>(bytes, shownName);
+    std::optional<WordPackage> word;
+    std::optional<OdfPackage> writer;
+    if (kind == Kind::Word)
+        word.emplace(*zip, shownName);
+    else
+        writer.emplace(*zip, shownName);
+    const QList<FilledPart>& filled = word ? word->parts() : writer->parts();
+    qint64 text = 0;
+    for (const FilledPart& part : filled)
+        text += zip->entries()[part.entry].size;
+    textWithinLimit(text, shownName);
+    bool textHasFields = false;
+    for (const FilledPart& found : filled) {
+        TextPart part{found.entry, found.dialect, found.place, zip->read(found.entry, kMaxTextBytes), {}, {}};
+        part.scanned = XmlPart::scan(part.xml, part.dialect, partName(part));
+        part.plainFields = fieldsShowingFields(part.scanned);
+        textHasFields =
+            textHasFields || (part.dialect != XmlPart::Dialect::Data && !part.scanned.matches.isEmpty());
+        parts.append(part);
+    }
+    // A value's line break in a justified paragraph must not stretch the line before it.
+    changes = word ? word->changes(textHasFields) : writer->changes(textHasFields);
+    if (word && word->hasMacros())
+        leftOut.append(
+            QStringLiteral("As macros do modelo não passam para os documentos: um documento do Word "
+                           "(.docx) não as tem."));
+    if (writer) {
+        mimeTypeEntry = writer->mimeTypeEntry();
+        mimeType = writer->documentMimeType();
+    }
+}
 
 DocumentTemplate::DocumentTemplate(const QString& path) : d(std::make_unique<State>()) {
     const QFileInfo info(path);
     d->path = info.absoluteFilePath();
     d->shownName = info.fileName();
     const QString suffix = info.suffix().toLower();
-    if (suffix == u"odt")
+    if (suffix == u"odt" || suffix == u"ott")
         d->kind = Kind::OpenDocument;
-    else if (suffix == u"docx")
+    else if (suffix == u"docx" || suffix == u"dotx" || suffix == u"dotm")
         d->kind = Kind::Word;
     else if (suffix == u"htm" || suffix == u"html")
         d->kind = Kind::Html;
     else
         throw AppError(
             QStringLiteral("O modelo \"%1\" não é de um tipo que o Velmora preencha: os modelos são "
-                           "documentos do LibreOffice (.odt), do Word (.docx) ou formulários (.htm).")
+                           "documentos do LibreOffice (.odt, .ott), do Word (.docx, .dotx, .dotm) ou "
+                           "formulários (.htm).")
                 .arg(d->shownName));
 
     const QByteArray bytes = readTemplateFile(path, d->shownName);
     if (d->kind == Kind::Html) {
         textWithinLimit(bytes.size(), d->shownName);
         d->letter = HtmlPart::decode(bytes, d->shownName);
-        d->parts.append({-1, {}, HtmlPart::scan(d->letter.html, d->shownName)});
+        TextPart letter;
+        letter.place = QStringLiteral("no texto");
+        letter.scanned = HtmlPart::scan(d->letter.html, d->shownName);
+        d->parts.append(letter);
     } else {
-        d->zip = std::make_unique<ZipContainer>(bytes, d->shownName);
-        const QList<int> entries = d->kind == Kind::Word ? wordTextParts(*d->zip, d->shownName)
-                                                         : openDocumentTextParts(*d->zip, d->shownName);
-        qint64 text = 0;
-        for (const int entry : entries)
-            text += d->zip->entries()[entry].size;
-        textWithinLimit(text, d->shownName);
-        for (const int entry : entries) {
-            TextPart part{entry, d->zip->read(entry, kMaxTextBytes), {}};
-            part.matches = XmlPart::scan(part.xml, d->dialect(), d->partName(part));
-            d->parts.append(part);
-        }
+        d->readContainer(bytes);
     }
     d->findFields();
 }
@@ -196,14 +222,15 @@ DocumentTemplate::DocumentTemplate(DocumentTemplate&&) noexcept = default;
 DocumentTemplate& DocumentTemplate::operator=(DocumentTemplate&&) noexcept = default;
 
 QStringList DocumentTemplate::nameFilters() {
-    return {QStringLiteral("*.odt"), QStringLiteral("*.docx"), QStringLiteral("*.htm"),
-            QStringLiteral("*.html")};
+    QStringList filters;
+    for (const QString& suffix : kSuffixes)
+        filters.append(QStringLiteral("*.") + suffix);
+    return filters;
 }
 
 bool DocumentTemplate::isTemplateName(const QString& fileName) {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
     return !fileName.startsWith(u'~') && !fileName.startsWith(QStringLiteral(".~lock.")) &&
-           (suffix == u"odt" || suffix == u"docx" || suffix == u"htm" || suffix == u"html");
+           kSuffixes.contains(QFileInfo(fileName).suffix().toLower());
 }
 
 DocumentTemplate::Kind DocumentTemplate::kind() const {
@@ -219,6 +246,14 @@ QString DocumentTemplate::title() const {
 }
 
 QString DocumentTemplate::suffix() const {
+    switch (d->kind) {
+    case Kind::Word:
+        return QStringLiteral("docx");
+    case Kind::OpenDocument:
+        return QStringLiteral("odt");
+    case Kind::Html:
+        break;
+    }
     return QFileInfo(d->path).suffix().toLower();
 }
 
@@ -233,6 +268,14 @@ QStringList DocumentTemplate::unknownFields(const DocumentFields::Values& values
             unknown.append(d->typed[i]);
     }
     return unknown;
+}
+
+QStringList DocumentTemplate::problems() const {
+    return d->problems;
+}
+
+QStringList DocumentTemplate::leftOut() const {
+    return d->leftOut;
 }
 
 QByteArray DocumentTemplate::fill(const DocumentFields::Values& values) const {
@@ -254,10 +297,12 @@ QByteArray DocumentTemplate::fill(const DocumentFields::Values& values) const {
             },
             length, kMaxDocumentBytes);
     }
-    const XmlPart::Dialect dialect = d->dialect();
     QHash<int, QByteArray> filled;
     qint64 room = kMaxDocumentBytes;
     for (qsizetype i = 0; i < d->parts.size(); ++i) {
+        if (!d->compiled[i].hasFields() && d->parts[i].plainFields.isEmpty())
+            continue; // copied as it is
+        const XmlPart::Dialect dialect = d->parts[i].dialect;
         const QByteArray part = d->compiled[i].fill(
             [&](const CompiledPart::Place& place, QByteArray& out) {
                 XmlPart::appendValue(dialect, place.prefix, *texts[place.field], out);
@@ -268,17 +313,20 @@ QByteArray DocumentTemplate::fill(const DocumentFields::Values& values) const {
     }
     // LibreOffice knows a document by its first entry, "mimetype", stored uncompressed.
     QList<ZipContainer::Output> outputs;
+    if (d->mimeTypeEntry >= 0)
+        outputs.append({-1, kOdfMimeType, d->mimeType, true});
     const QList<ZipContainer::Entry>& entries = d->zip->entries();
-    const int mimeType = d->kind == Kind::OpenDocument ? d->zip->indexOf(kOdfMimeType) : -1;
-    if (mimeType >= 0)
-        outputs.append({-1, kOdfMimeType, d->zip->read(mimeType, 256), true});
     for (int entry = 0; entry < static_cast<int>(entries.size()); ++entry) {
-        if (entry == mimeType)
+        if (entry == d->mimeTypeEntry || d->changes.dropped.contains(entry))
             continue;
         if (filled.contains(entry))
             outputs.append({-1, entries[entry].name, filled.value(entry), false});
+        else if (d->changes.rewritten.contains(entry))
+            outputs.append({-1, entries[entry].name, d->changes.rewritten.value(entry), false});
         else
             outputs.append({entry, {}, {}, false});
     }
+    for (const auto& [name, contents] : d->changes.added)
+        outputs.append({-1, name, contents, false});
     return d->zip->write(outputs);
 }

@@ -8,19 +8,23 @@
 #include <QStringList>
 #include <memory>
 
-// A document template of the office: a LibreOffice Writer document (.odt), a Word document
-// (.docx) or an HTML form letter (.htm), whose text names fields between double braces.
-// Opening it reads and checks the whole file once and finds its fields; each fill then
-// writes a new document of the same kind with the values where the fields stood, the
-// formatting of the run where each field starts kept, and the rest of the document as it
-// was. A field the values do not know is left as typed.
+// A document template of the office: a LibreOffice Writer document or template (.odt,
+// .ott), a Word document or template (.docx, .dotx, .dotm) or an HTML form letter (.htm),
+// whose text names fields between double braces. Opening it reads and checks the whole file
+// once and finds its fields; each fill then writes a new document (.odt, .docx, .htm) with
+// the values where the fields stood, the formatting of the run where each field's name
+// starts kept, and the rest of the document as it was. Every copy of the text the word
+// processor keeps is filled alike: the document's properties, the data Word's content
+// controls are bound to, and the results of the word processor's own fields (a field that
+// shows a value is made plain text, so that no program computes it again). A template's
+// macros are left out. A field the values do not know is left as typed.
 class DocumentTemplate {
   public:
     enum class Kind { OpenDocument, Word, Html };
 
     static constexpr qint64 kMaxFileBytes = 64LL << 20;
-    // The parts holding text (content.xml and styles.xml; the Word document with its headers,
-    // footers and notes; the letter), in all.
+    // The parts holding text (content.xml, styles.xml and meta.xml; the Word document with
+    // its headers, footers, notes, properties and custom XML; the letter), in all.
     static constexpr qint64 kMaxTextBytes = 32LL << 20;
     // A document filled, in all: a template that names a long field very many times stops here.
     static constexpr qint64 kMaxDocumentBytes = 256LL << 20;
@@ -41,13 +45,18 @@ class DocumentTemplate {
     QString path() const;
     // "Procuração" for "Procuração.docx": what the documents made from it are named after.
     QString title() const;
-    // "docx", in lower case: what the documents made from it end with.
+    // "docx", in lower case: what the documents made from it end with ("docx" for a .dotx).
     QString suffix() const;
 
     // The fields the template names, each once, as first typed, in the order they appear.
     QStringList fields() const;
     // The fields `values` does not know, as typed: asked about before anything is written.
     QStringList unknownFields(const DocumentFields::Values& values) const;
+    // What else in the template looks wrong, one line each, with where it is and the text
+    // around it: braces without their pair ("{{Nome" without "}}"), braces without a name.
+    QStringList problems() const;
+    // What the documents made from the template leave out, one line each: its macros.
+    QStringList leftOut() const;
 
     // The bytes of the document filled with `values`. A record's text only ever becomes
     // text: never markup, and never a field filled again. Throws AppError when the document

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <utility>
 
 // Finds the fields ("{{Nome}}") of a document whose text comes in pieces: a word processor
 // splits a paragraph's text into runs of formatting, and may split a field among several
@@ -12,10 +13,13 @@
 // piece of text with its number, in order, and says where paragraphs start and end and
 // where something that is not text (a tab, a picture, a line break) stands between two
 // pieces; a field is found across pieces of one paragraph, never across such a thing.
+// Braces that make no field ("{{Nome" without its "}}") are noted with the text around them.
 class FieldScanner {
   public:
     // Field occurrences a template may have.
     static constexpr int kMaxMatches = 10000;
+    // Stray braces noted, at most.
+    static constexpr int kMaxStrays = 100;
 
     // `shownName` names the template in messages.
     explicit FieldScanner(QString shownName) : m_shownName(std::move(shownName)) {}
@@ -25,7 +29,14 @@ class FieldScanner {
         int firstPiece;
         int firstOffset; // where "{{" starts in the first piece
         int lastPiece;
-        int lastEnd; // just after "}}" in the last piece
+        int lastEnd;   // just after "}}" in the last piece
+        int namePiece; // where the name's first letter is
+    };
+
+    // Braces that make no field.
+    struct Stray {
+        enum class Kind { Opening, Closing, Nameless } kind; // "{{" alone, "}}" alone, "{{ }}"
+        QString around;                                      // the text about them, on one line
     };
 
     void startParagraph();
@@ -35,6 +46,8 @@ class FieldScanner {
 
     // Every field found, in document order (the paragraphs still open are ended first).
     QList<Match> matches();
+    // The stray braces found, in the order their paragraphs ended (call matches() first).
+    const QList<Stray>& strays() const { return m_strays; }
 
   private:
     struct Paragraph {
@@ -47,15 +60,26 @@ class FieldScanner {
         QList<Span> spans;
     };
     void scan(const Paragraph& paragraph);
+    void noteStrays(const QString& text, const QList<std::pair<int, int>>& fields);
 
     QString m_shownName;
     QList<Paragraph> m_open;
     QList<Match> m_matches;
+    QList<Stray> m_strays;
+};
+
+// What a part of a template holds: its fields, its stray braces, and (in a Word or LibreOffice
+// part) the pieces of text each field of the word processor shows as its result, by the
+// field's number in the part: {first, last} piece, or {-1, -1} for a field with no text.
+struct ScannedText {
+    QList<FieldScanner::Match> matches;
+    QList<FieldScanner::Stray> strays;
+    QList<std::pair<int, int>> fieldResults;
 };
 
 // What becomes of the pieces of text that hold fields: the field's whole text, from "{{"
-// to "}}", is cut out, and the value goes where "{{" stood, so it takes the formatting of
-// the run where the field starts.
+// to "}}", is cut out, and the value goes where the name began, so it takes the formatting
+// of the run where the name starts (not that of the braces, if they were formatted apart).
 class FieldCuts {
   public:
     struct Cut {

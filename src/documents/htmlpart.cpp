@@ -315,7 +315,7 @@ Decoded decode(const QByteArray& bytes, const QString& shownName) {
     return letter;
 }
 
-QList<FieldScanner::Match> scan(const QString& html, const QString& shownName) {
+ScannedText scan(const QString& html, const QString& shownName) {
     FieldScanner scanner(shownName);
     scanner.startParagraph();
     walk(
@@ -330,7 +330,10 @@ QList<FieldScanner::Match> scan(const QString& html, const QString& shownName) {
             if (!inlineTag)
                 scanner.separator();
         });
-    return scanner.matches();
+    ScannedText scanned;
+    scanned.matches = scanner.matches();
+    scanned.strays = scanner.strays();
+    return scanned;
 }
 
 CompiledPart compile(const Decoded& letter, const FieldCuts& cuts) {

@@ -31,7 +31,7 @@ struct Decoded {
 Decoded decode(const QByteArray& bytes, const QString& shownName);
 
 // The fields of the letter; throws AppError (naming `shownName`) for too many.
-QList<FieldScanner::Match> scan(const QString& html, const QString& shownName);
+ScannedText scan(const QString& html, const QString& shownName);
 CompiledPart compile(const Decoded& letter, const FieldCuts& cuts);
 
 // Appends a value as HTML text in the letter's encoding: markup characters as references,

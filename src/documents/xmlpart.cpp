@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 namespace XmlPart {
 namespace {
@@ -15,6 +16,91 @@ const QString kOdfText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:t
 const QString kOdfOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString kXml = QStringLiteral("http://www.w3.org/XML/1998/namespace");
 
+// What an element is to the word processor's fields: Word's <w:fldChar> begins a field, parts
+// its instructions from its result, or ends it; <w:fldSimple> and LibreOffice's field
+// elements hold a field's result whole.
+enum class FieldMark { None, Begin, Separate, End, Whole };
+
+// LibreOffice's fields, whose text is a result it computes (or keeps, as an input field's).
+const QSet<QString>& openDocumentFields() {
+    static const QSet<QString> fields = {
+        QStringLiteral("date"),
+        QStringLiteral("time"),
+        QStringLiteral("page-number"),
+        QStringLiteral("page-continuation"),
+        QStringLiteral("sender-firstname"),
+        QStringLiteral("sender-lastname"),
+        QStringLiteral("sender-initials"),
+        QStringLiteral("sender-title"),
+        QStringLiteral("sender-position"),
+        QStringLiteral("sender-email"),
+        QStringLiteral("sender-phone-private"),
+        QStringLiteral("sender-fax"),
+        QStringLiteral("sender-company"),
+        QStringLiteral("sender-phone-work"),
+        QStringLiteral("sender-street"),
+        QStringLiteral("sender-city"),
+        QStringLiteral("sender-postal-code"),
+        QStringLiteral("sender-country"),
+        QStringLiteral("sender-state-or-province"),
+        QStringLiteral("author-name"),
+        QStringLiteral("author-initials"),
+        QStringLiteral("chapter"),
+        QStringLiteral("file-name"),
+        QStringLiteral("template-name"),
+        QStringLiteral("sheet-name"),
+        QStringLiteral("variable-set"),
+        QStringLiteral("variable-get"),
+        QStringLiteral("variable-input"),
+        QStringLiteral("user-field-get"),
+        QStringLiteral("user-field-input"),
+        QStringLiteral("sequence"),
+        QStringLiteral("expression"),
+        QStringLiteral("text-input"),
+        QStringLiteral("initial-creator"),
+        QStringLiteral("creation-date"),
+        QStringLiteral("creation-time"),
+        QStringLiteral("description"),
+        QStringLiteral("user-defined"),
+        QStringLiteral("print-time"),
+        QStringLiteral("print-date"),
+        QStringLiteral("printed-by"),
+        QStringLiteral("title"),
+        QStringLiteral("subject"),
+        QStringLiteral("keywords"),
+        QStringLiteral("editing-cycles"),
+        QStringLiteral("editing-duration"),
+        QStringLiteral("modification-time"),
+        QStringLiteral("modification-date"),
+        QStringLiteral("creator"),
+        QStringLiteral("page-count"),
+        QStringLiteral("paragraph-count"),
+        QStringLiteral("word-count"),
+        QStringLiteral("character-count"),
+        QStringLiteral("table-count"),
+        QStringLiteral("image-count"),
+        QStringLiteral("object-count"),
+        QStringLiteral("database-display"),
+        QStringLiteral("database-row-number"),
+        QStringLiteral("database-name"),
+        QStringLiteral("page-variable-get"),
+        QStringLiteral("placeholder"),
+        QStringLiteral("conditional-text"),
+        QStringLiteral("hidden-text"),
+        QStringLiteral("reference-ref"),
+        QStringLiteral("bookmark-ref"),
+        QStringLiteral("note-ref"),
+        QStringLiteral("sequence-ref"),
+        QStringLiteral("execute-macro"),
+        QStringLiteral("dde-connection"),
+        QStringLiteral("measure"),
+        QStringLiteral("table-formula"),
+        QStringLiteral("meta-field"),
+        QStringLiteral("drop-down"),
+    };
+    return fields;
+}
+
 // Which elements make paragraphs, hold the text, and stand between pieces of text as
 // something else (a tab, a break, a picture), in each dialect.
 class Rules {
@@ -22,24 +108,41 @@ class Rules {
     explicit Rules(Dialect dialect) : m_dialect(dialect) {}
 
     bool isParagraph(const QXmlStreamReader& reader) const {
-        if (m_dialect == Dialect::Word)
+        switch (m_dialect) {
+        case Dialect::Word:
             return isWord(reader) && reader.name() == u"p";
-        return reader.namespaceUri() == kOdfText && (reader.name() == u"p" || reader.name() == u"h");
+        case Dialect::OpenDocument:
+            return reader.namespaceUri() == kOdfText && (reader.name() == u"p" || reader.name() == u"h");
+        case Dialect::Data:
+            return true;
+        }
+        return false;
     }
 
     bool holdsText(const QXmlStreamReader& reader) const {
-        if (m_dialect == Dialect::Word)
+        switch (m_dialect) {
+        case Dialect::Word:
             return isWord(reader) && reader.name() == u"t";
-        static const QSet<QString> holders = {QStringLiteral("p"), QStringLiteral("h"),
-                                              QStringLiteral("span"), QStringLiteral("a"),
-                                              QStringLiteral("meta")};
-        return reader.namespaceUri() == kOdfText && holders.contains(reader.name().toString());
+        case Dialect::OpenDocument: {
+            static const QSet<QString> holders = {QStringLiteral("p"), QStringLiteral("h"),
+                                                  QStringLiteral("span"), QStringLiteral("a"),
+                                                  QStringLiteral("meta")};
+            const QString name = reader.name().toString();
+            return reader.namespaceUri() == kOdfText &&
+                   (holders.contains(name) || openDocumentFields().contains(name));
+        }
+        case Dialect::Data:
+            return true;
+        }
+        return false;
     }
 
     // Word marks what is not text in a run by a few elements, among many that only format;
     // LibreOffice marks formatting by a few elements, and anything else in a paragraph is
-    // not text.
+    // not text (its fields among them: a field's text is its own).
     bool isSeparator(const QXmlStreamReader& reader) const {
+        if (m_dialect == Dialect::Data)
+            return false;
         if (m_dialect == Dialect::Word) {
             static const QSet<QString> others = {QStringLiteral("tab"),
                                                  QStringLiteral("br"),
@@ -52,6 +155,7 @@ class Rules {
                                                  QStringLiteral("pict"),
                                                  QStringLiteral("object"),
                                                  QStringLiteral("fldChar"),
+                                                 QStringLiteral("fldSimple"),
                                                  QStringLiteral("footnoteReference"),
                                                  QStringLiteral("endnoteReference"),
                                                  QStringLiteral("commentReference"),
@@ -81,6 +185,33 @@ class Rules {
         return !(reader.namespaceUri() == kOdfOffice && reader.name() == u"annotation-end");
     }
 
+    FieldMark fieldMark(const QXmlStreamReader& reader) const {
+        if (m_dialect == Dialect::OpenDocument)
+            return reader.namespaceUri() == kOdfText &&
+                           openDocumentFields().contains(reader.name().toString())
+                       ? FieldMark::Whole
+                       : FieldMark::None;
+        if (m_dialect != Dialect::Word || !isWord(reader))
+            return FieldMark::None;
+        if (reader.name() == u"fldSimple")
+            return FieldMark::Whole;
+        if (reader.name() != u"fldChar")
+            return FieldMark::None;
+        const QStringView type =
+            reader.attributes().value(reader.namespaceUri().toString(), QStringLiteral("fldCharType"));
+        return type == u"begin"      ? FieldMark::Begin
+               : type == u"separate" ? FieldMark::Separate
+               : type == u"end"      ? FieldMark::End
+                                     : FieldMark::None;
+    }
+
+    bool isRun(const QXmlStreamReader& reader) const {
+        return m_dialect == Dialect::Word && isWord(reader) && reader.name() == u"r";
+    }
+    bool isRunProperties(const QXmlStreamReader& reader) const {
+        return m_dialect == Dialect::Word && isWord(reader) && reader.name() == u"rPr";
+    }
+
   private:
     static bool isWord(const QXmlStreamReader& reader) {
         return reader.namespaceUri() == kWordMain || reader.namespaceUri() == kWordStrict;
@@ -94,8 +225,8 @@ class Rules {
 
 // Reads a part token by token. Text directly inside an element that holds text is
 // gathered (the reader may give it in several tokens) and handed on as one numbered piece
-// when the next token of another kind comes; both passes over a part number the pieces
-// alike.
+// when the next token of another kind comes; both passes over a part number the pieces and
+// the word processor's fields alike.
 class Walker {
   public:
     Walker(const QByteArray& xml, Dialect dialect, const QString& shownName)
@@ -103,10 +234,9 @@ class Walker {
     virtual ~Walker() = default;
 
     void run() {
-        QList<bool> holdsText;
         while (!m_reader.atEnd()) {
             const QXmlStreamReader::TokenType token = m_reader.readNext();
-            if (token == QXmlStreamReader::Characters && !holdsText.isEmpty() && holdsText.last()) {
+            if (token == QXmlStreamReader::Characters && !m_holdsText.isEmpty() && m_holdsText.last()) {
                 m_pending += m_reader.text();
                 m_hasPending = true;
                 continue;
@@ -125,12 +255,22 @@ class Walker {
                     m_shownName,
                     QStringLiteral("usa a entidade &%1; sem a declarar.").arg(m_reader.name().toString()));
             case QXmlStreamReader::StartElement:
+                markField();
                 startElement(m_rules);
-                holdsText.append(m_rules.holdsText(m_reader));
+                if (m_mark == FieldMark::End)
+                    m_fields.removeLast();
+                m_holdsText.append(m_rules.holdsText(m_reader));
+                m_runs.append(m_rules.isRun(m_reader));
+                m_wholeFields.append(m_mark == FieldMark::Whole ? m_markedField : -1);
                 break;
             case QXmlStreamReader::EndElement:
-                holdsText.removeLast();
+                m_holdsText.removeLast();
+                m_runs.removeLast();
+                m_markedField = m_wholeFields.takeLast();
+                m_mark = m_markedField >= 0 ? FieldMark::Whole : FieldMark::None;
                 endElement(m_rules);
+                if (m_markedField >= 0)
+                    closeWholeField(m_markedField);
                 break;
             case QXmlStreamReader::Characters:
                 otherCharacters();
@@ -155,6 +295,12 @@ class Walker {
     }
 
   protected:
+    struct OpenField {
+        int number;
+        bool whole;    // held by one element
+        bool inResult; // past its instructions
+    };
+
     virtual void startDocument() {}
     virtual void startElement(const Rules& rules) = 0;
     virtual void endElement(const Rules& rules) = 0;
@@ -163,6 +309,18 @@ class Walker {
     virtual void comment() {}
     virtual void processingInstruction() {}
     virtual void endDocument() {}
+
+    // The field the element at hand begins, parts, ends or holds (-1 for none), and how.
+    int markedField() const { return m_markedField; }
+    FieldMark mark() const { return m_mark; }
+    // The fields the token at hand stands in, the innermost last.
+    const QList<OpenField>& openFields() const { return m_fields; }
+    bool inInstructions() const {
+        return std::any_of(m_fields.begin(), m_fields.end(),
+                           [](const OpenField& field) { return !field.inResult; });
+    }
+    // The element at hand stands directly in a Word run.
+    bool inRun() const { return !m_runs.isEmpty() && m_runs.last(); }
 
     QXmlStreamReader m_reader;
 
@@ -175,21 +333,74 @@ class Walker {
         m_hasPending = false;
     }
 
+    // A field begun, parted or ended at the start of an element; a field that ends is taken
+    // off the open fields once the element is handled. A mark without its field is ignored.
+    void markField() {
+        m_mark = m_rules.fieldMark(m_reader);
+        m_markedField = -1;
+        const bool complexOpen = !m_fields.isEmpty() && !m_fields.last().whole;
+        switch (m_mark) {
+        case FieldMark::Begin:
+        case FieldMark::Whole:
+            m_markedField = m_fieldCount++;
+            m_fields.append({m_markedField, m_mark == FieldMark::Whole, m_mark == FieldMark::Whole});
+            break;
+        case FieldMark::Separate:
+            if (complexOpen) {
+                m_fields.last().inResult = true;
+                m_markedField = m_fields.last().number;
+            }
+            break;
+        case FieldMark::End:
+            if (complexOpen)
+                m_markedField = m_fields.last().number;
+            break;
+        case FieldMark::None:
+            break;
+        }
+        if (m_markedField < 0)
+            m_mark = FieldMark::None;
+    }
+
+    // The element of a whole field ends, and so do the fields begun within it and left open.
+    void closeWholeField(int number) {
+        while (!m_fields.isEmpty()) {
+            if (m_fields.takeLast().number == number)
+                break;
+        }
+    }
+
     Rules m_rules;
     QString m_shownName;
     QString m_pending;
     bool m_hasPending = false;
     int m_pieces = 0;
+    QList<bool> m_holdsText;   // of the elements open, the innermost last
+    QList<bool> m_runs;        // likewise: each a Word run or not
+    QList<int> m_wholeFields;  // likewise: the field each holds whole, or -1
+    QList<OpenField> m_fields; // begun and not ended
+    int m_fieldCount = 0;
+    int m_markedField = -1;
+    FieldMark m_mark = FieldMark::None;
 };
 
 class Scanner : public Walker {
   public:
     Scanner(const QByteArray& xml, Dialect dialect, const QString& shownName)
         : Walker(xml, dialect, shownName), m_scanner(shownName) {}
-    QList<FieldScanner::Match> matches() { return m_scanner.matches(); }
+
+    ScannedText result() {
+        ScannedText scanned;
+        scanned.matches = m_scanner.matches();
+        scanned.strays = m_scanner.strays();
+        scanned.fieldResults = m_results;
+        return scanned;
+    }
 
   private:
     void startElement(const Rules& rules) override {
+        if (markedField() >= static_cast<int>(m_results.size()))
+            m_results.append({-1, -1});
         if (rules.isParagraph(m_reader))
             m_scanner.startParagraph();
         else if (rules.isSeparator(m_reader))
@@ -198,20 +409,151 @@ class Scanner : public Walker {
     void endElement(const Rules& rules) override {
         if (rules.isParagraph(m_reader))
             m_scanner.endParagraph();
+        else if (markedField() >= 0)
+            m_scanner.separator();
     }
-    void piece(int number, const QString& text) override { m_scanner.piece(number, text); }
+    // Text in a field's instructions (a nested field's result among them) is not scanned.
+    void piece(int number, const QString& text) override {
+        if (inInstructions()) {
+            m_scanner.separator();
+            return;
+        }
+        m_scanner.piece(number, text);
+        for (const OpenField& field : openFields()) {
+            std::pair<int, int>& result = m_results[field.number];
+            if (result.first < 0)
+                result.first = number;
+            result.second = number;
+        }
+    }
 
     FieldScanner m_scanner;
+    QList<std::pair<int, int>> m_results;
 };
 
-// Writes the part again as it was read, each piece of text with its cuts made, and notes
-// where the values go.
-class Compiler : public Walker {
+// Writes the part again as it was read, token by token, leaving out the elements
+// leftOut() names (with all they hold) and the tags of those unwrapped() names.
+class Copier : public Walker {
   public:
-    Compiler(const QByteArray& xml, Dialect dialect, const FieldCuts& cuts, const QString& shownName)
-        : Walker(xml, dialect, shownName), m_dialect(dialect), m_cuts(cuts) {
+    Copier(const QByteArray& xml, Dialect dialect, const QString& shownName)
+        : Walker(xml, dialect, shownName) {
         m_out.reserve(xml.size() + xml.size() / 16);
     }
+
+  protected:
+    virtual bool leftOut(const Rules&) { return false; }
+    virtual bool unwrapped(const Rules&) { return false; }
+    virtual void editAttributes(QXmlStreamAttributes&) {}
+    virtual void beforeStart() {}
+    virtual void beforeEnd() {}
+    virtual void writePiece(int, const QString& text) { writeText(text); }
+    virtual void elementEnded() {}
+
+    bool skipping() const { return m_skipDepth > 0; }
+    void writeText(const QString& text) {
+        m_writer.writeCharacters(text);
+        m_startOpen = false;
+    }
+
+    QByteArray m_out;
+    QXmlStreamWriter m_writer{&m_out};
+    bool m_startOpen = false;     // the start tag last written may still take attributes
+    bool m_keepsBlanks = false;   // it says xml:space
+    QList<QByteArray> m_prefixes; // of the elements written and open, the innermost last
+
+  private:
+    void startDocument() override {
+        const QString version = m_reader.documentVersion().isEmpty() ? QStringLiteral("1.0")
+                                                                     : m_reader.documentVersion().toString();
+        if (m_reader.isStandaloneDocument())
+            m_writer.writeStartDocument(version, true);
+        else
+            m_writer.writeStartDocument(version);
+    }
+
+    void startElement(const Rules& rules) override {
+        if (m_skipDepth > 0 || leftOut(rules)) {
+            ++m_skipDepth;
+            return;
+        }
+        // An element declaring namespaces keeps its tags: what it holds may need them.
+        const bool unwrap = unwrapped(rules) && m_reader.namespaceDeclarations().isEmpty();
+        m_unwrapped.append(unwrap);
+        if (unwrap)
+            return;
+        beforeStart();
+        m_writer.writeStartElement(m_reader.qualifiedName().toString());
+        for (const QXmlStreamNamespaceDeclaration& declaration : m_reader.namespaceDeclarations()) {
+            const QString prefix = declaration.prefix().toString();
+            m_writer.writeAttribute(prefix.isEmpty() ? QStringLiteral("xmlns")
+                                                     : QStringLiteral("xmlns:") + prefix,
+                                    declaration.namespaceUri().toString());
+        }
+        QXmlStreamAttributes attributes = m_reader.attributes();
+        editAttributes(attributes);
+        for (const QXmlStreamAttribute& attribute : std::as_const(attributes))
+            m_writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+        m_startOpen = true;
+        m_keepsBlanks = attributes.hasAttribute(kXml, QStringLiteral("space"));
+        m_prefixes.append(m_reader.prefix().toUtf8());
+    }
+
+    void endElement(const Rules&) override {
+        if (m_skipDepth > 0) {
+            --m_skipDepth;
+            return;
+        }
+        if (m_unwrapped.takeLast())
+            return;
+        beforeEnd();
+        m_writer.writeEndElement();
+        m_startOpen = false;
+        m_prefixes.removeLast();
+        elementEnded();
+    }
+
+    void piece(int number, const QString& text) override {
+        if (m_skipDepth == 0)
+            writePiece(number, text);
+    }
+
+    void otherCharacters() override {
+        if (m_skipDepth > 0)
+            return;
+        if (m_reader.isCDATA())
+            m_writer.writeCDATA(m_reader.text().toString());
+        else
+            writeText(m_reader.text().toString());
+    }
+
+    void comment() override {
+        if (m_skipDepth > 0)
+            return;
+        m_writer.writeComment(m_reader.text().toString());
+        m_startOpen = false;
+    }
+
+    void processingInstruction() override {
+        if (m_skipDepth > 0)
+            return;
+        m_writer.writeProcessingInstruction(m_reader.processingInstructionTarget().toString(),
+                                            m_reader.processingInstructionData().toString());
+        m_startOpen = false;
+    }
+
+    void endDocument() override { m_writer.writeEndDocument(); }
+
+    int m_skipDepth = 0;     // within an element left out, how deep
+    QList<bool> m_unwrapped; // of the elements open outside those, whether its tags are left out
+};
+
+// Writes the part with each piece of text cut as the cuts say, notes where the values go,
+// and makes the fields named plain: their marks and instructions left out, their result kept.
+class Compiler : public Copier {
+  public:
+    Compiler(const QByteArray& xml, Dialect dialect, const FieldCuts& cuts, const QSet<int>& plainFields,
+             const QString& shownName)
+        : Copier(xml, dialect, shownName), m_dialect(dialect), m_cuts(cuts), m_plain(plainFields) {}
 
     CompiledPart result() {
         CompiledPart part;
@@ -227,38 +569,20 @@ class Compiler : public Walker {
     }
 
   private:
-    void startDocument() override {
-        const QString version = m_reader.documentVersion().isEmpty() ? QStringLiteral("1.0")
-                                                                     : m_reader.documentVersion().toString();
-        if (m_reader.isStandaloneDocument())
-            m_writer.writeStartDocument(version, true);
-        else
-            m_writer.writeStartDocument(version);
-    }
+    bool isPlain(int field) const { return field >= 0 && m_plain.contains(field); }
 
-    void startElement(const Rules&) override {
-        m_writer.writeStartElement(m_reader.qualifiedName().toString());
-        for (const QXmlStreamNamespaceDeclaration& declaration : m_reader.namespaceDeclarations()) {
-            const QString prefix = declaration.prefix().toString();
-            m_writer.writeAttribute(prefix.isEmpty() ? QStringLiteral("xmlns")
-                                                     : QStringLiteral("xmlns:") + prefix,
-                                    declaration.namespaceUri().toString());
-        }
-        const QXmlStreamAttributes attributes = m_reader.attributes();
-        for (const QXmlStreamAttribute& attribute : attributes)
-            m_writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-        m_startOpen = true;
-        m_keepsBlanks = attributes.hasAttribute(kXml, QStringLiteral("space"));
-        m_prefixes.append(m_reader.prefix().toUtf8());
+    bool leftOut(const Rules& rules) override {
+        if (isPlain(markedField()) && mark() != FieldMark::Whole)
+            return true; // a <w:fldChar> of a plain field
+        // What a run holds in a plain field's instructions: the instructions, nested fields.
+        if (!inRun() || rules.isRunProperties(m_reader))
+            return false;
+        return std::any_of(openFields().begin(), openFields().end(),
+                           [&](const OpenField& field) { return !field.inResult && isPlain(field.number); });
     }
+    bool unwrapped(const Rules&) override { return isPlain(markedField()) && mark() == FieldMark::Whole; }
 
-    void endElement(const Rules&) override {
-        m_writer.writeEndElement();
-        m_startOpen = false;
-        m_prefixes.removeLast();
-    }
-
-    void piece(int number, const QString& text) override {
+    void writePiece(int number, const QString& text) override {
         const QList<FieldCuts::Cut>* cuts = m_cuts.of(number);
         if (!cuts) {
             writeText(text);
@@ -275,39 +599,45 @@ class Compiler : public Walker {
             });
     }
 
-    void otherCharacters() override {
-        if (m_reader.isCDATA())
-            m_writer.writeCDATA(m_reader.text().toString());
-        else
-            writeText(m_reader.text().toString());
-    }
-
-    void comment() override {
-        m_writer.writeComment(m_reader.text().toString());
-        m_startOpen = false;
-    }
-
-    void processingInstruction() override {
-        m_writer.writeProcessingInstruction(m_reader.processingInstructionTarget().toString(),
-                                            m_reader.processingInstructionData().toString());
-        m_startOpen = false;
-    }
-
-    void endDocument() override { m_writer.writeEndDocument(); }
-
-    void writeText(const QString& text) {
-        m_writer.writeCharacters(text);
-        m_startOpen = false;
-    }
-
     Dialect m_dialect;
     const FieldCuts& m_cuts;
-    QByteArray m_out;
-    QXmlStreamWriter m_writer{&m_out};
-    bool m_startOpen = false;
-    bool m_keepsBlanks = false;
-    QList<QByteArray> m_prefixes; // of the elements open, the innermost last
+    const QSet<int>& m_plain;
     QList<std::pair<qsizetype, CompiledPart::Place>> m_places;
+};
+
+// Writes the part with the edits made.
+class Editor : public Copier {
+  public:
+    Editor(const QByteArray& xml, const Edits& edits, const QString& shownName)
+        : Copier(xml, Dialect::Data, shownName), m_edits(edits) {}
+    QByteArray result() const { return m_out; }
+
+  private:
+    bool leftOut(const Rules&) override {
+        m_path.append({m_reader.namespaceUri().toString(), m_reader.name().toString(),
+                       m_reader.prefix().toString(), m_reader.attributes()});
+        if (m_edits.drop && m_edits.drop(m_path)) {
+            m_path.removeLast();
+            return true;
+        }
+        return false;
+    }
+    void editAttributes(QXmlStreamAttributes& attributes) override {
+        if (m_edits.attributes)
+            m_edits.attributes(m_path, attributes);
+    }
+    void beforeStart() override {
+        if (m_edits.before)
+            m_edits.before(m_path, m_writer);
+    }
+    void beforeEnd() override {
+        if (m_edits.atEnd)
+            m_edits.atEnd(m_path, m_writer);
+    }
+    void elementEnded() override { m_path.removeLast(); }
+
+    const Edits& m_edits;
+    QList<Element> m_path;
 };
 
 bool isXmlCharacter(char32_t c) {
@@ -388,17 +718,23 @@ void appendOdfBlanks(const QByteArray& prefix, int count, bool afterText, QByteA
 
 } // namespace
 
-QList<FieldScanner::Match> scan(const QByteArray& xml, Dialect dialect, const QString& shownName) {
+ScannedText scan(const QByteArray& xml, Dialect dialect, const QString& shownName) {
     Scanner scanner(xml, dialect, shownName);
     scanner.run();
-    return scanner.matches();
+    return scanner.result();
 }
 
 CompiledPart compile(const QByteArray& xml, Dialect dialect, const FieldCuts& cuts,
-                     const QString& shownName) {
-    Compiler compiler(xml, dialect, cuts, shownName);
+                     const QSet<int>& plainFields, const QString& shownName) {
+    Compiler compiler(xml, dialect, cuts, plainFields, shownName);
     compiler.run();
     return compiler.result();
+}
+
+QByteArray edit(const QByteArray& xml, const Edits& edits, const QString& shownName) {
+    Editor editor(xml, edits, shownName);
+    editor.run();
+    return editor.result();
 }
 
 void appendValue(Dialect dialect, const QByteArray& prefix, QStringView value, QByteArray& out) {
@@ -418,7 +754,7 @@ void appendValue(Dialect dialect, const QByteArray& prefix, QStringView value, Q
             blanks = 0;
         }
         afterText = true;
-        if (c == U'\n' || c == U'\t') {
+        if ((c == U'\n' || c == U'\t') && dialect != Dialect::Data) {
             const bool lineBreak = c == U'\n';
             if (dialect == Dialect::Word)
                 appendWordBreak(prefix, lineBreak ? "br" : "tab", text.element());

@@ -113,6 +113,17 @@ QVector<Event> ofRecord(const Database& db, qint64 code) {
     return found;
 }
 
+QVector<Event> deadlineEvents(const Database& db, const QString& condition, const QVariantList& values) {
+    QVariantList bound;
+    for (const Action action :
+         {Action::DeadlineAdded, Action::DeadlineChanged, Action::DeadlineDone, Action::DeadlineDeleted})
+        bound << actionName(action);
+    return events(db,
+                  QStringLiteral("SELECT %1 FROM %2 h WHERE h.acao IN (?, ?, ?, ?) AND (%3) ORDER BY h.id")
+                      .arg(readColumns(QStringLiteral("h")), kTable, condition),
+                  bound + values);
+}
+
 QVector<Event> deletedRecords(const Database& db) {
     return events(
         db,

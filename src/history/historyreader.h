@@ -24,6 +24,9 @@ struct Event {
 // The events of one record, oldest first, an addition with the fields the record was
 // given.
 QVector<Event> ofRecord(const Database& db, qint64 code);
+// The events of deadlines (entered, changed, done, deleted) that `condition` picks, a
+// condition on the history's columns with `values` bound to it, oldest first.
+QVector<Event> deadlineEvents(const Database& db, const QString& condition, const QVariantList& values);
 // The last deletion of every record that is not in the base now, newest first.
 QVector<Event> deletedRecords(const Database& db);
 // The fields a record held when it was last deleted; none when the history holds no deletion

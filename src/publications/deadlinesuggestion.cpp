@@ -27,15 +27,17 @@ struct Rule {
     const char* basis;
 };
 
+// A sentence, not the class of a case that carries one out ("cumprimento de sentença").
 constexpr const char* kJudgment =
-    "sentenca|julgo (parcialmente )?(procedente|improcedente)|julgo extint|homologo";
+    "(?<!cumprimento\\sde\\s)sentenca|julgo (parcialmente )?(procedente|improcedente)|julgo extint|homologo";
 
 const std::array kRules = {
     Rule{Criminal, "embargos de declaracao|embargos declaratorios", "Embargos de Declaração", 2,
          "CPP art. 619"},
     Rule{Criminal, "resposta a acusacao|cite-se|citacao|citad[oa]", "Resposta à acusação", 10,
          "CPP art. 396"},
-    Rule{Criminal, "sentenca|julgo (parcialmente )?(procedente|improcedente)|condeno|absolvo",
+    Rule{Criminal,
+         "(?<!cumprimento\\sde\\s)sentenca|julgo (parcialmente )?(procedente|improcedente)|condeno|absolvo",
          "Apelação criminal", 5, "CPP art. 593"},
     Rule{kNotCriminal, "replica|sobre a contestacao|acerca da contestacao|impugnacao a contestacao",
          "Réplica", 15, "CPC arts. 350 e 351"},
@@ -44,8 +46,12 @@ const std::array kRules = {
          "CPC art. 1.010, § 1º"},
     Rule{kNotCriminal, "embargos de declaracao|embargos declaratorios", "Embargos de Declaração", 5,
          "CPC art. 1.023; CLT art. 897-A"},
-    Rule{kCivilCourts, "cite-se|citacao|citad[oa]s?|contestar|contestacao", "Contestação", 15,
-         "CPC art. 335"},
+    // "Citado" is summoned, except where a text cites a law ("dispositivos relevantes citados", the
+    // ementa's closing lines).
+    Rule{kCivilCourts,
+         "cite-se|citacao|(?<!relevantes\\s)(?<!relevante\\s)(?<!acima\\s)(?<!ja\\s)citad[oa]s?|contestar|"
+         "contestacao",
+         "Contestação", 15, "CPC art. 335"},
     Rule{kNotCriminal,
          "art\\. ?523|pagamento voluntario|efetuar o pagamento|pagar o debito|pagamento do debito|pague(m)? ",
          "Pagamento (art. 523 do CPC)", 15, "CPC art. 523"},
@@ -164,7 +170,8 @@ QTime timeAfter(const QString& folded, qsizetype from) {
 
 // The notice of a hearing to come: "audiência" near the words that set one, and a date from
 // the publication's day on after it.
-std::optional<DeadlineSuggestion> hearingIn(const Publication& publication, const QString& folded) {
+std::optional<DeadlineSuggestion> hearingIn(const Publication& publication, const QString& text,
+                                            const QString& folded) {
     static const QRegularExpression hearing(QStringLiteral("audiencia"));
     static const QRegularExpression setting(
         pattern("design|redesign|marcad|agendad|pauta|realizar-se-a|sera realizada|fica mantida|comparec"));
@@ -184,8 +191,7 @@ std::optional<DeadlineSuggestion> hearingIn(const Publication& publication, cons
         suggestion.description = QStringLiteral("Audiência");
         suggestion.hearingDate = found.date;
         suggestion.hearingTime = timeAfter(folded, found.end);
-        suggestion.evidence =
-            publication.text.mid(mention.capturedStart(), found.end - mention.capturedStart());
+        suggestion.evidence = text.mid(mention.capturedStart(), found.end - mention.capturedStart());
         return suggestion;
     }
     return std::nullopt;
@@ -209,8 +215,9 @@ QString DeadlineSuggestion::summary() const {
 namespace DeadlineSuggestions {
 
 DeadlineSuggestion suggest(const Publication& publication) {
-    const QString folded = PublicationText::fold(publication.text);
-    if (std::optional<DeadlineSuggestion> hearing = hearingIn(publication, folded))
+    const QString text = PublicationText::readable(publication.text);
+    const QString folded = PublicationText::fold(text);
+    if (std::optional<DeadlineSuggestion> hearing = hearingIn(publication, text, folded))
         return *hearing;
     const Branch branch = branchOf(publication);
     // Criminal deadlines run on calendar days (CPP art. 798).
@@ -238,7 +245,7 @@ DeadlineSuggestion suggest(const Publication& publication) {
         suggestion.counting = counting;
         suggestion.basis = QString::fromUtf8(rule.basis);
         suggestion.evidence =
-            inKind ? publication.kind : publication.text.mid(found.capturedStart(), found.capturedLength());
+            inKind ? publication.kind : text.mid(found.capturedStart(), found.capturedLength());
         return suggestion;
     }
     DeadlineSuggestion suggestion;
@@ -248,7 +255,7 @@ DeadlineSuggestion suggest(const Publication& publication) {
         suggestion.days = stated.days;
         suggestion.counting = stated.counting.value_or(counting);
         suggestion.basis = QStringLiteral("prazo fixado na publicação");
-        suggestion.evidence = publication.text.mid(stated.start, stated.length);
+        suggestion.evidence = text.mid(stated.start, stated.length);
         return suggestion;
     }
     // Where neither the law nor the judge sets one (CPC art. 218, § 3º).

@@ -9,10 +9,10 @@
 
 struct Publication;
 
-// What "Lançar prazo" proposes for a publication, read from its kind, class, court and text:
-// the deadline a lawyer would enter (the description and days the law gives for what the
-// publication asks), or, for the notice of a hearing, the hearing's date and time, which go
-// into the record instead. Only a suggestion: the user confirms or changes it.
+// What "Lançar prazo" proposes for a publication, read from its kind, class, court and text (as a
+// reader sees it): the deadline a lawyer would enter (the description and days the law gives for
+// what the publication asks), or, for the notice of a hearing, the hearing's date and time, which
+// go into the record instead. Only a suggestion: the user confirms or changes it.
 struct DeadlineSuggestion {
     enum class Kind { Deadline, Hearing };
     Kind kind = Kind::Deadline;

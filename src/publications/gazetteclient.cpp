@@ -27,24 +27,23 @@ QString dateText(const QDate& date) {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// The seconds a 429 asks to wait: a number of seconds or an HTTP date; -1 when it says
-// nothing usable.
-int retryAfter(QNetworkReply* reply) {
-    const QByteArray value = reply->rawHeader("Retry-After").trimmed();
-    if (value.isEmpty())
-        return -1;
-    bool number = false;
-    const qint64 seconds = value.toLongLong(&number);
-    if (number)
-        return seconds < 0 ? -1 : static_cast<int>(std::min<qint64>(seconds, 24 * 3600));
-    // Qt reads the zone of an HTTP date as a number only.
-    QString date = QString::fromLatin1(value);
-    if (date.endsWith(QLatin1String(" GMT")))
-        date.replace(date.size() - 3, 3, QStringLiteral("+0000"));
-    const QDateTime when = QDateTime::fromString(date, Qt::RFC2822Date);
-    if (!when.isValid())
-        return -1;
-    return static_cast<int>(std::clamp<qint64>(QDateTime::currentDateTimeUtc().secsTo(when), 0, 24 * 3600));
+// A page that ends a lawyer's pages: an empty one, or one short of a whole page once the count
+// is reached. A whole page asks for the next even then: the count the gazette gives may be short.
+bool lastPage(qsizetype items, qint64 received, qint64 count) {
+    return items == 0 || (received >= count && items < GazetteParser::kPageSize);
+}
+
+bool cannotReach(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isTransportError(QNetworkReply::NetworkError error) {
@@ -69,7 +68,9 @@ QUrl GazetteClient::addressIn(const QString& settingsFolder) {
     return address;
 }
 
-GazetteClient::GazetteClient(QObject* parent) : QObject(parent), m_address(officialAddress()) {
+GazetteClient::GazetteClient(QObject* parent)
+    : QObject(parent), m_address(officialAddress()),
+      m_retry({kMaxWaits, 2, kMaxWaitSeconds, kDefaultWaitSeconds}) {
     m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_waitTimer.setSingleShot(true);
     connect(&m_waitTimer, &QTimer::timeout, this, &GazetteClient::request);
@@ -108,6 +109,8 @@ bool GazetteClient::fetch(const GazetteQuery& query) {
             m_query.lawyers.append(lawyer);
     m_requests = 0;
     m_lawyer = 0;
+    m_completed.clear();
+    m_failed.clear();
     m_collector = std::make_unique<PublicationCollector>(m_query.lawyers);
     // Always after fetch() returns, as every other end.
     QTimer::singleShot(0, this, [this, problem = problemWith(query), generation = ++m_generation] {
@@ -141,11 +144,11 @@ void GazetteClient::startLawyer() {
     }
     m_page = 1;
     m_count = 0;
-    m_waits = 0;
     m_idlePages = 0;
     m_lawyerIds.clear();
+    m_retry.reset();
     const OabRegistration& oab = m_query.lawyers.at(m_lawyer).oab;
-    emit progress({m_lawyer, int(m_query.lawyers.size()), oab, 0, 0, 0, m_collector->size()});
+    emit progress({m_lawyer, int(m_query.lawyers.size()), oab, 0, 0, 0, m_collector->counts().office});
     request();
 }
 
@@ -213,103 +216,167 @@ void GazetteClient::replyFinished() {
     }
     readFrom(reply);
     if (m_tooLarge) {
-        fail(QStringLiteral("A resposta do DJEN é grande demais para ser lida.\n%1: mais de %2 MB.")
-                 .arg(where())
-                 .arg(GazetteParser::kApiPage.maxBytes / (1024 * 1024)));
+        lawyerFailed(QStringLiteral("A resposta do DJEN é grande demais para ser lida.\n%1: mais de %2 MB.")
+                         .arg(where())
+                         .arg(GazetteParser::kApiPage.maxBytes / (1024 * 1024)));
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!isTransportError(reply->error()) && status == 429) {
-        waitAndRetry(retryAfter(reply));
+    const RetryPolicy::Failure failure = RetryPolicy::classify(reply->error(), status);
+    if (failure != RetryPolicy::Failure::None) {
+        retryOrGiveUp(reply, failure);
         return;
     }
-    const QString failure = failureOf(reply);
-    if (!failure.isEmpty()) {
-        fail(failure);
-        return;
-    }
-    m_waits = 0;
+    m_retry.after(failure);
     try {
         pageArrived(m_body);
     } catch (const AppError& error) {
-        fail(error.message());
+        lawyerFailed(error.message());
     }
+}
+
+void GazetteClient::retryOrGiveUp(QNetworkReply* reply, RetryPolicy::Failure failure) {
+    using Verdict = RetryPolicy::Verdict;
+    const int asked =
+        failure == RetryPolicy::Failure::TooManyRequests
+            ? RetryPolicy::retryAfterSeconds(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc())
+            : -1;
+    const RetryPolicy::Decision decision = m_retry.after(failure, asked);
+    switch (decision.verdict) {
+    case Verdict::Done:
+    case Verdict::Final:
+        finalFailure(reply);
+        return;
+    case Verdict::WaitTooLong:
+        lawyerFailed(
+            QStringLiteral("O DJEN pede que se espere %1 minutos antes da próxima busca; tente de novo "
+                           "mais tarde.\n%2: HTTP 429, Retry-After %3")
+                .arg((decision.seconds + 59) / 60)
+                .arg(where())
+                .arg(decision.seconds));
+        return;
+    case Verdict::TooManyTimes:
+        lawyerFailed(giveUpText(reply, failure, decision.attempts));
+        return;
+    case Verdict::Retry:
+        break;
+    }
+    const int seconds = decision.seconds;
+    QString why;
+    switch (failure) {
+    case RetryPolicy::Failure::TooManyRequests:
+        why =
+            QStringLiteral("O DJEN pediu uma pausa de %1 s entre as consultas; a busca continua em seguida.")
+                .arg(seconds);
+        break;
+    case RetryPolicy::Failure::ServerBusy:
+        why = QStringLiteral("O DJEN respondeu com falha (%1); nova tentativa em %2 s.")
+                  .arg(httpText(reply))
+                  .arg(seconds);
+        break;
+    case RetryPolicy::Failure::TimedOut:
+        why = QStringLiteral("O DJEN não respondeu a tempo; nova tentativa em %1 s.").arg(seconds);
+        break;
+    default:
+        why = QStringLiteral("A conexão com o DJEN caiu; nova tentativa em %1 s.").arg(seconds);
+        break;
+    }
+    emit waiting(seconds, why);
+    m_waitTimer.start(std::max(0, m_wait(seconds)));
 }
 
 QString GazetteClient::where() const {
     return QStringLiteral("OAB %1, página %2").arg(m_query.lawyers.at(m_lawyer).oab.text()).arg(m_page);
 }
 
-QString GazetteClient::failureOf(QNetworkReply* reply) const {
+QString GazetteClient::httpText(QNetworkReply* reply) const {
+    return QStringLiteral("HTTP %1 %2")
+        .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+        .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+        .trimmed();
+}
+
+// A failure that passes, still there after the last retry.
+QString GazetteClient::giveUpText(QNetworkReply* reply, RetryPolicy::Failure failure, int attempts) const {
+    const QString times = QStringLiteral("%1 vezes seguidas").arg(attempts);
+    const QString detail = where() + QStringLiteral(": ");
+    switch (failure) {
+    case RetryPolicy::Failure::TooManyRequests:
+        return QStringLiteral(
+                   "O DJEN recusou a busca por excesso de consultas; tente de novo mais tarde.\n%1")
+            .arg(detail + QStringLiteral("HTTP 429 ") + times);
+    case RetryPolicy::Failure::ServerBusy:
+        return QStringLiteral("O DJEN está com falhas e não atendeu à busca; tente de novo mais tarde.\n%1")
+            .arg(detail + httpText(reply) + QStringLiteral(", ") + times);
+    case RetryPolicy::Failure::TimedOut:
+        return QStringLiteral("O DJEN não respondeu a tempo; tente de novo mais tarde.\n%1")
+            .arg(detail + QStringLiteral("nada recebido em %1 s, ").arg(m_timeout / 1000.0) + times);
+    default:
+        return QStringLiteral("A conexão com o DJEN caiu antes do fim da resposta; tente de novo.\n%1")
+            .arg(detail + reply->errorString() + QStringLiteral(", ") + times);
+    }
+}
+
+// A failure no wait mends: of the whole fetch when it is this computer or the address the
+// gazette refuses, of this lawyer's pages otherwise.
+void GazetteClient::finalFailure(QNetworkReply* reply) {
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString detail = where() + QStringLiteral(": ");
     if (isTransportError(error)) {
-        switch (error) {
-        case QNetworkReply::ConnectionRefusedError:
-        case QNetworkReply::HostNotFoundError:
-        case QNetworkReply::NetworkSessionFailedError:
-        case QNetworkReply::TemporaryNetworkFailureError:
-        case QNetworkReply::UnknownNetworkError:
-            return QStringLiteral(
-                       "O DJEN não pôde ser alcançado em %1; verifique a conexão com a internet.\n%2")
-                .arg(m_address.toDisplayString(), detail + reply->errorString());
-        case QNetworkReply::OperationCanceledError:
-        case QNetworkReply::TimeoutError:
-            return QStringLiteral("O DJEN não respondeu a tempo; tente de novo mais tarde.\n%1")
-                .arg(detail + QStringLiteral("nada recebido em %1 s").arg(m_timeout / 1000.0));
-        case QNetworkReply::SslHandshakeFailedError:
-            return QStringLiteral(
-                       "A conexão segura com o DJEN falhou: o certificado do servidor não foi aceito.\n%1")
-                .arg(detail + reply->errorString());
-        case QNetworkReply::RemoteHostClosedError:
-            return QStringLiteral("A conexão com o DJEN caiu antes do fim da resposta; tente de novo.\n%1")
-                .arg(detail + reply->errorString());
-        default:
-            return QStringLiteral("A conexão com o DJEN falhou; tente de novo.\n%1")
-                .arg(detail + reply->errorString());
-        }
+        if (cannotReach(error))
+            fail(
+                QStringLiteral("O DJEN não pôde ser alcançado em %1; verifique a conexão com a internet.\n%2")
+                    .arg(m_address.toDisplayString(), detail + reply->errorString()));
+        else if (error == QNetworkReply::SslHandshakeFailedError)
+            fail(QStringLiteral(
+                     "A conexão segura com o DJEN falhou: o certificado do servidor não foi aceito.\n%1")
+                     .arg(detail + reply->errorString()));
+        else
+            fail(QStringLiteral("A conexão com o DJEN falhou; tente de novo.\n%1")
+                     .arg(detail + reply->errorString()));
+        return;
     }
-    const QString http = QStringLiteral("HTTP %1 %2")
-                             .arg(status)
-                             .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-    if (status >= 200 && status < 300 && error == QNetworkReply::NoError)
-        return {};
-    if (status == 422) {
+    switch (status) {
+    case 401:
+        fail(QStringLiteral(
+                 "O DJEN pediu uma identificação que a consulta pública não usa; confira o endereço "
+                 "do DJEN em %1.\n%2")
+                 .arg(SettingsFiles::kDjen, detail + httpText(reply)));
+        return;
+    case 403:
+        fail(QStringLiteral(
+                 "O DJEN recusou o acesso deste computador (o serviço aceita só conexões do Brasil; "
+                 "confira o provedor ou o firewall)\n%1")
+                 .arg(detail + httpText(reply)));
+        return;
+    case 404:
+        fail(QStringLiteral("O endereço do DJEN não atende à consulta de comunicações; confira o endereço em "
+                            "%1.\n%2")
+                 .arg(SettingsFiles::kDjen, detail + httpText(reply)));
+        return;
+    case 422: {
         const QString message = GazetteParser::messageOf(m_body);
-        return QStringLiteral("O DJEN recusou os dados da busca (número da OAB, estado ou período).\n%1")
-            .arg(detail + http + (message.isEmpty() ? QString() : QStringLiteral(": ") + message));
+        lawyerFailed(
+            QStringLiteral("O DJEN recusou os dados da busca (número da OAB, estado ou período).\n%1")
+                .arg(detail + httpText(reply) +
+                     (message.isEmpty() ? QString() : QStringLiteral(": ") + message)));
+        return;
+    }
+    case 0:
+        lawyerFailed(QStringLiteral("A conexão com o DJEN falhou; tente de novo.\n%1")
+                         .arg(detail + reply->errorString()));
+        return;
+    default:
+        break;
     }
     if (status >= 500)
-        return QStringLiteral("O DJEN está com falhas e não atendeu à busca; tente de novo mais tarde.\n%1")
-            .arg(detail + http);
-    if (status == 0)
-        return QStringLiteral("A conexão com o DJEN falhou; tente de novo.\n%1")
-            .arg(detail + reply->errorString());
-    return QStringLiteral("O DJEN respondeu à busca com um erro inesperado.\n%1").arg(detail + http);
-}
-
-void GazetteClient::waitAndRetry(int seconds) {
-    if (seconds < 0)
-        seconds = kDefaultWaitSeconds;
-    if (seconds > kMaxWaitSeconds) {
-        fail(QStringLiteral(
-                 "O DJEN pede que se espere %1 minutos antes da próxima busca; tente de novo mais tarde.\n"
-                 "%2: HTTP 429, Retry-After %3")
-                 .arg((seconds + 59) / 60)
-                 .arg(where())
-                 .arg(seconds));
-        return;
-    }
-    if (++m_waits > kMaxWaits) {
-        fail(QStringLiteral("O DJEN recusou a busca por excesso de consultas; tente de novo mais tarde.\n"
-                            "%1: HTTP 429 %2 vezes seguidas")
-                 .arg(where())
-                 .arg(m_waits));
-        return;
-    }
-    emit waiting(seconds);
-    m_waitTimer.start(std::max(0, m_wait(seconds)));
+        lawyerFailed(
+            QStringLiteral("O DJEN está com falhas e não atendeu à busca; tente de novo mais tarde.\n%1")
+                .arg(detail + httpText(reply)));
+    else
+        lawyerFailed(QStringLiteral("O DJEN respondeu à busca com um erro inesperado.\n%1")
+                         .arg(detail + httpText(reply)));
 }
 
 void GazetteClient::pageArrived(const QByteArray& body) {
@@ -345,14 +412,15 @@ void GazetteClient::pageArrived(const QByteArray& body) {
     m_idlePages = m_lawyerIds.size() > before ? 0 : m_idlePages + 1;
     const OabRegistration& oab = m_query.lawyers.at(m_lawyer).oab;
     emit progress({m_lawyer, int(m_query.lawyers.size()), oab, m_page, m_lawyerIds.size(), m_count,
-                   m_collector->size()});
+                   m_collector->counts().office});
 
-    if (answer.items.isEmpty() || m_lawyerIds.size() >= m_count) {
+    if (lastPage(answer.items.size(), m_lawyerIds.size(), m_count)) {
+        m_completed.append(oab);
         ++m_lawyer;
         startLawyer();
         return;
     }
-    if (m_idlePages >= kMaxIdlePages || m_page >= maxPages(m_count))
+    if (m_idlePages >= kMaxIdlePages || m_page >= maxPages(std::max<qint64>(m_count, m_lawyerIds.size())))
         throw AppError(
             QStringLiteral("O DJEN não terminou de enviar as comunicações que anunciou; tente de novo "
                            "mais tarde.\n%1: %2 de %3 comunicações recebidas.")
@@ -361,6 +429,12 @@ void GazetteClient::pageArrived(const QByteArray& body) {
                 .arg(m_count));
     ++m_page;
     request();
+}
+
+void GazetteClient::lawyerFailed(const QString& failure) {
+    m_failed.append({m_query.lawyers.at(m_lawyer), failure});
+    ++m_lawyer;
+    startLawyer();
 }
 
 void GazetteClient::fail(const QString& failure) {
@@ -375,12 +449,14 @@ void GazetteClient::finish(GazetteFetch::Outcome outcome, const QString& failure
     fetch.from = m_query.from;
     fetch.to = m_query.to;
     fetch.requests = m_requests;
-    if (m_collector) {
-        fetch.strangers = m_collector->strangers();
-        fetch.repeated = m_collector->repeated();
-        if (outcome == GazetteFetch::Outcome::Completed)
-            fetch.publications = m_collector->take();
+    if (m_collector && outcome != GazetteFetch::Outcome::Cancelled) {
+        fetch.received = m_collector->counts();
+        fetch.publications = m_collector->take();
+        fetch.completedLawyers = std::exchange(m_completed, {});
+        fetch.failedLawyers = std::exchange(m_failed, {});
     }
+    m_completed.clear();
+    m_failed.clear();
     m_collector.reset();
     m_lawyerIds.clear();
     m_running = false;

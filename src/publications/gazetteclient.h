@@ -2,6 +2,7 @@
 
 #include "gazetteparser.h"
 #include "publication.h"
+#include "retrypolicy.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -38,7 +39,17 @@ struct GazetteProgress {
     qsizetype kept = 0;  // the office's communications so far, all lawyers, each once
 };
 
-// A fetch's end: the whole list, or nothing and why.
+// A lawyer of the fetch whose pages did not all come: their period is asked again next time.
+struct LawyerFailure {
+    OfficeLawyer lawyer;
+    QString failure; // one sentence in Portuguese, then on a second line the detail
+};
+
+// A fetch's end. Completed: every lawyer was asked, though some may have failed
+// (`failedLawyers`). Failed: it ended before, for a reason no lawyer's page could mend (the
+// gazette refuses this computer or cannot be reached, the query cannot be asked), said in
+// `failure`. Unless cancelled, what came is given: the lawyers whose every page came are done
+// for the period.
 struct GazetteFetch {
     enum class Outcome { Completed, Failed, Cancelled };
     Outcome outcome = Outcome::Failed;
@@ -46,12 +57,13 @@ struct GazetteFetch {
     QString failure;
     QDate from;
     QDate to;
-    // When completed: the office's communications of the period, each once, in the order
-    // they came; empty otherwise.
+    // Every communication received, each once, in the order they came: the office's and those
+    // set aside (see PublicationCollector); empty when cancelled.
     QList<Publication> publications;
-    int strangers = 0; // communications left out because they name no lawyer of the office
-    int repeated = 0;  // communications that came more than once
-    int requests = 0;  // requests made, the ones answered "wait" (429) included
+    ReceivedCounts received;
+    QList<OabRegistration> completedLawyers;
+    QList<LawyerFailure> failedLawyers;
+    int requests = 0; // requests made, those asked again included
 
     bool completed() const { return outcome == Outcome::Completed; }
 };
@@ -60,9 +72,12 @@ Q_DECLARE_METATYPE(GazetteProgress)
 Q_DECLARE_METATYPE(GazetteFetch)
 
 // The client of the gazette's public Comunica API (GET /api/v1/comunicacao): one request at a
-// time, lawyer after lawyer, page after page until the count the gazette announces is
-// reached or a page comes empty. It waits as a 429 asks (Retry-After, a minute when it says
-// nothing), verifies TLS, gives up a request that takes too long, and can be cancelled.
+// time, lawyer after lawyer, page after page until a page comes empty, or short once the count
+// the gazette announces is reached (the count may be short of the truth). A request that fails
+// in a way that passes (429, 5xx, a timeout, a cut connection) is asked again as RetryPolicy
+// says; a page that still fails ends that lawyer's fetch, and the fetch goes on with the next.
+// A refusal of this computer (401, 403), a wrong address (404) or a gazette out of reach ends
+// the fetch. It verifies TLS, gives up a request that takes too long, and can be cancelled.
 // Everything runs in the background on the caller's event loop: progress() after each page,
 // waiting() before a wait, and finished() once for every fetch started.
 class GazetteClient : public QObject {
@@ -81,8 +96,8 @@ class GazetteClient : public QObject {
     QUrl address() const { return m_address; }
     // Milliseconds a request may go without receiving anything.
     void setTimeout(int milliseconds) { m_timeout = milliseconds; }
-    // How many milliseconds are actually waited when the gazette asks for `seconds`; tests make
-    // the wait short.
+    // How many milliseconds are actually waited when a wait of `seconds` is due; tests make the
+    // wait short.
     using Wait = std::function<int(int seconds)>;
     void setWait(Wait wait) { m_wait = std::move(wait); }
 
@@ -92,15 +107,16 @@ class GazetteClient : public QObject {
     void cancel();
     bool busy() const { return m_running; }
 
-    // The most requests a single 429 chain may take before the fetch gives up, and the longest
-    // wait honoured, in seconds.
+    // The most times a request is asked again in a row, and the longest wait honoured, in
+    // seconds.
     static constexpr int kMaxWaits = 5;
     static constexpr int kMaxWaitSeconds = 300;
     static constexpr int kDefaultWaitSeconds = 60;
 
   signals:
     void progress(const GazetteProgress& progress);
-    void waiting(int seconds);
+    // A wait of `seconds` before asking again, and why, in a sentence.
+    void waiting(int seconds, const QString& why);
     void finished(const GazetteFetch& fetch);
 
   private:
@@ -109,10 +125,13 @@ class GazetteClient : public QObject {
     void request();
     void readFrom(QNetworkReply* reply);
     void replyFinished();
+    void retryOrGiveUp(QNetworkReply* reply, RetryPolicy::Failure failure);
     void pageArrived(const QByteArray& body);
-    void waitAndRetry(int seconds);
     QString where() const;
-    QString failureOf(QNetworkReply* reply) const;
+    QString httpText(QNetworkReply* reply) const;
+    QString giveUpText(QNetworkReply* reply, RetryPolicy::Failure failure, int attempts) const;
+    void finalFailure(QNetworkReply* reply);
+    void lawyerFailed(const QString& failure);
     void fail(const QString& failure);
     void finish(GazetteFetch::Outcome outcome, const QString& failure = {});
 
@@ -126,10 +145,12 @@ class GazetteClient : public QObject {
     int m_generation = 0; // which fetch a queued start belongs to
     GazetteQuery m_query;
     std::unique_ptr<PublicationCollector> m_collector;
+    QList<OabRegistration> m_completed;
+    QList<LawyerFailure> m_failed;
+    RetryPolicy m_retry;
     int m_requests = 0;
     int m_lawyer = 0;
     int m_page = 0;
-    int m_waits = 0;
     int m_idlePages = 0;
     qint64 m_count = 0;
     QSet<qint64> m_lawyerIds;

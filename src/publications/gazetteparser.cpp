@@ -1,6 +1,7 @@
 #include "gazetteparser.h"
 
 #include "common/apperror.h"
+#include "publicationtext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QJsonValue>
 #include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace GazetteParser {
@@ -232,7 +234,7 @@ Publication publicationOf(const QJsonObject& item, qsizetype index) {
     const QString status = reader.line(QStringLiteral("status"), kMaxShort);
     publication.cancelled = !active || statusSaysCancelled(status) || !publication.cancelReason.isEmpty();
     if (publication.cancelled && publication.cancelReason.isEmpty())
-        publication.cancelReason = publication.text.trimmed();
+        publication.cancelReason = PublicationText::readable(publication.text).trimmed();
 
     for (const QJsonValue& entry : reader.objects(QStringLiteral("destinatarios"))) {
         const QJsonObject recipient = entry.toObject();
@@ -367,26 +369,11 @@ QString cleanLine(const QString& text) {
 
 PublicationCollector::PublicationCollector(QList<OfficeLawyer> office) : m_office(std::move(office)) {}
 
-QList<OabRegistration> PublicationCollector::officeLawyersIn(const Publication& publication) const {
-    QList<OabRegistration> found;
-    for (const PublicationLawyer& lawyer : publication.lawyers) {
-        if (!lawyer.oab.isValid() || found.contains(lawyer.oab))
-            continue;
-        for (const OfficeLawyer& own : m_office)
-            if (own.oab == lawyer.oab) {
-                found.append(lawyer.oab);
-                break;
-            }
-    }
-    return found;
-}
-
 PublicationCollector::Outcome PublicationCollector::add(Publication publication) {
-    publication.officeLawyers = officeLawyersIn(publication);
-    if (publication.officeLawyers.isEmpty()) {
-        ++m_strangers;
-        return Outcome::Stranger;
-    }
+    publication.officeLawyers = officeRegistrationsIn(publication.lawyers, m_office);
+    publication.setAside = SetAside::No;
+    if (publication.officeLawyers.isEmpty())
+        publication.setAside = setAsideOf(publication.lawyers);
     qsizetype kept = m_byId.value(publication.id, -1);
     if (kept < 0 && !publication.hash.isEmpty())
         kept = m_byHash.value(publication.hash, -1);
@@ -399,19 +386,31 @@ PublicationCollector::Outcome PublicationCollector::add(Publication publication)
                 m_byHash.insert(publication.hash, kept);
             first = std::move(publication);
         }
-        ++m_repeated;
+        ++m_counts.repeated;
         return Outcome::Repeated;
     }
     if (m_kept.size() >= kMaxPublications || m_textCharacters + publication.text.size() > kMaxTextCharacters)
         throw AppError(QStringLiteral("o período escolhido tem mais comunicações do que uma busca guarda "
                                       "(%1 já lidas); escolha um período menor.")
                            .arg(m_kept.size()));
+    const SetAside setAside = publication.setAside;
     m_textCharacters += publication.text.size();
     m_byId.insert(publication.id, m_kept.size());
     if (!publication.hash.isEmpty())
         m_byHash.insert(publication.hash, m_kept.size());
     m_kept.append(std::move(publication));
-    return Outcome::Kept;
+    switch (setAside) {
+    case SetAside::No:
+        ++m_counts.office;
+        return Outcome::Kept;
+    case SetAside::NamesNoLawyer:
+        ++m_counts.namesNoLawyer;
+        break;
+    case SetAside::OtherLawyers:
+        ++m_counts.otherLawyers;
+        break;
+    }
+    return Outcome::SetAside;
 }
 
 QList<Publication> PublicationCollector::take() {
@@ -467,7 +466,8 @@ Result parse(const QByteArray& bytes, const QString& fileName, const QList<Offic
         PublicationCollector collector(office);
         for (Publication& publication : answer.items)
             collector.add(std::move(publication));
-        return {collector.take(), collector.strangers(), collector.repeated()};
+        const ReceivedCounts counts = collector.counts();
+        return {collector.take(), counts};
     } catch (const AppError& error) {
         throw AppError(QStringLiteral("O arquivo \"%1\" não é uma lista de comunicações do DJEN que o "
                                       "Velmora possa ler.\n%2")

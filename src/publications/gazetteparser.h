@@ -50,21 +50,32 @@ QString cleanLine(const QString& text);
 
 } // namespace GazetteParser
 
-// The communications of one fetch or one file, gathered as they are read: only those that
-// name one of the office's lawyers (the same number in another state is another lawyer),
-// each once, by its id and by its hash across ids. A repeat that says the communication
-// was cancelled makes the one kept cancelled. Refuses (AppError) more than a fetch may hold.
+// What a fetch or a file brought, each communication counted once: the office's, those set
+// aside by why, and how many came again.
+struct ReceivedCounts {
+    int office = 0;
+    int namesNoLawyer = 0; // set aside: no lawyer named
+    int otherLawyers = 0;  // set aside: only lawyers not the office's
+    int repeated = 0;      // came more than once (another lawyer's page, a republication)
+    int setAside() const { return namesNoLawyer + otherLawyers; }
+    int total() const { return office + setAside(); }
+};
+
+// The communications of one fetch or one file, gathered as they are read, each once, by its id
+// and by its hash across ids: the office's (those naming one of its lawyers, see
+// officeRegistrationsIn) and, set aside with the reason, the others the gazette sent; nothing
+// is dropped. A repeat that says the communication was cancelled makes the one kept cancelled.
+// Refuses (AppError) more than a fetch may hold.
 class PublicationCollector {
   public:
     explicit PublicationCollector(QList<OfficeLawyer> office);
 
     // What became of a communication given.
-    enum class Outcome { Kept, Repeated, Stranger };
+    enum class Outcome { Kept, SetAside, Repeated };
     Outcome add(Publication publication);
 
     qsizetype size() const { return m_kept.size(); }
-    int strangers() const { return m_strangers; }
-    int repeated() const { return m_repeated; }
+    const ReceivedCounts& counts() const { return m_counts; }
     bool holds(qint64 id) const { return m_byId.contains(id); }
     // In the order they came.
     const QList<Publication>& publications() const { return m_kept; }
@@ -75,26 +86,22 @@ class PublicationCollector {
     static constexpr qint64 kMaxTextCharacters = 100 * 1000 * 1000;
 
   private:
-    QList<OabRegistration> officeLawyersIn(const Publication& publication) const;
-
     QList<OfficeLawyer> m_office;
     QList<Publication> m_kept;
     QHash<qint64, qsizetype> m_byId;
     QHash<QString, qsizetype> m_byHash;
     qint64 m_textCharacters = 0;
-    int m_strangers = 0;
-    int m_repeated = 0;
+    ReceivedCounts m_counts;
 };
 
 // "Importar arquivo": an answer of the API saved by a browser (the JSON as it came, or a
-// page showing it in a <pre>), for a station without internet; the same checks, the office's
-// communications each once.
+// page showing it in a <pre>), for a station without internet; the same checks, each
+// communication once, the office's and those set aside.
 namespace GazetteImport {
 
 struct Result {
     QList<Publication> publications;
-    int strangers = 0; // communications of lawyers not the office's, left out
-    int repeated = 0;
+    ReceivedCounts counts;
 };
 
 // Throws AppError: a sentence naming the file, and the detail on a second line.

@@ -15,7 +15,7 @@
 namespace PublicationStore {
 
 QStringList States::all() {
-    return {kNew, kRead, kDeadline, kDiscarded, kCancelled};
+    return {kNew, kRead, kDeadline, kDiscarded, kCancelled, kOtherLawyer};
 }
 
 namespace {
@@ -110,33 +110,55 @@ Stored storeEach(const Database& db, const QList<Publication>& publications, con
                 "?) ON CONFLICT DO NOTHING")
                 .arg(table()));
     // A communication the court cancelled after the office stored it.
-    NativeQuery::Statement cancel(db,
-                                  QStringLiteral("UPDATE %1 SET situacao = ?, motivo_cancelamento = ? WHERE "
-                                                 "id = ? AND situacao <> ? RETURNING coalesce(prazo, 0)")
-                                      .arg(table()));
+    NativeQuery::Statement cancel(
+        db, QStringLiteral("UPDATE %1 SET situacao = ?, motivo_cancelamento = ? WHERE "
+                           "id = ? AND situacao NOT IN (?, ?) RETURNING coalesce(prazo, 0)")
+                .arg(table()));
+    // One set aside before that names one of the office's lawyers now (the office registered
+    // the lawyer meanwhile).
+    NativeQuery::Statement claim(
+        db, QStringLiteral("UPDATE %1 SET situacao = ?, oabs_escritorio = ? WHERE id = ? AND situacao = ?")
+                .arg(table()));
     const QString storedAt = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
     Stored stored;
     for (const Publication& publication : publications) {
+        const bool office = publication.setAside == SetAside::No;
+        const QString state = !office                 ? States::kOtherLawyer
+                              : publication.cancelled ? States::kCancelled
+                                                      : States::kNew;
         insert.bindAll({publication.id, textOrNull(publication.hash),
                         textOrNull(publication.availableOn.toString(Qt::ISODate)), publication.court,
                         publication.organ, publication.kind, publication.className, publication.caseDigits,
                         publication.caseNumber, publication.text, publication.link,
                         recipientLines(publication.recipients), lawyerLines(publication.lawyers),
-                        oabList(publication.officeLawyers), storedAt,
-                        publication.cancelled ? States::kCancelled : States::kNew,
+                        oabList(publication.officeLawyers), storedAt, state,
                         textOrNull(publication.cancelReason)});
         insert.step();
         const bool added = insert.changes() > 0;
         insert.reset();
         if (added) {
-            ++stored.added;
+            if (state == States::kNew)
+                ++stored.added;
+            else if (state == States::kCancelled)
+                ++stored.addedCancelled;
+            else if (publication.setAside == SetAside::NamesNoLawyer)
+                ++stored.setAsideNoLawyer;
+            else
+                ++stored.setAsideOthers;
             continue;
         }
         ++stored.repeated;
-        if (!publication.cancelled)
+        if (office) {
+            claim.bindAll(
+                {States::kNew, oabList(publication.officeLawyers), publication.id, States::kOtherLawyer});
+            claim.step();
+            stored.claimed += claim.changes();
+            claim.reset();
+        }
+        if (!publication.cancelled || !office)
             continue;
-        cancel.bindAll(
-            {States::kCancelled, textOrNull(publication.cancelReason), publication.id, States::kCancelled});
+        cancel.bindAll({States::kCancelled, textOrNull(publication.cancelReason), publication.id,
+                        States::kCancelled, States::kOtherLawyer});
         if (cancel.step()) {
             ++stored.cancelled;
             if (cancel.integer(0) > 0)
@@ -177,6 +199,8 @@ Detail detailOf(const NativeQuery::Statement& row) {
     detail.state = row.text(15);
     publication.cancelReason = row.text(16);
     publication.cancelled = detail.state == States::kCancelled;
+    if (detail.state == States::kOtherLawyer)
+        publication.setAside = setAsideOf(publication.lawyers);
     detail.linkedRecord = row.integer(17);
     detail.deadline = row.integer(18);
     return detail;
@@ -219,10 +243,11 @@ QList<int> everyColumn() {
 } // namespace
 
 Stored storeFetch(const Database& db, const QList<Publication>& publications,
-                  const QList<OabRegistration>& lawyers, QDate from, QDate to, const QDateTime& now) {
+                  const QList<OabRegistration>& completedLawyers, QDate from, QDate to,
+                  const QDateTime& now) {
     return inTransaction(db, [&] {
         const Stored stored = storeEach(db, publications, now);
-        OfficeLawyers::fetched(db, lawyers, from, to, now.date());
+        OfficeLawyers::fetched(db, completedLawyers, from, to, now.date());
         return stored;
     });
 }
@@ -320,6 +345,13 @@ void link(const Database& db, qint64 id, qint64 recordCode) {
     NativeQuery::Statement update(db, QStringLiteral("UPDATE %1 SET registro = ? WHERE id = ?").arg(table()));
     update.bindAll({recordCode > 0 ? QVariant(recordCode) : QVariant(), id});
     update.step();
+}
+
+QString recordCaseNumber(const Database& db, qint64 recordCode) {
+    NativeQuery::Statement row(db, QStringLiteral("SELECT coalesce(%1, '') FROM clientes WHERE %2 = ?")
+                                       .arg(column("AGE_PROC"), Columns::quoted(Columns::kCodigo)));
+    row.bindInteger(1, recordCode);
+    return row.step() ? row.text(0) : QString();
 }
 
 void deadlineLaunched(const Database& db, qint64 id, qint64 deadlineId) {

@@ -25,23 +25,34 @@ inline const QString kRead = QStringLiteral("Lida");
 inline const QString kDeadline = QStringLiteral("Prazo lançado");
 inline const QString kDiscarded = QStringLiteral("Descartada");
 inline const QString kCancelled = QStringLiteral("Cancelada");
+// Sent by the gazette for one of the office's lawyers, naming none of them: kept, set aside.
+inline const QString kOtherLawyer = QStringLiteral("Outro advogado");
 QStringList all();
 } // namespace States
 
+// What storing did, one count for each state the communications the base did not hold got,
+// so that the lists show what is said.
 struct Stored {
-    int added = 0;     // communications the base did not hold
-    int repeated = 0;  // held already (by id or by hash)
-    int cancelled = 0; // held already, and now cancelled by the court
+    int added = 0;            // new, "Nova"
+    int addedCancelled = 0;   // new, cancelled by the court already: "Cancelada"
+    int setAsideNoLawyer = 0; // new, naming no lawyer: "Outro advogado"
+    int setAsideOthers = 0;   // new, naming only lawyers not the office's: "Outro advogado"
+    int repeated = 0;         // held already (by id or by hash)
+    int cancelled = 0;        // held already, and now cancelled by the court
+    int claimed = 0;          // held as another lawyer's, now naming one of the office's: "Nova"
     // Of those cancelled, the ones a deadline had been launched from: the office must look at
     // that deadline again.
     QList<qint64> cancelledWithDeadline;
+
+    int setAside() const { return setAsideNoLawyer + setAsideOthers; }
+    int received() const { return added + addedCancelled + setAside() + repeated; }
 };
 
-// Stores the communications of a completed fetch, and moves on how far each lawyer fetched
+// Stores the communications of a fetch, and moves on how far each lawyer whose every page came
 // has been fetched (see OfficeLawyers::fetched), in one transaction: all of it, or, when the
 // base fails, nothing. Throws AppError.
 Stored storeFetch(const Database& db, const QList<Publication>& publications,
-                  const QList<OabRegistration>& lawyers, QDate from, QDate to, const QDateTime& now);
+                  const QList<OabRegistration>& completedLawyers, QDate from, QDate to, const QDateTime& now);
 // Stores the communications read from a file, in one transaction. Throws AppError.
 Stored storeFile(const Database& db, const QList<Publication>& publications, const QDateTime& now);
 
@@ -92,6 +103,8 @@ RecordMatch match(const Database& db, const QString& caseDigits, qint64 linkedRe
 int changeState(const Database& db, const QList<qint64>& ids, const QStringList& from, const QString& to);
 // Links a publication to a record chosen by hand (0 takes the link away).
 void link(const Database& db, qint64 id, qint64 recordCode);
+// A record's case number as the register holds it; empty when it has none or is gone.
+QString recordCaseNumber(const Database& db, qint64 recordCode);
 // A deadline launched from a publication was saved: it keeps the deadline's number and, unless
 // the court cancelled it meanwhile, is "Prazo lançado".
 void deadlineLaunched(const Database& db, qint64 id, qint64 deadlineId);

@@ -3,12 +3,14 @@
 #include "common/apperror.h"
 #include "common/dialogs.h"
 #include "common/settingsfiles.h"
+#include "courts/legalnumbers.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "gazetteparser.h"
 #include "publicationsmodel.h"
 #include "publicationtext.h"
 #include "recordchooser.h"
+#include "register/dateedits.h"
 #include "titles/profilefile.h"
 
 #include <QApplication>
@@ -41,15 +43,76 @@ QList<StateChoice> stateChoices() {
             {kDeadline, {kDeadline}},
             {kDiscarded, {kDiscarded}},
             {kCancelled, {kCancelled}},
+            {QStringLiteral("Outros advogados"), {kOtherLawyer}},
             {QStringLiteral("Todas"), {}}};
 }
 
 QString sideName(const QString& side) {
-    if (side.trimmed().toUpper() == u"A")
+    const QString letter = side.trimmed().toUpper();
+    if (letter == u"A")
         return QStringLiteral("polo ativo");
-    if (side.trimmed().toUpper() == u"P")
+    if (letter == u"P")
         return QStringLiteral("polo passivo");
-    return side;
+    if (letter == u"T")
+        return QStringLiteral("terceiro");
+    return QStringLiteral("polo %1").arg(side);
+}
+
+// How many of each state a store made, as the lists show them.
+QString storedSummary(const PublicationStore::Stored& stored, const QString& source) {
+    QStringList parts{QStringLiteral("%L1 nova(s)").arg(stored.added)};
+    if (stored.addedCancelled > 0)
+        parts << QStringLiteral("%L1 cancelada(s) pelo tribunal").arg(stored.addedCancelled);
+    if (stored.setAside() > 0) {
+        QStringList reasons;
+        if (stored.setAsideOthers > 0)
+            reasons << QStringLiteral("%L1 só de advogados de fora do escritório").arg(stored.setAsideOthers);
+        if (stored.setAsideNoLawyer > 0)
+            reasons << QStringLiteral("%L1 sem advogado nomeado").arg(stored.setAsideNoLawyer);
+        parts << QStringLiteral("%L1 em \"Outros advogados\" (%2)")
+                     .arg(stored.setAside())
+                     .arg(reasons.join(QStringLiteral(", ")));
+    }
+    if (stored.repeated > 0)
+        parts << QStringLiteral("%L1 já guardada(s)").arg(stored.repeated);
+    QString text = QStringLiteral("%1: %L2 publicação(ões) recebida(s): %3.")
+                       .arg(source)
+                       .arg(stored.received())
+                       .arg(parts.join(QStringLiteral(", ")));
+    if (stored.cancelled > 0)
+        text +=
+            QStringLiteral(" Das já guardadas, %L1 cancelada(s) agora pelo tribunal.").arg(stored.cancelled);
+    if (stored.claimed > 0)
+        text += QStringLiteral(" %L1 de \"Outros advogados\" passou(aram) a ser do escritório.")
+                    .arg(stored.claimed);
+    return text;
+}
+
+QString cancelledWithDeadlineText(const QList<qint64>& ids) {
+    QStringList numbers;
+    for (const qint64 id : ids)
+        numbers << QString::number(id);
+    return QStringLiteral(
+               "O tribunal cancelou %L1 publicação(ões) de que já foi lançado prazo; confira esses "
+               "prazos (comunicações nº %2).")
+        .arg(ids.size())
+        .arg(numbers.join(QStringLiteral(", ")));
+}
+
+QString lawyerNames(const QList<LawyerFailure>& failures) {
+    QStringList names;
+    for (const LawyerFailure& failed : failures)
+        names << QStringLiteral("%1 (%2)").arg(failed.lawyer.name, failed.lawyer.oab.text());
+    return names.join(QStringLiteral(", "));
+}
+
+// A button naming the parties of a side: "JOSÉ RODRIGUES (polo ativo)".
+QString sideButton(const QStringList& parties, const QString& side) {
+    constexpr qsizetype kLongest = 60;
+    QString names = parties.join(QStringLiteral(", "));
+    if (names.size() > kLongest)
+        names = names.left(kLongest - 1).trimmed() + QChar(0x2026);
+    return QStringLiteral("%1 (%2)").arg(names, side);
 }
 
 } // namespace
@@ -66,6 +129,9 @@ PublicationsWindow::PublicationsWindow(const ProgramFolders& folders, const Cloc
               return PublicationStore::findRecords(database(), typed, RecordChooser::kShown);
           },
           this)) {
+    auto* dates = new DateEdits(this);
+    dates->add(ui.EditDe);
+    dates->add(ui.EditAte);
     for (const StateChoice& choice : stateChoices())
         ui.ComboSituacao->addItem(choice.text, choice.states);
     ui.GridPublicacoes->setModel(m_model);
@@ -106,11 +172,8 @@ PublicationsWindow::PublicationsWindow(const ProgramFolders& folders, const Cloc
     });
     connect(m_chooser, &RecordChooser::recordChosen, this, &PublicationsWindow::linkChosen);
     connect(m_client, &GazetteClient::progress, this, &PublicationsWindow::fetchProgress);
-    connect(m_client, &GazetteClient::waiting, this, [this](int seconds) {
-        ui.LabelBusca->setText(
-            QStringLiteral("O DJEN pediu uma pausa de %1 s entre as consultas; a busca continua em seguida.")
-                .arg(seconds));
-    });
+    connect(m_client, &GazetteClient::waiting, this,
+            [this](int, const QString& why) { ui.LabelBusca->setText(why); });
     connect(m_client, &GazetteClient::finished, this, &PublicationsWindow::fetchFinished);
     m_automatic.setInterval(kAutomaticHours * 3600 * 1000);
     connect(&m_automatic, &QTimer::timeout, this, &PublicationsWindow::fetchAutomatically);
@@ -314,15 +377,18 @@ void PublicationsWindow::showText(const PublicationStore::Detail& detail) {
     if (publication.cancelled && !publication.cancelReason.isEmpty())
         lines << QStringLiteral("Cancelada pelo tribunal: ") +
                      GazetteParser::cleanLine(publication.cancelReason);
+    if (detail.state == PublicationStore::States::kOtherLawyer)
+        lines << QStringLiteral("Em \"Outros advogados\": ") + setAsideReason(publication) + u'.';
     if (!publication.link.isEmpty())
         lines << QStringLiteral("Documento: ") + publication.link;
     ui.LabelDetalhes->setText(lines.join(u'\n'));
 
-    // Plain text always: a publication's markup is shown as it came, never interpreted.
-    ui.TextPublicacao->setPlainText(publication.text);
+    // Plain text always: an HTML text as the text a reader sees, never rendered.
+    const QString text = PublicationText::readable(publication.text);
+    ui.TextPublicacao->setPlainText(text);
     QList<QTextEdit::ExtraSelection> marks;
     for (const PublicationText::Range& range :
-         PublicationText::highlights(publication.text, publication.caseDigits, names)) {
+         PublicationText::highlights(text, publication.caseDigits, names)) {
         QTextEdit::ExtraSelection mark;
         mark.cursor = QTextCursor(ui.TextPublicacao->document());
         mark.cursor.setPosition(int(range.start));
@@ -358,8 +424,9 @@ void PublicationsWindow::updateButtons() {
     ui.BtnLancarPrazo->setEnabled(found.found() && state != kCancelled && state != kDiscarded);
     ui.BtnIncluirRegistro->setEnabled(row && !found.found() && !m_model->at(*row).caseDigits.isEmpty());
     ui.BtnVincular->setEnabled(row.has_value());
+    // Publications put aside, by the office or as another lawyer's, are brought back as read.
     const bool allDiscarded = !rows.isEmpty() && std::all_of(rows.cbegin(), rows.cend(), [this](int each) {
-        return m_model->at(each).state == kDiscarded;
+        return m_model->at(each).state == kDiscarded || m_model->at(each).state == kOtherLawyer;
     });
     ui.BtnDescartar->setText(allDiscarded ? QStringLiteral("Restaurar") : QStringLiteral("Descartar"));
     ui.BtnDescartar->setEnabled(!rows.isEmpty());
@@ -393,8 +460,10 @@ void PublicationsWindow::startFetch(bool automatic) {
         }
         address = GazetteClient::addressIn(m_folders.meudir);
     } catch (const AppError& error) {
-        if (!automatic || !std::exchange(m_automaticFailureSaid, true))
-            Dialogs::error(messageParent(), error.message());
+        if (automatic)
+            sayAutomatically(error.message().section(u'\n', 0, 0));
+        else
+            Dialogs::error(this, error.message());
         return;
     }
     if (m_lawyers.isEmpty()) {
@@ -412,11 +481,8 @@ void PublicationsWindow::startFetch(bool automatic) {
         return;
     }
     QList<OfficeLawyer> lawyers;
-    m_fetching.clear();
-    for (const OfficeLawyers::Stored& stored : m_lawyers) {
+    for (const OfficeLawyers::Stored& stored : m_lawyers)
         lawyers << stored.lawyer;
-        m_fetching << stored.lawyer.oab;
-    }
     m_client->setAddress(address);
     m_fetchIsAutomatic = automatic;
     ui.EditDe->setDate(from);
@@ -462,67 +528,96 @@ void PublicationsWindow::BtnCancelarBuscaClick() {
 void PublicationsWindow::fetchFinished(const GazetteFetch& fetch) {
     showFetching(false);
     const bool automatic = m_fetchIsAutomatic;
-    switch (fetch.outcome) {
-    case GazetteFetch::Outcome::Cancelled:
+    if (fetch.outcome == GazetteFetch::Outcome::Cancelled) {
         ui.LabelBusca->setText(QStringLiteral("Busca cancelada; nada foi guardado."));
         return;
-    case GazetteFetch::Outcome::Failed:
-        ui.LabelBusca->setText(QStringLiteral("A última busca falhou; nada foi guardado."));
-        if (!automatic || !std::exchange(m_automaticFailureSaid, true))
-            Dialogs::error(messageParent(), fetch.failure);
-        return;
-    case GazetteFetch::Outcome::Completed:
-        break;
     }
-    PublicationStore::Stored stored;
-    try {
-        if (!baseOpen(automatic))
+    std::optional<PublicationStore::Stored> stored;
+    if (!fetch.publications.isEmpty() || !fetch.completedLawyers.isEmpty()) {
+        stored = storeFetched(fetch, automatic);
+        if (!stored)
             return;
-        stored = PublicationStore::storeFetch(database(), fetch.publications, m_fetching, fetch.from,
-                                              fetch.to, m_clock.now());
-    } catch (const AppError& error) {
-        ui.LabelBusca->setText(QStringLiteral("As publicações buscadas não puderam ser guardadas."));
-        if (!automatic || !std::exchange(m_automaticFailureSaid, true))
-            Dialogs::error(
-                messageParent(),
-                QStringLiteral("As publicações buscadas no DJEN não foram guardadas; a próxima busca "
-                               "tenta de novo.\n") +
-                    error.message());
-        return;
+        if (isVisible())
+            refresh();
     }
-    m_automaticFailureSaid = false;
-    if (isVisible())
-        refresh();
-    tellStored(stored, QStringLiteral("DJEN de %1 a %2").arg(dayText(fetch.from), dayText(fetch.to)),
-               automatic);
+    tellFetch(fetch, stored, automatic);
 }
 
-void PublicationsWindow::tellStored(const PublicationStore::Stored& stored, const QString& source,
-                                    bool automatic) {
-    QString summary = QStringLiteral("%1: %L2 publicação(ões) nova(s)").arg(source).arg(stored.added);
-    if (stored.repeated > 0)
-        summary += QStringLiteral(", %L1 já guardada(s)").arg(stored.repeated);
-    if (stored.cancelled > 0)
-        summary += QStringLiteral(", %L1 cancelada(s) pelo tribunal").arg(stored.cancelled);
-    ui.LabelBusca->setText(summary + u'.');
-    if (automatic && stored.added > 0)
-        Dialogs::information(
-            messageParent(),
-            QStringLiteral("Chegaram %L1 publicação(ões) nova(s) do DJEN para os advogados do "
-                           "escritório. Veja em Acessar > Publicações.")
-                .arg(stored.added),
-            QStringLiteral("Publicações"));
-    if (!stored.cancelledWithDeadline.isEmpty()) {
-        QStringList ids;
-        for (const qint64 id : stored.cancelledWithDeadline)
-            ids << QString::number(id);
-        Dialogs::message(
-            messageParent(),
-            QStringLiteral("O tribunal cancelou %L1 publicação(ões) de que já foi lançado prazo; "
-                           "confira esses prazos (comunicações nº %2).")
-                .arg(stored.cancelledWithDeadline.size())
-                .arg(ids.join(QStringLiteral(", "))));
+std::optional<PublicationStore::Stored> PublicationsWindow::storeFetched(const GazetteFetch& fetch,
+                                                                         bool automatic) {
+    try {
+        if (!m_data || !m_data->ADOConnection1->connected())
+            throw AppError(QStringLiteral("A conexão com a base de dados não está aberta."));
+        return PublicationStore::storeFetch(database(), fetch.publications, fetch.completedLawyers,
+                                            fetch.from, fetch.to, m_clock.now());
+    } catch (const AppError& error) {
+        const QString failure = QStringLiteral(
+            "As publicações buscadas no DJEN não foram guardadas; a próxima busca tenta de novo.");
+        ui.LabelBusca->setText(failure);
+        if (automatic)
+            sayAutomatically(failure);
+        else
+            Dialogs::error(this, failure + u'\n' + error.message());
+        return std::nullopt;
     }
+}
+
+// What a fetch brought and stored, and what failed: on the window's line, and for the user who
+// asked for it in a box when something failed, or for the station's own fetch on the status line.
+void PublicationsWindow::tellFetch(const GazetteFetch& fetch,
+                                   const std::optional<PublicationStore::Stored>& stored, bool automatic) {
+    QStringList said;
+    if (stored)
+        said << storedSummary(*stored,
+                              QStringLiteral("DJEN de %1 a %2").arg(dayText(fetch.from), dayText(fetch.to)));
+    QString lawyersFailed;
+    if (!fetch.failedLawyers.isEmpty())
+        lawyersFailed =
+            QStringLiteral("A busca não terminou para %1; o período será buscado de novo na próxima "
+                           "busca.")
+                .arg(lawyerNames(fetch.failedLawyers));
+    if (!fetch.completed())
+        said << QStringLiteral("A busca falhou: ") + fetch.failure.section(u'\n', 0, 0);
+    if (!lawyersFailed.isEmpty())
+        said << lawyersFailed;
+    ui.LabelBusca->setText(said.join(u' '));
+
+    const QList<qint64> withDeadline = stored ? stored->cancelledWithDeadline : QList<qint64>();
+    if (automatic) {
+        QStringList line;
+        if (stored && stored->added > 0)
+            line << QStringLiteral(
+                        "Chegaram %L1 publicação(ões) nova(s) do DJEN para os advogados do escritório; "
+                        "veja em Acessar > Publicações.")
+                        .arg(stored->added);
+        if (!fetch.completed())
+            line << QStringLiteral("Busca automática no DJEN: ") + fetch.failure.section(u'\n', 0, 0);
+        if (!lawyersFailed.isEmpty())
+            line << QStringLiteral("Busca automática no DJEN: ") + lawyersFailed;
+        if (!withDeadline.isEmpty())
+            line << cancelledWithDeadlineText(withDeadline);
+        sayAutomatically(line.join(u' '));
+        return;
+    }
+    if (!fetch.completed()) {
+        Dialogs::error(this, fetch.failure);
+    } else if (!fetch.failedLawyers.isEmpty()) {
+        QStringList lines{lawyersFailed};
+        for (const LawyerFailure& failed : fetch.failedLawyers)
+            lines << QStringLiteral("%1 (%2): %3")
+                         .arg(failed.lawyer.name, failed.lawyer.oab.text(),
+                              failed.failure.section(u'\n', 0, 0))
+                  << failed.failure.section(u'\n', 1);
+        Dialogs::error(this, lines.join(u'\n'));
+    }
+    if (!withDeadline.isEmpty())
+        Dialogs::message(this, cancelledWithDeadlineText(withDeadline));
+}
+
+void PublicationsWindow::sayAutomatically(const QString& line) {
+    if (!line.isEmpty())
+        ui.LabelBusca->setText(line);
+    emit automaticFetchSaid(line);
 }
 
 void PublicationsWindow::BtnImportarJSONClick() {
@@ -537,8 +632,9 @@ void PublicationsWindow::BtnImportarJSONClick() {
     }
     if (lawyers.isEmpty()) {
         Dialogs::message(
-            this, QStringLiteral("Cadastre antes os advogados do escritório, em Configurar > Advogados "
-                                 "do Escritório: só as publicações deles são importadas."));
+            this,
+            QStringLiteral("Cadastre antes os advogados do escritório, em Configurar > Advogados "
+                           "do Escritório: as publicações deles são separadas das de outros advogados."));
         return;
     }
     const QString path = Dialogs::openFileName(
@@ -547,21 +643,19 @@ void PublicationsWindow::BtnImportarJSONClick() {
     if (path.isEmpty())
         return;
     PublicationStore::Stored stored;
-    int strangers = 0;
     try {
         const GazetteImport::Result read = GazetteImport::read(path, lawyers);
-        strangers = read.strangers;
         stored = PublicationStore::storeFile(database(), read.publications, m_clock.now());
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
         return;
     }
     reloadList();
-    tellStored(stored, QStringLiteral("Arquivo %1").arg(QFileInfo(path).fileName()), false);
-    QString text = ui.LabelBusca->text();
-    if (strangers > 0)
-        text += QStringLiteral(" %L1 de outros advogados ficaram de fora.").arg(strangers);
+    const QString text = storedSummary(stored, QStringLiteral("Arquivo %1").arg(QFileInfo(path).fileName()));
+    ui.LabelBusca->setText(text);
     Dialogs::message(this, text);
+    if (!stored.cancelledWithDeadline.isEmpty())
+        Dialogs::message(this, cancelledWithDeadlineText(stored.cancelledWithDeadline));
 }
 
 void PublicationsWindow::BtnDescartarClick() {
@@ -575,7 +669,7 @@ void PublicationsWindow::BtnDescartarClick() {
     const bool restoring = ui.BtnDescartar->text() == u"Restaurar";
     try {
         if (restoring)
-            PublicationStore::changeState(database(), ids, {kDiscarded}, kRead);
+            PublicationStore::changeState(database(), ids, {kDiscarded, kOtherLawyer}, kRead);
         else
             PublicationStore::changeState(database(), ids, {kNew, kRead, kDeadline}, kDiscarded);
     } catch (const AppError& error) {
@@ -598,11 +692,12 @@ void PublicationsWindow::BtnIncluirRegistroClick() {
         const Dialogs::Button answer = Dialogs::ask(
             this,
             QStringLiteral(
-                "Qual das partes é o cliente do escritório neste processo?\n\nSim: %1 (polo ativo)\nNão: "
-                "%2 (polo passivo)\n\nA outra parte fica como parte contrária.")
-                .arg(plaintiffs.join(QStringLiteral(", ")), defendants.join(QStringLiteral(", "))),
+                "Qual das partes é o cliente do escritório neste processo? A outra fica como parte "
+                "contrária."),
             QStringLiteral("Incluir registro"), Dialogs::Icon::Question,
-            {Dialogs::Button::Yes, Dialogs::Button::No, Dialogs::Button::Cancel}, Dialogs::Button::Yes);
+            {Dialogs::Button::Yes, Dialogs::Button::No, Dialogs::Button::Cancel}, Dialogs::Button::Yes,
+            {{Dialogs::Button::Yes, sideButton(plaintiffs, QStringLiteral("polo ativo"))},
+             {Dialogs::Button::No, sideButton(defendants, QStringLiteral("polo passivo"))}});
         if (answer == Dialogs::Button::Cancel)
             return;
         side = answer == Dialogs::Button::Yes ? ClientSide::Plaintiff : ClientSide::Defendant;
@@ -646,13 +741,29 @@ void PublicationsWindow::BtnVincularClick() {
 void PublicationsWindow::linkChosen(qint64 publicationId, qint64 recordCode) {
     if (!baseOpen())
         return;
+    const int row = m_model->rowOf(publicationId);
     try {
+        const QString publicationDigits = row >= 0 ? m_model->at(row).caseDigits : QString();
+        const QString recordNumber = PublicationStore::recordCaseNumber(database(), recordCode);
+        const QString recordDigits = LegalNumbers::digitsOf(recordNumber);
+        if (!publicationDigits.isEmpty() && !recordDigits.isEmpty() && recordDigits != publicationDigits) {
+            const PublicationStore::RecordMatch record = PublicationStore::match(database(), {}, recordCode);
+            const QString question =
+                QStringLiteral("O processo do registro nº %1 (%2) é %3, não o da publicação (%4). Vincular a "
+                               "publicação a este registro assim mesmo?")
+                    .arg(recordCode)
+                    .arg(record.name, recordNumber, PublicationsModel::caseNumberText(m_model->at(row)));
+            if (Dialogs::ask(this, question, QStringLiteral("Vincular"), Dialogs::Icon::Question,
+                             {Dialogs::Button::Yes, Dialogs::Button::No},
+                             Dialogs::Button::No) != Dialogs::Button::Yes)
+                return;
+        }
         PublicationStore::link(database(), publicationId, recordCode);
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
         return;
     }
-    if (const int row = m_model->rowOf(publicationId); row >= 0)
+    if (row >= 0)
         m_model->setLinkedRecord(row, recordCode);
     showSelected();
 }

@@ -18,9 +18,11 @@ class RecordChooser;
 
 // "Publicações": the office's publications in the national gazette (DJEN). "Buscar agora"
 // fetches every lawyer's for the period in the background, with progress that can be
-// cancelled, and stores them in one transaction; the station also fetches by itself at start
-// and every few hours (a preference) and says once when new ones arrived. The list is filtered
-// by state and lawyer; the selected publication's text is shown as plain text with its case
+// cancelled, and stores what came in one transaction, saying what was received, kept and set
+// aside and which lawyers' pages did not all come; the station also fetches by itself at start
+// and every few hours (a preference), and says what it has to say on the main window's status
+// line and here, never in a box. The list is filtered by state and lawyer; the selected
+// publication's text is shown as the text a reader sees (an HTML text made plain) with its case
 // number and lawyers highlighted. A publication is matched to its record by the case number's
 // digits; one without a record gets a new one ("Incluir registro") or is linked to one
 // ("Vincular"); "Lançar prazo" asks the record's deadlines window for a new deadline counted
@@ -36,8 +38,8 @@ class PublicationsWindow : public FormWindow<Ui::TFRM_Publicacoes> {
     void startUp();
     // Shown with the list read again and the period a fetch asks by default.
     void open();
-    // The station's own fetch: the default period, its progress shown only in this window, said
-    // once when new publications arrived, a failure said once until a fetch completes.
+    // The station's own fetch: the default period, its progress shown only in this window, what
+    // came or failed said on the status line (automaticFetchSaid) and in this window.
     void fetchAutomatically();
 
     void BtnBuscarPublicacoesClick();
@@ -70,6 +72,8 @@ class PublicationsWindow : public FormWindow<Ui::TFRM_Publicacoes> {
     void recordChanged(qint64 code);
     // A matched publication double-clicked: its record shown in the register.
     void recordRequested(qint64 code);
+    // What the station's own fetch has to say, one line for the status bar; empty: nothing.
+    void automaticFetchSaid(const QString& text);
 
   private:
     bool baseOpen(bool quietly = false);
@@ -81,7 +85,10 @@ class PublicationsWindow : public FormWindow<Ui::TFRM_Publicacoes> {
     void fetchProgress(const GazetteProgress& progress);
     void fetchFinished(const GazetteFetch& fetch);
     void showFetching(bool fetching);
-    void tellStored(const PublicationStore::Stored& stored, const QString& source, bool automatic);
+    std::optional<PublicationStore::Stored> storeFetched(const GazetteFetch& fetch, bool automatic);
+    void tellFetch(const GazetteFetch& fetch, const std::optional<PublicationStore::Stored>& stored,
+                   bool automatic);
+    void sayAutomatically(const QString& line);
     void readLawyers();
     void reloadList();
     QList<int> selectedRows() const;
@@ -105,8 +112,6 @@ class PublicationsWindow : public FormWindow<Ui::TFRM_Publicacoes> {
     QTimer m_automatic;
     QTimer m_startFetch;
     QList<OfficeLawyers::Stored> m_lawyers;
-    QList<OabRegistration> m_fetching; // the lawyers of the fetch running
     bool m_fetchIsAutomatic = false;
-    bool m_automaticFailureSaid = false;
     std::optional<PublicationStore::Detail> m_shown;
 };

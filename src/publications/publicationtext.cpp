@@ -1,5 +1,8 @@
 #include "publicationtext.h"
 
+#include "gazetteparser.h"
+#include "htmltext.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -53,6 +56,13 @@ QRegularExpression namePattern(const QString& name) {
 }
 
 } // namespace
+
+QString readable(const QString& text) {
+    if (!HtmlText::sniff(text).markup)
+        return text;
+    // A reference may stand for a character no text keeps (a control character, say).
+    return GazetteParser::cleanText(HtmlText::plainText(text));
+}
 
 QString fold(const QString& text) {
     QString result = text;

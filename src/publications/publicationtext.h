@@ -4,9 +4,14 @@
 #include <QString>
 #include <QStringList>
 
-// Reading a publication's text as people read it: letter case and accents left out, its case
-// number found however it is punctuated, the lawyers' names found across line breaks.
+// Reading a publication's text as people read it: an HTML text as the text a reader sees,
+// letter case and accents left out, its case number found however it is punctuated, the
+// lawyers' names found across line breaks.
 namespace PublicationText {
+
+// The text a reader sees: a text holding HTML (see HtmlText) made plain, a plain text as it is,
+// with its line breaks.
+QString readable(const QString& text);
 
 // The text in lower case and without accents, character for character: a position in it is
 // the same position in the text.

@@ -4,6 +4,7 @@
 #include <QObject>
 
 class Binder;
+class QDateEdit;
 class QKeyEvent;
 class QLineEdit;
 
@@ -25,6 +26,9 @@ class DateEdits : public QObject {
     explicit DateEdits(QObject* parent);
 
     void add(QLineEdit* edit, const Entry& entry);
+    // A date edit of sections (QDateEdit): a "/" typed just after the edit moved on to the
+    // next section by itself is that move, typed once.
+    void add(QDateEdit* edit);
     // The binder that hands a completed text to the record, once the data is attached.
     void setBinder(Binder* binder) { m_binder = binder; }
 
@@ -36,10 +40,13 @@ class DateEdits : public QObject {
 
   private:
     bool keyPress(QLineEdit* edit, const QKeyEvent* key);
+    static bool slashAfterAMove(QDateEdit* edit, const QKeyEvent* key);
     void insertSeparators(QLineEdit* edit);
+    bool typeSeparator(QLineEdit* edit);
     void exit(QLineEdit* edit);
     void commit(QLineEdit* edit);
 
     QHash<QLineEdit*, Entry> m_entries;
+    QList<QDateEdit*> m_sectioned;
     Binder* m_binder = nullptr;
 };

@@ -701,6 +701,12 @@ void RegisterWindow::IndexaColuna(const QString& campo) {
     }
 }
 
+void RegisterWindow::orderAscending(const QString& campo) {
+    // The caption a press that ordered from A to Z leaves: the next press orders from Z to A.
+    ui.SpeedButton1->setText(SearchRules::kDescendingCaption);
+    IndexaColuna(campo);
+}
+
 void RegisterWindow::SpeedButton1Click() {
     ui.SpeedButton1->setText(SearchRules::flippedCaption(ui.SpeedButton1->text()));
     const int entry = SearchRules::findEntry(entriesOf(ui.Cordenar), ui.Cordenar->currentText());
@@ -832,7 +838,7 @@ void RegisterWindow::Button3Click() {
 void RegisterWindow::showListing(std::optional<QList<GridColumn>> columns, const QString& title) {
     refx = QStringLiteral("1");
     hide();
-    emit listingRequested({refx, std::move(columns), std::nullopt, title});
+    emit listingRequested({refx, std::move(columns), std::nullopt, false, title});
 }
 
 void RegisterWindow::Button6Click() {

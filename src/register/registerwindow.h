@@ -79,6 +79,9 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     void preenchecombo_frm_cadastro();
     // Orders the shared table by one column; the direction follows the order button.
     void IndexaColuna(const QString& campo);
+    // Ordered by one column from A to Z, the ordering button then showing what a press after
+    // an ascending order shows.
+    void orderAscending(const QString& campo);
 
     void SpeedButton1Click();
     void CordenarClick();

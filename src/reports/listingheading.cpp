@@ -28,13 +28,16 @@ QString ListingHeading::printedText() const {
         .arg(printed.toString(QStringLiteral("dd/MM/yyyy")), printed.toString(QStringLiteral("HH:mm")));
 }
 
-QString ListingHeading::runningHead() const {
+QStringList ListingHeading::runningHead() const {
     QStringList parts;
     for (const QString& part : {office, title, period}) {
         if (!part.isEmpty())
             parts << part;
     }
-    return parts.join(QStringLiteral(" — "));
+    QStringList lines{parts.join(QStringLiteral(" — "))};
+    if (!subject.isEmpty())
+        lines << subject;
+    return lines;
 }
 
 QString ListingHeading::pdfTitle() const {
@@ -42,12 +45,14 @@ QString ListingHeading::pdfTitle() const {
 }
 
 QString ListingHeading::pdfSubject() const {
-    QString subject = title;
+    QString text = title;
+    if (!subject.isEmpty())
+        text += QStringLiteral(", ") + subject;
     if (!period.isEmpty())
-        subject += QStringLiteral(", período de ") + period;
+        text += QStringLiteral(", período de ") + period;
     if (!searches.isEmpty())
-        subject += QStringLiteral(", consulta: ") + searches.join(QStringLiteral("; "));
+        text += QStringLiteral(", consulta: ") + searches.join(QStringLiteral("; "));
     if (!office.isEmpty())
-        subject += QStringLiteral(" (") + office + u')';
-    return subject;
+        text += QStringLiteral(" (") + office + u')';
+    return text;
 }

@@ -15,6 +15,7 @@ struct ListingHeading {
     QString title;        // "Agenda de Audiências", or what the user typed as the header
     QString header;       // the header typed, when the title is another text
     QString period;       // "01/03/2025 a 31/03/2025"; empty for a listing of no period
+    QString subject;      // what every page is about, on its running head too (a memory's record)
     QStringList searches; // the searches in force: Nome começa com "aline"
     QDateTime printed;
 
@@ -26,8 +27,9 @@ struct ListingHeading {
     QStringList details() const;
     // "Impresso em 13/03/2025 às 14:05".
     QString printedText() const;
-    // A short line for the top of the pages after the first: office, title and period.
-    QString runningHead() const;
+    // What tops the pages after the first: a short line of the office, title and period, and
+    // the subject on a line of its own.
+    QStringList runningHead() const;
     // The PDF's title and subject: the listing and its period; the subject adds the office and
     // the searches.
     QString pdfTitle() const;

@@ -142,19 +142,20 @@ struct ListingPages::Layout {
         painter.setPen(Qt::black);
     }
 
-    // The line naming the listing at the top of the pages after the first.
-    double runningHead(const QString& text, bool draw) {
+    // The lines naming the listing at the top of the pages after the first.
+    double runningHead(const QStringList& lines, bool draw) {
         QFont font = smallFont;
         font.setBold(true);
         const QFontMetricsF metrics(font, &device);
-        const QString shown = metrics.elidedText(text, Qt::ElideRight, area.width());
         if (draw) {
             painter.setFont(font);
             painter.setPen(Qt::darkGray);
-            painter.drawText(QPointF(area.left(), area.top() + metrics.ascent()), shown);
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                painter.drawText(QPointF(area.left(), area.top() + metrics.ascent() + i * metrics.height()),
+                                 metrics.elidedText(lines[i], Qt::ElideRight, area.width()));
             painter.setPen(Qt::black);
         }
-        return metrics.height() + points(4);
+        return lines.size() * metrics.height() + points(4);
     }
 };
 

@@ -15,9 +15,10 @@ struct ListingRequest {
     QString source;
     // The listing's columns; none: the column set as it stands.
     std::optional<QList<GridColumn>> columns;
-    // The column the records are ordered by first, in the register's direction; none: the
-    // order as it stands.
+    // The column the records are ordered by first, in the register's direction unless
+    // `ascending` sets it; none: the order as it stands.
     std::optional<QString> orderColumn;
+    bool ascending = false;
     // What the listing is, printed at its head ("Agenda de Audiências"); empty: the header the
     // user typed in the field chooser.
     QString title;

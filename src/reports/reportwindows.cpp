@@ -448,10 +448,12 @@ void FieldChooser::addAnnotationChoices(ListingInputs& inputs) const {
 }
 
 void FieldChooser::SpeedButton1Click() {
-    ListingRequest request{QStringLiteral("2"), QList<GridColumn>(), std::nullopt, QString()};
-    if (ui.RadioButton1->isChecked())
+    ListingRequest request{QStringLiteral("2"), QList<GridColumn>(), std::nullopt, false, QString()};
+    if (ui.RadioButton1->isChecked()) {
+        // Alphabetical is A to Z, whichever way the register was ordering.
         request.orderColumn = QStringLiteral("AGE_NOME");
-    else if (ui.RadioButton2->isChecked())
+        request.ascending = true;
+    } else if (ui.RadioButton2->isChecked())
         request.orderColumn = QStringLiteral("Código");
     const QStringList ids = TitleCatalogue::checklistIds();
     for (int item = 0; item < ui.CheckListBox1->count() && item < ids.size(); ++item) {

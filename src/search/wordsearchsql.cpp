@@ -3,6 +3,8 @@
 #include "data/columns.h"
 #include "data/wordindex.h"
 
+#include <algorithm>
+
 namespace WordSearchSql {
 
 namespace {
@@ -136,6 +138,73 @@ WordMatch serverQuery(const WordSearch::Query& query) {
             wanted.values + whole.values};
 }
 
+// A number pasted as its digits alone (a case number's twenty, a CPF's eleven) is one word,
+// where the index holds the record's number as the pieces between its punctuation; such a
+// term is looked for in the digits keys of the case numbers and CPFs too, as the Consulta
+// page finds it. Shorter runs of digits are years, days and the like: the index alone.
+constexpr qsizetype kLeastDigits = 5;
+
+bool isDigitsTerm(const Term& term) {
+    if (term.words.size() != 1 || term.words.first().size() < kLeastDigits)
+        return false;
+    const QString& word = term.words.first();
+    return std::all_of(word.begin(), word.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+WordMatch byIndex(const WordSearch::Query& query, bool server) {
+    return server ? serverQuery(query) : fileQuery(query);
+}
+
+// The records whose digits keys hold the number: as their start, or whole for a number typed
+// in quotes. Found by number, they come before those the words found.
+QString digitsKeysBranch(const Term& term, QVariantList& values) {
+    QStringList keys;
+    for (const QString& column : Columns::digitsKeyColumns()) {
+        const QString key = Columns::quoted(Columns::digitsKeyName(column));
+        const QString& digits = term.words.first();
+        if (term.prefix) {
+            keys << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(key);
+            values << digits << prefixUpperBound(digits);
+        } else {
+            keys << QStringLiteral("%1 = ?").arg(key);
+            values << digits;
+        }
+    }
+    return QStringLiteral(
+               "SELECT %1 AS codigo, CAST(-1000000 AS double precision) AS relevancia FROM clientes "
+               "WHERE (%2)")
+        .arg(Columns::quoted(Columns::kCodigo), keys.join(QStringLiteral(" OR ")));
+}
+
+// The index's records, and for each number typed as digits, the records whose digits keys hold
+// it and that hold every other term; each record once, at its best relevance.
+WordMatch withDigitsKeys(const WordSearch::Query& query, bool server) {
+    const WordMatch indexed = byIndex(query, server);
+    QStringList branches{indexed.sql};
+    QVariantList values = indexed.values;
+    for (qsizetype i = 0; i < query.wanted.size(); ++i) {
+        if (!isDigitsTerm(query.wanted[i]))
+            continue;
+        QString branch = digitsKeysBranch(query.wanted[i], values);
+        WordSearch::Query others = query;
+        others.wanted.removeAt(i);
+        if (!others.isEmpty()) {
+            const WordMatch rest = byIndex(others, server);
+            branch += QStringLiteral(" AND %1 IN (SELECT codigo FROM (%2) AS outras)")
+                          .arg(Columns::quoted(Columns::kCodigo), rest.sql);
+            values += rest.values;
+        }
+        branches << branch;
+    }
+    if (branches.size() == 1)
+        return indexed;
+    return {
+        query.typed,
+        QStringLiteral("SELECT codigo, min(relevancia) AS relevancia FROM (%1) AS achados GROUP BY codigo")
+            .arg(branches.join(QStringLiteral(" UNION ALL "))),
+        values};
+}
+
 } // namespace
 
 QString matchExpression(const QList<Term>& terms, bool all) {
@@ -146,7 +215,7 @@ QString matchExpression(const QList<Term>& terms, bool all) {
 }
 
 WordMatch build(const WordSearch::Query& query, bool server) {
-    return server ? serverQuery(query) : fileQuery(query);
+    return withDigitsKeys(query, server);
 }
 
 } // namespace WordSearchSql

@@ -8,8 +8,11 @@
 #include "courts/courtcalendar.h"
 #include "courts/courtlist.h"
 #include "courts/holidays.h"
+#include "courts/localholidays.h"
 #include "files.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,10 +112,10 @@ class TestCourtCalendar : public QObject {
         QTest::addColumn<QStringList>("partial");
         const QStringList recess = {"21/12", "22/12", "23/12", "24/12", "25/12",
                                     "28/12", "29/12", "30/12", "31/12"};
-        QTest::newRow("TJRJ, no act")
+        QTest::newRow("TJRJ, no act: São Jorge by state law")
             << "TJRJ" << false
-            << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "03/04",
-                           "21/04", "01/05", "04/06", "07/09", "12/10", "02/11", "20/11"} +
+            << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "03/04", "21/04",
+                           "23/04", "01/05", "04/06", "07/09", "12/10", "02/11", "20/11"} +
                    recess
             << QStringList{};
         QTest::newRow("TJSP, Provimento CSM 2.813/2025")
@@ -122,16 +125,37 @@ class TestCourtCalendar : public QObject {
                            "12/10", "28/10", "02/11", "20/11", "07/12", "08/12"} +
                    recess
             << QStringList{"18/02"};
-        QTest::newRow("TRF3, Lei 5.010/1966")
-            << "TRF3" << true
+        QTest::newRow("TRF3, no act, no comarca: Lei 5.010/1966 alone")
+            << "TRF3" << false
             << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "01/04", "02/04", "03/04",
                            "21/04", "01/05", "04/06", "11/08", "07/09", "12/10", "02/11", "20/11", "08/12"} +
                    recess
             << QStringList{};
-        QTest::newRow("TRT2, no act: a Union court")
+        QTest::newRow("TRT2, no act: a Union court in São Paulo keeps 9 de julho")
             << "TRT2" << false
+            << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "01/04",
+                           "02/04", "03/04", "21/04", "01/05", "04/06", "09/07", "11/08",
+                           "07/09", "12/10", "02/11", "20/11", "08/12"} +
+                   recess
+            << QStringList{};
+        QTest::newRow("STJ, Portaria STJ/GDG 1.010/2025")
+            << "STJ" << true
             << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "01/04", "02/04", "03/04",
                            "21/04", "01/05", "04/06", "11/08", "07/09", "12/10", "02/11", "20/11", "08/12"} +
+                   recess
+            << QStringList{"18/02"};
+        QTest::newRow("TJPR, Decreto Judiciário 621/2025: Dia da Justiça on 18/12")
+            << "TJPR" << true
+            << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "02/04",
+                           "03/04", "20/04", "21/04", "01/05", "04/06", "05/06", "07/09",
+                           "12/10", "30/10", "02/11", "20/11", "18/12"} +
+                   recess
+            << QStringList{};
+        QTest::newRow("TJMS, Portaria 983/2025: Campo Grande's 26/08 stays its comarca's")
+            << "TJMS" << true
+            << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "18/02", "02/04",
+                           "03/04", "20/04", "21/04", "01/05", "04/06", "05/06", "10/08", "11/08",
+                           "07/09", "12/10", "30/10", "02/11", "20/11", "07/12", "08/12"} +
                    recess
             << QStringList{};
     }
@@ -166,7 +190,11 @@ class TestCourtCalendar : public QObject {
         QCOMPARE(tjsp.status(day("21/02/2026")).why(), QStringLiteral("Sábado"));
         QCOMPARE(tjsp.status(day("19/02/2026")).why(), QString());
 
-        const CourtCalendar trf3 = CourtCalendar::forCourt(QStringLiteral("TRF3"), CourtActs::shipped());
+        const CourtCalendar trf3 = CourtCalendar::forCourt(QStringLiteral("TRF3"), CourtActs::shipped(), {},
+                                                           QStringLiteral("São Paulo"));
+        QCOMPARE(trf3.status(day("09/07/2026")).why(),
+                 QStringLiteral(
+                     "Sem expediente: Revolução Constitucionalista de 1932 (Lei estadual 9.497/1997 (SP))"));
         QCOMPARE(trf3.status(day("01/04/2026")).why(),
                  QStringLiteral("Sem expediente: Quarta-feira Santa (Lei 5.010/1966, art. 62, II)"));
         QCOMPARE(trf3.status(day("29/12/2026")).entries.front().source,
@@ -206,6 +234,193 @@ class TestCourtCalendar : public QObject {
         QVERIFY(!tjrj.hasService(day("26/03/2027")));
         QVERIFY(!tjrj.hasService(day("27/05/2027")));
         QVERIFY(tjrj.hasFullService(day("10/02/2027")));
+    }
+
+    // Each state's and capital's days of 2026 and 2027, as the table of their laws gives them,
+    // checked against the dates written from the laws: the days that move (Acre, Lei
+    // 2.126/2009: to the week's Friday, or the Thursday before a Friday holiday; Alagoas, Lei
+    // 7.530/2013: a Tuesday to the Monday) and the day that follows Easter (Espírito Santo).
+    void localDays_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("capital");
+        QTest::addColumn<QStringList>("days2026");
+        QTest::addColumn<QStringList>("days2027");
+        const QStringList none;
+        auto both = [](const char* state, bool capital, const QStringList& days) {
+            QTest::newRow(QStringLiteral("%1%2").arg(state, capital ? " capital" : "").toLatin1())
+                << QString::fromLatin1(state) << capital << days << days;
+        };
+        QTest::newRow("AC") << "AC" << false
+                            << QStringList{"22/01", "23/01", "08/03", "15/06", "05/09", "19/11"}
+                            << QStringList{"22/01", "23/01", "12/03", "15/06", "05/09", "19/11"};
+        QTest::newRow("AL") << "AL" << false << QStringList{"30/11", "24/06", "29/06", "16/09"}
+                            << QStringList{"29/11", "24/06", "29/06", "16/09"};
+        both("AM", false, {"05/09", "08/12"});
+        both("AP", false, {"19/03", "15/05", "13/09"});
+        both("BA", false, {"02/07"});
+        both("CE", false, {"25/03"});
+        both("DF", false, {"30/11"});
+        QTest::newRow("ES") << "ES" << false << QStringList{"13/04"} << QStringList{"05/04"};
+        both("GO", false, {"26/07"});
+        both("MA", false, {"28/07"});
+        both("MG", false, none);
+        both("MS", false, {"11/10"});
+        both("MT", false, none);
+        both("PA", false, {"15/08"});
+        both("PB", false, {"05/08"});
+        both("PE", false, {"06/03"});
+        both("PI", false, {"19/10"});
+        both("PR", false, none);
+        both("RJ", false, {"23/04"});
+        both("RN", false, {"03/10"});
+        both("RO", false, {"04/01", "18/06"});
+        both("RR", false, {"05/10"});
+        both("RS", false, {"20/09"});
+        both("SC", false, none);
+        both("SE", false, {"08/07"});
+        both("SP", false, {"09/07"});
+        both("TO", false, none);
+        both("AL", true, {"27/08", "08/12"});
+        both("AM", true, {"24/10"});
+        both("AP", true, {"04/02"});
+        both("BA", true, {"24/06", "08/12"});
+        both("CE", true, {"19/03", "15/08"});
+        both("ES", true, {"08/09"});
+        both("GO", true, {"24/10"});
+        both("MA", true, {"08/12"});
+        both("MG", true, {"15/08", "08/12"});
+        both("MS", true, {"13/06", "26/08"});
+        both("MT", true, {"08/04", "08/12"});
+        both("PB", true, {"24/06", "08/12"});
+        both("PE", true, {"24/06", "16/07", "08/12"});
+        both("PI", true, {"08/12"});
+        both("PR", true, {"08/09"});
+        both("RJ", true, {"20/01"});
+        both("RO", true, {"24/01", "24/05"});
+        both("RS", true, {"02/02"});
+        both("SP", true, {"25/01"});
+        for (const char* state : {"AC", "DF", "PA", "RN", "RR", "SC", "SE", "TO"})
+            both(state, true, none);
+    }
+    void localDays() {
+        QFETCH(QString, state);
+        QFETCH(bool, capital);
+        QFETCH(QStringList, days2026);
+        QFETCH(QStringList, days2027);
+        // Each day with its law, in its year.
+        auto datesOf = [&](int year) {
+            QStringList dates;
+            for (const CourtDay& day :
+                 capital ? LocalHolidays::capitalDays(state, year) : LocalHolidays::stateDays(state, year))
+                dates << (day.source.isEmpty() || day.date.year() != year ? QStringLiteral("(sem lei)")
+                                                                          : day.date.toString(u"dd/MM"));
+            return dates;
+        };
+        QCOMPARE(datesOf(2026), days2026);
+        QCOMPARE(datesOf(2027), days2027);
+        QVERIFY(LocalHolidays::states().contains(state));
+    }
+
+    // The help lists every state's and capital's day the program counts, by its reason and
+    // the number of its law or act.
+    void theHelpListsEveryDay() {
+        QFile source(QStringLiteral(VELMORA_HELP_SOURCE));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QString help = QString::fromUtf8(source.readAll()).simplified();
+        static const QRegularExpression number(QStringLiteral("\\d[\\d.]*/\\d{4}"));
+        for (const LocalHolidays::Listed& listed : LocalHolidays::table()) {
+            const QString day = listed.state + u' ' + listed.reason;
+            QVERIFY2(help.contains(listed.reason), qPrintable(day));
+            for (const QRegularExpressionMatch& law : number.globalMatch(listed.source))
+                QVERIFY2(help.contains(law.captured()), qPrintable(day + u' ' + law.captured()));
+        }
+    }
+
+    // Which state's and capital's days a court's calendar holds: a state court its state's, a
+    // federal or labour court those of the state and city its comarca names, a superior court
+    // none; a Federal District day binds the District's own court alone.
+    void placesOfCourts_data() {
+        QTest::addColumn<QString>("court");
+        QTest::addColumn<QString>("comarca");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("capital");
+        QTest::addColumn<QString>("closed");
+        QTest::newRow("TJRJ, the capital") << "TJRJ"
+                                           << "Rio de Janeiro"
+                                           << "RJ"
+                                           << "Rio de Janeiro"
+                                           << "";
+        QTest::newRow("TJRJ, \"Capital\"") << "TJRJ"
+                                           << "capital"
+                                           << "RJ"
+                                           << "Rio de Janeiro"
+                                           << "";
+        QTest::newRow("TJRJ, Niterói") << "TJRJ"
+                                       << "Niterói"
+                                       << "RJ"
+                                       << ""
+                                       << "";
+        QTest::newRow("TRF3, São Paulo") << "TRF3"
+                                         << "SÃO PAULO"
+                                         << "SP"
+                                         << "São Paulo"
+                                         << "09/07/2026";
+        QTest::newRow("TRF3, Campo Grande") << "TRF3"
+                                            << "Campo Grande"
+                                            << "MS"
+                                            << "Campo Grande"
+                                            << "11/10/2027";
+        QTest::newRow("TRF3, Dourados/MS") << "TRF3"
+                                           << "Dourados/MS"
+                                           << "MS"
+                                           << ""
+                                           << "";
+        QTest::newRow("TRF3, a city of no state") << "TRF3"
+                                                  << "Dourados"
+                                                  << ""
+                                                  << ""
+                                                  << "";
+        QTest::newRow("TRF6, Uberlândia") << "TRF6"
+                                          << "Uberlândia"
+                                          << "MG"
+                                          << ""
+                                          << "";
+        QTest::newRow("TRT15, Campinas") << "TRT15"
+                                         << "Campinas"
+                                         << "SP"
+                                         << ""
+                                         << "09/07/2026";
+        QTest::newRow("STJ, Brasília") << "STJ"
+                                       << "Brasília"
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("TJDFT, Brasília") << "TJDFT"
+                                         << "Brasília"
+                                         << "DF"
+                                         << "Brasília"
+                                         << "30/11/2026";
+        QTest::newRow("TRF1, Brasília") << "TRF1"
+                                        << "Brasília"
+                                        << "DF"
+                                        << "Brasília"
+                                        << "";
+    }
+    void placesOfCourts() {
+        QFETCH(QString, court);
+        QFETCH(QString, comarca);
+        QFETCH(QString, state);
+        QFETCH(QString, capital);
+        QFETCH(QString, closed);
+        const LocalHolidays::Place place = LocalHolidays::placeOf(*CourtList::find(court), comarca);
+        QCOMPARE(place.state, state);
+        QCOMPARE(place.capital, capital);
+        const CourtCalendar calendar = CourtCalendar::forCourt(court, CourtActs(), {}, comarca);
+        if (!closed.isEmpty())
+            QVERIFY(!calendar.hasService(day(qPrintable(closed))));
+        // The District's Dia do Evangélico binds neither a federal court nor a superior one there.
+        if (court != u"TJDFT")
+            QVERIFY(calendar.hasService(day("30/11/2026")));
     }
 
     // The office's own days join the court's: the whole court's apply everywhere, a
@@ -251,15 +466,19 @@ class TestCourtCalendar : public QObject {
     // shipped one of its court and year; an act written out reads back the same.
     void shippedActs() {
         const CourtActs shipped = CourtActs::shipped();
-        QCOMPARE(shipped.all().size(), 2);
+        QCOMPARE(shipped.all().size(), 4);
         const CourtAct* tjsp = shipped.find(QStringLiteral("tjsp"), 2026);
         QVERIFY(tjsp);
         QCOMPARE(tjsp->acts, QStringList{QStringLiteral("Provimento CSM nº 2.813/2025")});
         QCOMPARE(tjsp->days.size(), 19);
         QCOMPARE(tjsp->name, QStringLiteral("TJSP-2026.txt"));
-        const CourtAct* trf3 = shipped.find(QStringLiteral("TRF3"), 2026);
-        QVERIFY(trf3);
-        QCOMPARE(trf3->acts.size(), 3);
+        const CourtAct* stj = shipped.find(QStringLiteral("STJ"), 2026);
+        QVERIFY(stj);
+        QCOMPARE(stj->acts, QStringList{QStringLiteral("Portaria STJ/GDG nº 1.010/2025")});
+        QCOMPARE(stj->days.size(), 17);
+        QCOMPARE(shipped.find(QStringLiteral("TJPR"), 2026)->acts.size(), 3);
+        QCOMPARE(shipped.find(QStringLiteral("TJMS"), 2026)->days.size(), 20);
+        QVERIFY(!shipped.find(QStringLiteral("TRF3"), 2026));
         QVERIFY(!shipped.find(QStringLiteral("TJSP"), 2027));
 
         const CourtAct again = CourtActFile::parse(CourtActFile::encode(*tjsp), tjsp->name);
@@ -271,7 +490,7 @@ class TestCourtCalendar : public QObject {
         CourtActs acts = shipped;
         acts.add(CourtActFile::parse(kHeader + "03/03/2026; Sem expediente; Indisponibilidade\n",
                                      QStringLiteral("importado.txt")));
-        QCOMPARE(acts.all().size(), 2);
+        QCOMPARE(acts.all().size(), 4);
         QCOMPARE(acts.find(QStringLiteral("TJSP"), 2026)->days.size(), 1);
         const CourtCalendar calendar = CourtCalendar::forCourt(QStringLiteral("TJSP"), acts);
         QVERIFY(!calendar.hasService(day("03/03/2026")));

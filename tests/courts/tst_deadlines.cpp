@@ -91,6 +91,11 @@ QStringList tokensOf(const Result& result) {
     return tokens;
 }
 
+// A court's calendar in a comarca, with the acts the program ships.
+CourtCalendar calendarAt(const QString& court, const QString& comarca) {
+    return CourtCalendar::forCourt(court, CourtActs::shipped(), {}, comarca);
+}
+
 // A hand count written with "-*32" for 32 days skipped in a row.
 QStringList expanded(const QString& handCount) {
     QStringList tokens;
@@ -312,6 +317,165 @@ class TestDeadlines : public QObject {
         QCOMPARE(result.days, made.doubled ? made.days * 2 : made.days);
         QCOMPARE(result.span().first, made.date);
         QCOMPARE(result.span().last, result.due);
+    }
+
+    // Counts in the courts of the other states and of the Union, each checked by hand on the
+    // year's calendar: a state's day in the middle of a count and on its last day, a capital's
+    // municipal day (and another comarca of the state counting it), a comarca's day from a
+    // court's act, a federal court in São Paulo on 9 de julho, the STJ's Ash Wednesday from
+    // 14h, a labour deadline across the suspension (CLT, art. 775-A), TJSP in 2027 without its
+    // act, a day Acre's law moves to Thursday.
+    void handCountsInEveryCourt_data() {
+        QTest::addColumn<QString>("court");
+        QTest::addColumn<QString>("comarca");
+        QTest::addColumn<Request>("made");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("handCount");
+        QTest::addColumn<QString>("withoutAct");
+        // 20/04/2026 Monday; Tiradentes Tuesday 21; São Jorge (Lei estadual 5.198/2008) Thursday 23.
+        QTest::newRow("TJRJ, São Jorge in the middle") << "TJRJ"
+                                                       << "" << notice("20/04/2026", 5) << "29/04/2026"
+                                                       << "N - 1 - 2 - - 3 4 5"
+                                                       << "2026";
+        // Thursday 25/06/2026; Independência da Bahia on Thursday 02/07, the fifth day's date.
+        QTest::newRow("TJBA, 2 de julho on the last day")
+            << "TJBA"
+            << "Feira de Santana" << notice("25/06/2026", 5) << "03/07/2026"
+            << "N 1 - - 2 3 4 - 5"
+            << "2026";
+        // Recife: Nossa Senhora do Carmo (Lei municipal 9.777/1967), Thursday 16/07/2026.
+        QTest::newRow("TJPE, Recife's municipal day") << "TJPE"
+                                                      << "Recife" << notice("14/07/2026", 3) << "20/07/2026"
+                                                      << "N 1 - 2 - - 3"
+                                                      << "2026";
+        QTest::newRow("TJPE, another comarca keeps 16 July")
+            << "TJPE"
+            << "Caruaru" << notice("14/07/2026", 3) << "17/07/2026"
+            << "N 1 2 3"
+            << "2026";
+        // Salvador's São João, Wednesday 24/06/2026.
+        QTest::newRow("TJBA, Salvador's São João") << "TJBA"
+                                                   << "Salvador" << notice("23/06/2026", 1) << "25/06/2026"
+                                                   << "N - 1"
+                                                   << "2026";
+        // Porto Alegre's Nossa Senhora dos Navegantes (Lei municipal 4.453/1978), Monday 02/02/2026.
+        QTest::newRow("TJRS, Porto Alegre's Navegantes")
+            << "TJRS"
+            << "Porto Alegre" << notice("30/01/2026", 2) << "04/02/2026"
+            << "N - - - 1 2"
+            << "2026";
+        // Belo Horizonte's Imaculada Conceição, Tuesday 08/12/2026: a state court keeps no Dia da
+        // Justiça by law, so only the capital's comarca loses the day.
+        QTest::newRow("TJMG, Belo Horizonte's 8 December")
+            << "TJMG"
+            << "Belo Horizonte" << notice("07/12/2026", 2) << "10/12/2026"
+            << "N - 1 2"
+            << "2026";
+        QTest::newRow("TJMG, Uberlândia counts 8 December")
+            << "TJMG"
+            << "Uberlândia" << notice("07/12/2026", 2) << "09/12/2026"
+            << "N 1 2"
+            << "2026";
+        // The TJMS's act of 2026 keeps Campo Grande's anniversary, Wednesday 26/08, for that
+        // comarca alone.
+        QTest::newRow("TJMS, Campo Grande's anniversary by the act")
+            << "TJMS"
+            << "Campo Grande" << notice("25/08/2026", 2) << "28/08/2026"
+            << "N - 1 2"
+            << "";
+        QTest::newRow("TJMS, Dourados counts 26 August")
+            << "TJMS"
+            << "Dourados" << notice("25/08/2026", 2) << "27/08/2026"
+            << "N 1 2"
+            << "";
+        // Curitiba's padroeira, Tuesday 08/09/2026, from the TJPR's act for the comarca.
+        QTest::newRow("TJPR, Curitiba after 7 September")
+            << "TJPR"
+            << "Curitiba" << notice("04/09/2026", 2) << "10/09/2026"
+            << "N - - - - 1 2"
+            << "";
+        // Revolução Constitucionalista, Thursday 09/07/2026, in a federal court in São Paulo.
+        QTest::newRow("TRF3, São Paulo, 9 de julho") << "TRF3"
+                                                     << "São Paulo" << notice("08/07/2026", 3) << "14/07/2026"
+                                                     << "N - 1 - - 2 3"
+                                                     << "2026";
+        QTest::newRow("TRF3, Campo Grande: 9 de julho is São Paulo's")
+            << "TRF3"
+            << "Campo Grande" << notice("08/07/2026", 3) << "13/07/2026"
+            << "N 1 2 - - 3"
+            << "2026";
+        // Friday 13/02/2026; Carnival 16-17; Ash Wednesday from 14h cannot be the first day.
+        QTest::newRow("STJ, Ash Wednesday from 14h") << "STJ"
+                                                     << "" << notice("13/02/2026", 5) << "25/02/2026"
+                                                     << "N - - - - - 1 2 - - 3 4 5"
+                                                     << "";
+        // Recurso ordinário, 8 days, Tuesday 15/12/2026: three days, the suspension of 20/12 to
+        // 20/01 (32 days), then São Paulo's anniversary on Monday 25/01/2027.
+        QTest::newRow("TRT2, across the suspension") << "TRT2"
+                                                     << "São Paulo" << notice("15/12/2026", 8) << "28/01/2027"
+                                                     << "N 1 2 3 - -*32 4 5 - - - 6 7 8"
+                                                     << "2026 2027";
+        // Thursday 08/07/2027: 9 de julho a Friday, by Lei estadual 9.497/1997, no act for 2027.
+        QTest::newRow("TJSP 2027, 9 de julho without an act") << "TJSP"
+                                                              << "" << notice("08/07/2027", 3) << "14/07/2027"
+                                                              << "N - - - 1 2 3"
+                                                              << "2027";
+        // Tratado de Petrópolis, Tuesday 17/11/2026: Friday 20 is a national holiday, so Acre's law
+        // keeps it on Thursday 19.
+        QTest::newRow("TJAC, a day moved by Lei estadual 2.126/2009")
+            << "TJAC"
+            << "" << notice("18/11/2026", 2) << "24/11/2026"
+            << "N - - - - 1 2"
+            << "2026";
+        QTest::newRow("TJAC, the Tuesday it moved from counts")
+            << "TJAC"
+            << "" << notice("16/11/2026", 2) << "18/11/2026"
+            << "N 1 2"
+            << "2026";
+    }
+    void handCountsInEveryCourt() {
+        QFETCH(QString, court);
+        QFETCH(QString, comarca);
+        QFETCH(Request, made);
+        QFETCH(QString, due);
+        QFETCH(QString, handCount);
+        QFETCH(QString, withoutAct);
+        const CourtCalendar calendar = calendarAt(court, comarca);
+        const Result result = count(calendar, made);
+        QCOMPARE(tokensOf(result), expanded(handCount));
+        QCOMPARE(result.due, day(qPrintable(due)));
+        QStringList expected;
+        for (const QString& year : withoutAct.split(u' ', Qt::SkipEmptyParts))
+            expected << QStringLiteral(
+                            "Sem o ato do tribunal para %1: dias por lei; confira o calendário do tribunal")
+                            .arg(year);
+        QCOMPARE(missingActNote(calendar, result), expected.join(QStringLiteral(". ")));
+    }
+
+    // A labour count cites the CLT, and each state's day its law.
+    void labourAndStateNotes() {
+        const Result labour =
+            count(calendarAt(QStringLiteral("TRT2"), QStringLiteral("São Paulo")), notice("15/12/2026", 8));
+        QCOMPARE(labour.memory.at(5).note,
+                 QStringLiteral("Prazos suspensos de 20/12 a 20/01 (CLT, art. 775-A)"));
+        QCOMPARE(
+            labour.memory.at(41).note,
+            QStringLiteral("Sem expediente: Aniversário da Cidade de São Paulo (Lei municipal 14.485/2007 "
+                           "(São Paulo))"));
+        QVERIFY2(labour.summary.startsWith(QStringLiteral("8 dias úteis (CLT, art. 775). ")),
+                 qPrintable(labour.summary));
+        const Result ash = count(calendarAt(QStringLiteral("STJ"), {}), notice("13/02/2026", 5));
+        QCOMPARE(
+            ash.memory.at(5).note,
+            QStringLiteral("Início tardio: Quarta-feira de Cinzas, expediente a partir das 14h (Portaria "
+                           "STJ/GDG nº 1.010/2025) — não pode ser o primeiro dia (CPC, art. 224, § 1º)"));
+        const Result rio = count(calendarAt(QStringLiteral("TJRJ"), {}), notice("20/04/2026", 5));
+        QCOMPARE(rio.memory.at(3).note,
+                 QStringLiteral("Sem expediente: Dia de São Jorge (Lei estadual 5.198/2008 (RJ))"));
+        const Result acre = count(calendarAt(QStringLiteral("TJAC"), {}), notice("18/11/2026", 2));
+        QCOMPARE(acre.memory.at(1).note,
+                 QStringLiteral("Sem expediente: Assinatura do Tratado de Petrópolis, de 17/11 (Lei estadual "
+                                "57/1965 (AC); Lei estadual 2.126/2009 (AC))"));
     }
 
     // What the memory says of each day, the way a lawyer checks it.
@@ -590,11 +754,12 @@ class TestDeadlines : public QObject {
         QStringList lines;
         for (const Entry& entry : defaults)
             lines.append(UsualDeadlines::lineOf(entry));
-        QCOMPARE(lines,
-                 (QStringList{"Contestação; 15; úteis", "Réplica; 15; úteis", "Apelação; 15; úteis",
-                              "Contrarrazões; 15; úteis", "Embargos de Declaração; 5; úteis",
-                              "Agravo de Instrumento; 15; úteis", "Recurso Inominado; 10; úteis",
-                              "Recurso Ordinário trabalhista; 8; úteis", "Apelação criminal; 5; corridos"}));
+        QCOMPARE(lines, (QStringList{"Contestação; 15; úteis", "Réplica; 15; úteis", "Apelação; 15; úteis",
+                                     "Contrarrazões; 15; úteis", "Embargos de Declaração; 5; úteis",
+                                     "Agravo de Instrumento; 15; úteis", "Recurso Inominado; 10; úteis",
+                                     "Recurso Ordinário trabalhista; 8; úteis",
+                                     "Embargos de Declaração trabalhistas; 5; úteis",
+                                     "Apelação criminal; 5; corridos"}));
 
         const UsualDeadlines::List read = UsualDeadlines::parse(
             QStringLiteral("# comentário\r\n\r\nContestação; 15\r\nHabeas corpus; 5; Dias Corridos\r\n"

@@ -134,7 +134,7 @@ class TestDeadlineFollowUp : public QObject {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("offered");
         QTest::newRow("semana") << QStringLiteral("semana")
-                                << QStringLiteral("Prazos da Semana - 05-03-2026 a 16-03-2026.pdf");
+                                << QStringLiteral("Prazos da Semana - 05-03-2026 a %1.pdf");
         QTest::newRow("lançados") << QStringLiteral("lançados")
                                   << QStringLiteral("Prazos lançados - 05-03-2026.pdf");
         QTest::newRow("recontados") << QStringLiteral("recontados")
@@ -162,6 +162,9 @@ class TestDeadlineFollowUp : public QObject {
         office.dialogs.setNextFile(pdf);
         office.dialogs.setNextAnswer(Dialogs::Button::OpenFolder);
         click(window, button);
+        // The week ends on the seventh day with service of the courts' latest.
+        offered.replace(QStringLiteral("%1"),
+                        office.app->prazosSemana()->bounds().last.toString(u"dd-MM-yyyy"));
         QCOMPARE(office.dialogs.fileRequests.last().suggested, Dialogs::userFolder() + u'/' + offered);
         QVERIFY(QFileInfo(pdf).size() > 0);
         QCOMPARE(office.dialogs.texts(),

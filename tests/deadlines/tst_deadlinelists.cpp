@@ -22,6 +22,7 @@
 #include "deadlines/recountwindow.h"
 #include "deadlines/weekwindow.h"
 #include "files.h"
+#include "publications/officelawyers.h"
 #include "register/registerwindow.h"
 #include "scripteddialogs.h"
 #include "testcaldav.h"
@@ -116,6 +117,12 @@ struct Office {
     Database db() const { return app->dataModule()->ADOConnection1->database(); }
 };
 
+// The day "Prazos lançados" finds the fixture's steps on: the program's today on a base file;
+// on a server the history keeps the server's own time, which the program's clock does not set.
+QString sheetDay() {
+    return (TestEnvironment::onServer() ? QDate::currentDate() : QDate(2026, 3, 5)).toString(u"dd/MM/yyyy");
+}
+
 QTableView* grid(QWidget* window) {
     return control<QTableView>(window, "GridPrazosSemana");
 }
@@ -159,9 +166,11 @@ class TestDeadlineLists : public QObject {
             "13/03/2026 (sexta-feira)||Bruno Tavares|Apelação|Dr. Paulo Lima",
         };
         QCOMPARE(rows(window), week);
+        // The farthest court's seventh day with service: the TJPE's, closed on Friday 6 March
+        // (Pernambuco's Data Magna).
         QCOMPARE(
             control<QLabel>(window, "LabelTotal")->text(),
-            QStringLiteral("4 prazo(s) em aberto: vencidos e com vencimento de 05/03/2026 a 16/03/2026"));
+            QStringLiteral("4 prazo(s) em aberto: vencidos e com vencimento de 05/03/2026 a 17/03/2026"));
         // Each situation looks its own way; a later one as any row.
         QAbstractItemModel* model = grid(window)->model();
         QSet<QString> looks;
@@ -200,13 +209,58 @@ class TestDeadlineLists : public QObject {
         QStringList offered;
         for (int i = 0; i < lawyer->count(); ++i)
             offered << lawyer->itemText(i);
-        QCOMPARE(offered, (QStringList{"Todos", "Dr. Paulo Lima", "Dra. Carla Mendes"}));
+        QCOMPARE(offered, (QStringList{"Todos", "Dra. Carla Mendes", "Dr. Paulo Lima"}));
         choose(lawyer, QStringLiteral("Dr. Paulo Lima"));
         QCOMPARE(gridRows(grid(window), {4}), (QStringList{"Réplica", "Apelação"}));
         choose(lawyer, QStringLiteral("Dra. Carla Mendes"));
         QCOMPARE(gridRows(grid(window), {4}), (QStringList{"Contestação", "Embargos de Declaração"}));
         choose(lawyer, QStringLiteral("Todos"));
         QCOMPARE(grid(window)->model()->rowCount(), 4);
+    }
+
+    // With the office's lawyers listed, each one's list holds every record whose Advogado field
+    // names that lawyer, however it is written, a field naming two lawyers in both lists; the
+    // records naming none of them have a list of their own. The lawyer's column is left out of
+    // one lawyer's list.
+    void officeLawyersLists() {
+        Office office;
+        const Database db = office.db();
+        TestEnvironment::addRecords(
+            db, {{{"AGE_NOME", "Carlos"}, {"AGE_ADV", "Dra. Ana Conceição Müller"}},
+                 {{"AGE_NOME", "Diana"}, {"AGE_ADV", "ana conceicao muller"}},
+                 {{"AGE_NOME", "Elias"}, {"AGE_ADV", "Dra. Ana Conceição Müller, Dr. José Araújo"}},
+                 {{"AGE_NOME", "Fábio"}, {"AGE_ADV", "DR. JOSÉ ARAÚJO (OAB/SP 654.321)"}},
+                 {{"AGE_NOME", "Gilda"}, {"AGE_ADV", "Ana Conceição Müller Filha"}}});
+        for (qint64 code = 3; code <= 7; ++code)
+            stored(db, code, QStringLiteral("Prazo %1").arg(code), QDate(2026, 3, 5), 2);
+        OfficeLawyers::add(db, QStringLiteral("Ana Conceição Müller"), QStringLiteral("123456"),
+                           QStringLiteral("SP"));
+        OfficeLawyers::add(db, QStringLiteral("Dr. José Araújo"), QStringLiteral("654321"),
+                           QStringLiteral("SP"));
+        WeekWindow* window = office.openWeek();
+        auto* lawyer = control<QComboBox>(window, "ComboAdvogado");
+        QStringList offered;
+        for (int i = 0; i < lawyer->count(); ++i)
+            offered << lawyer->itemText(i);
+        QCOMPARE(offered, (QStringList{"Todos", "Ana Conceição Müller", "Dr. José Araújo",
+                                       "Sem advogado do escritório"}));
+        const auto names = [&] {
+            QStringList found = gridRows(grid(window), {2});
+            found.sort();
+            return found;
+        };
+        choose(lawyer, QStringLiteral("Ana Conceição Müller"));
+        QCOMPARE(names(), (QStringList{"Carlos", "Diana", "Elias"}));
+        QVERIFY(grid(window)->isColumnHidden(WeekList::kLawyerColumn));
+        choose(lawyer, QStringLiteral("Dr. José Araújo"));
+        QCOMPARE(names(), (QStringList{"Elias", "Fábio"}));
+        choose(lawyer, QStringLiteral("Sem advogado do escritório"));
+        QCOMPARE(names(), (QStringList{"Ana Paula Ferreira", "Ana Paula Ferreira", "Bruno Tavares",
+                                       "Bruno Tavares", "Gilda"}));
+        QVERIFY(!grid(window)->isColumnHidden(WeekList::kLawyerColumn));
+        choose(lawyer, QStringLiteral("Todos"));
+        QCOMPARE(grid(window)->model()->rowCount(), 9);
+        QVERIFY(office.dialogs.shown.isEmpty());
     }
 
     // A double click opens the register on the deadline's record.
@@ -292,7 +346,7 @@ class TestDeadlineLists : public QObject {
         QVERIFY(text.waitForFinished(30000));
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
         for (const char* expected : {"Prazos da Semana", "Período: Próximos 7 dias úteis",
-                                     "vencidos e com vencimento de 05/03/2026 a 16/03/2026",
+                                     "vencidos e com vencimento de 05/03/2026 a 17/03/2026",
                                      "94 prazo(s) em aberto", "Impresso em 05/03/2026"})
             QVERIFY2(printed.contains(QString::fromUtf8(expected)), expected);
         // Every row once, in the grid's order, which is the due dates'.
@@ -325,18 +379,19 @@ class TestDeadlineLists : public QObject {
         EntrySheetWindow* sheet = office.app->prazosLancados();
         QVERIFY(sheet->isVisible());
         QCOMPARE(control<QLineEdit>(sheet, "EditDia")->text(), QStringLiteral("05/03/2026"));
+        control<QLineEdit>(sheet, "EditDia")->setText(sheetDay());
         auto* view = control<QTableView>(sheet, "GridPrazosLancados");
         const QStringList entries = gridRows(view, {1, 2, 4, 6});
         const QString user = later.entered.user;
         QVERIFY(!user.isEmpty());
         // Six entered, one of them done and one changed.
         QCOMPARE(entries.size(), 8);
-        QCOMPARE(entries.count(QStringLiteral("Lançado|%1|Bruno Tavares|Apelação adesiva (TJSP)").arg(user)),
-                 1);
+        // Each line with the deadline as that step left it.
+        QCOMPARE(entries.count(QStringLiteral("Lançado|%1|Bruno Tavares|Apelação (TJSP)").arg(user)), 1);
         QCOMPARE(entries.count(QStringLiteral("Alterado|%1|Bruno Tavares|Apelação adesiva (TJSP)").arg(user)),
                  1);
         QCOMPARE(
-            entries.count(QStringLiteral("Alterado|%1|Ana Paula Ferreira|Contrarrazões (TJSP)").arg(user)),
+            entries.count(QStringLiteral("Concluído|%1|Ana Paula Ferreira|Contrarrazões (TJSP)").arg(user)),
             1);
         QVERIFY(gridRows(view, {3}).first() == later.entered.station);
         if (TestEnvironment::onServer()) {
@@ -361,7 +416,7 @@ class TestDeadlineLists : public QObject {
         control<QLineEdit>(sheet, "EditDia")->setText(QStringLiteral("04/03/2026"));
         QCOMPARE(view->model()->rowCount(), 0);
 
-        control<QLineEdit>(sheet, "EditDia")->setText(QStringLiteral("05/03/2026"));
+        control<QLineEdit>(sheet, "EditDia")->setText(sheetDay());
         const QString pdf = office.env.root() + QStringLiteral("lancados.pdf");
         office.dialogs.setNextFile(pdf);
         click(sheet, "BtnSalvarPDFLancados");
@@ -370,9 +425,46 @@ class TestDeadlineLists : public QObject {
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(30000));
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-        for (const QString& expected : {QStringLiteral("Prazos lançados em 05/03/2026"),
+        for (const QString& expected : {QStringLiteral("Prazos lançados em ") + sheetDay(),
                                         QStringLiteral("Alterado"), QStringLiteral("Agravo"), user})
             QVERIFY2(printed.contains(expected), qPrintable(expected));
+    }
+
+    // Each step a deadline went through that day is a line of its own, with the due date that
+    // step gave: entered, recounted when a closed day was added, concluded, deleted.
+    void entrySheetProvesEachStep() {
+        Office office;
+        WeekWindow* week = office.openWeek();
+        // Wednesday 11 March closed at TJSP: the Apelação due Friday 13 moves to Monday 16.
+        office.app->principal()->findChild<QAction*>(QStringLiteral("ActCalendarioForense"))->trigger();
+        CourtCalendarWindow* court = office.app->calendarioForense();
+        QTest::keyClicks(control<QLineEdit>(court, "EditDia"), QStringLiteral("11/03/2026"));
+        typeText(control<QLineEdit>(court, "EditMotivo"), QStringLiteral("Falha do sistema"));
+        click(court, "BtnIncluirDia");
+        click(office.app->recontados(), "BtnConfirmar");
+        DeadlineStore store(office.db(), office.app->clock());
+        for (const Deadline& deadline : store.ofRecord(1))
+            if (deadline.description == QStringLiteral("Agravo de Instrumento"))
+                store.remove(deadline);
+
+        click(week, "BtnPrazosLancados");
+        EntrySheetWindow* sheet = office.app->prazosLancados();
+        control<QLineEdit>(sheet, "EditDia")->setText(sheetDay());
+        const QStringList entries = gridRows(control<QTableView>(sheet, "GridPrazosLancados"), {1, 6, 7, 8});
+        const auto line = [](const char* action, const char* deadline, QDate due, const char* state) {
+            return QStringLiteral("%1|%2 (TJSP)|%3|%4")
+                .arg(QString::fromUtf8(action), QString::fromUtf8(deadline), dateWithWeekday(due),
+                     QString::fromUtf8(state));
+        };
+        for (const QString& expected :
+             {line("Lançado", "Apelação", QDate(2026, 3, 13), "Em aberto"),
+              line("Recontado", "Apelação", QDate(2026, 3, 16), "Em aberto"),
+              line("Lançado", "Contrarrazões", QDate(2026, 3, 10), "Concluído em 05/03/2026"),
+              line("Concluído", "Contrarrazões", QDate(2026, 3, 10), "Concluído em 05/03/2026"),
+              line("Lançado", "Agravo de Instrumento", QDate(2026, 3, 20), "Excluído"),
+              line("Recontado", "Agravo de Instrumento", QDate(2026, 3, 23), "Excluído"),
+              line("Excluído", "Agravo de Instrumento", QDate(2026, 3, 23), "Excluído")})
+            QVERIFY2(entries.count(expected) == 1, qPrintable(expected + u'\n' + entries.join(u'\n')));
     }
 
     // "Exportar Agenda (.ics)" carries each open deadline of the visible set as an all-day

@@ -493,7 +493,7 @@ class TestDeadlineStore : public QObject {
         store.remove(removed); // the highest number given, gone
         CourtCalendars::addOfficeDay(store.database(), kToday, QStringLiteral("TRF3"),
                                      closedDay("25/03/2026", QStringLiteral("Falha do PJe")));
-        CourtAct act = CourtActs::shipped().ofCourt(QStringLiteral("TRF3")).value(0);
+        CourtAct act = CourtActs::shipped().ofCourt(QStringLiteral("TJSP")).value(0);
         act.days.removeLast();
         CourtCalendars::importAct(store.database(), kToday, act);
 
@@ -505,7 +505,7 @@ class TestDeadlineStore : public QObject {
         QCOMPARE(DeadlineStore(copy).ofRecord(2).value(0).summary, store.ofRecord(2).value(0).summary);
         const CourtCalendars copied = CourtCalendars::read(copy);
         QCOMPARE(copied.officeDays(QStringLiteral("TRF3")).size(), 1);
-        QCOMPARE(copied.acts().find(QStringLiteral("TRF3"), 2026)->days.size(), act.days.size());
+        QCOMPARE(copied.acts().find(QStringLiteral("TJSP"), 2026)->days.size(), act.days.size());
         // The copy goes on numbering after the highest number the base gave.
         DeadlineStore inCopy(copy, kToday);
         QCOMPARE(inCopy.add(draft(1, QStringLiteral("Nova"), "05/03/2026", 5), CourtCalendars()).id,

@@ -15,6 +15,7 @@
 #include "deadlines/deadlinestore.h"
 #include "deadlines/deadlineswindow.h"
 #include "deadlines/recountwindow.h"
+#include "files.h"
 #include "history/historywindow.h"
 #include "register/registerwindow.h"
 #include "scripteddialogs.h"
@@ -24,12 +25,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -57,6 +60,26 @@ QString vencimento(QWidget* window) {
     return control<QLabel>(window, "LabelVencimento")->text();
 }
 
+// The memory of calculation the window prints, as a PDF saved in `folder`, read back as text.
+QString printedMemory(DeadlinesWindow* window, ScriptedDialogs& dialogs, const QTemporaryDir& folder) {
+    const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
+    dialogs.setNextPrinterAnswer([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    click(window, "BtnImprimirMemoria");
+    // The PDF written is said, with where it went; nothing else is.
+    if (dialogs.shown.isEmpty() || dialogs.shown.last().text != QStringLiteral("O PDF foi salvo em:\n") + pdf)
+        return {};
+    dialogs.shown.removeLast();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 // An office whose first record is a TJSP case, its second a TRF3 one; today is Thursday
 // 5 March 2026.
 struct Office {
@@ -64,13 +87,20 @@ struct Office {
     ScriptedDialogs dialogs;
     std::unique_ptr<Application> app;
 
-    Office() {
+    // `rioRecord`: a third record, a TJRJ case of the capital's comarca (origin 0001) whose
+    // client lives in Niterói.
+    explicit Office(bool rioRecord = false) {
         qputenv("VELMORA_HOJE", "05/03/2026");
         env.install();
         env.addRecords({{{"AGE_NOME", "Ana Paula Ferreira"},
                          {"AGE_PROC", "1002345-60.2026.8.26.0114"},
                          {"AGE_VARA", "2ª Vara Cível de Campinas"}},
                         {{"AGE_NOME", "Bruno Tavares"}, {"AGE_PROC", "5001234-12.2026.4.03.6100"}}});
+        if (rioRecord)
+            env.addRecords({{{"AGE_NOME", "Carla Menezes"},
+                             {"AGE_PROC", "0801234-68.2026.8.19.0001"},
+                             {"AGE_CIDADE", "Niterói"},
+                             {"AGE_UF", "RJ"}}});
         app = startProgram(env);
     }
     ~Office() { qunsetenv("VELMORA_HOJE"); }
@@ -165,6 +195,56 @@ class TestDeadlinesWindow : public QObject {
         QVERIFY(office.dialogs.shown.isEmpty());
     }
 
+    // The comarca comes from the case number's origin code, the state's and the capital's days
+    // by law count, and a court without its act says so on the due date line; what cannot be
+    // a deadline is refused with a word, never counted as something else.
+    void comarcaLawAndInputFromTheRecord() {
+        Office office(true);
+        DeadlinesWindow* window = office.openDeadlines(2);
+        QCOMPARE(control<QComboBox>(window, "ComboTribunal")->currentText(), QStringLiteral("TJRJ"));
+        QCOMPARE(control<QComboBox>(window, "ComboComarca")->currentText(), QStringLiteral("Rio de Janeiro"));
+        typeText(control<QLineEdit>(window, "EditDescricao"), QStringLiteral("Manifestação"));
+        auto* days = control<QLineEdit>(window, "EditDias");
+        retype(days, QStringLiteral("5"));
+        auto* date = control<QLineEdit>(window, "EditInicio");
+        retype(date, QStringLiteral("20042026"));
+        // Tiradentes on Tuesday 21 and São Jorge on Thursday 23: due Wednesday 29 April.
+        QCOMPARE(
+            vencimento(window),
+            QStringLiteral("Vencimento: 29/04/2026 (quarta-feira) — Sem o ato do tribunal para 2026: dias "
+                           "por lei; confira o calendário do tribunal"));
+        const QString note = control<QLabel>(window, "LabelCalendario")->text();
+        QVERIFY2(note.contains(QStringLiteral("Sem o ato do tribunal para 2026: dias por lei; confira o "
+                                              "calendário do tribunal.")),
+                 qPrintable(note));
+        QVERIFY2(note.contains(QStringLiteral("Dias por lei de RJ e de Rio de Janeiro.")), qPrintable(note));
+        QTemporaryDir folder;
+        const QString printed = printedMemory(window, office.dialogs, folder);
+        QVERIFY2(printed.contains(QStringLiteral("Sem o ato do tribunal para 2026")), qPrintable(printed));
+        QVERIFY2(printed.contains(QStringLiteral("São Jorge")), qPrintable(printed));
+
+        for (const QString& typed : {QStringLiteral("-5"), QStringLiteral("1000")}) {
+            retype(days, typed);
+            QCOMPARE(days->text(), typed);
+            QCOMPARE(vencimento(window),
+                     QStringLiteral("Vencimento: o prazo deve ter de 1 a 730 dias (\"%1\" não é um prazo).")
+                         .arg(typed));
+        }
+        click(window, "BtnGravarPrazo");
+        QCOMPARE(
+            office.dialogs.texts().value(0),
+            QStringLiteral("O prazo não foi gravado: o prazo deve ter de 1 a 730 dias (\"1000\" não é um "
+                           "prazo)."));
+        QVERIFY(office.store().ofRecord(3).isEmpty());
+
+        retype(days, QStringLiteral("5"));
+        retype(date, QStringLiteral("31022026"));
+        days->setFocus(); // leaving the date keeps it as typed
+        QCOMPARE(date->text(), QStringLiteral("31/02/2026"));
+        QCOMPARE(vencimento(window), QStringLiteral("Vencimento: a data 31/02/2026 não existe."));
+        QCOMPARE(control<QTableView>(window, "GridMemoria")->model()->rowCount(), 0);
+    }
+
     // Kept with the record, then done, reopened and deleted, each from the list; the
     // history window shows each step.
     void keptDoneReopenedAndDeleted() {
@@ -206,7 +286,7 @@ class TestDeadlinesWindow : public QObject {
         QCOMPARE(steps.size(), 6);
         QCOMPARE(steps[0],
                  QStringLiteral("prazo incluído|Prazo||Réplica — Intimação em 05/03/2026, 15 dias úteis, "
-                                "TJSP — vencimento em 26/03/2026 (quinta-feira)"));
+                                "TJSP (Campinas) — vencimento em 26/03/2026 (quinta-feira)"));
         QCOMPARE(steps.mid(1),
                  (QStringList{"prazo alterado|Prazo «Réplica»: Aviso|24/03/2026|10/03/2026",
                               "prazo alterado|Prazo «Réplica»: Dias|15|5",
@@ -269,18 +349,9 @@ class TestDeadlinesWindow : public QObject {
         auto* list = control<QTableView>(window, "GridPrazos");
         list->setCurrentIndex(list->model()->index(0, 0));
         QTemporaryDir folder;
+        const QString printed = printedMemory(window, office.dialogs, folder);
+        QVERIFY(office.dialogs.shown.isEmpty());
         const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
-        office.dialogs.setNextPrinterAnswer([pdf](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        });
-        click(window, "BtnImprimirMemoria");
-        QCOMPARE(office.dialogs.texts(), QStringList{QStringLiteral("O PDF foi salvo em:\n") + pdf});
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
         for (const char* expected :
              {"Memória de cálculo do prazo: Contestação", "Registro 1 — Ana Paula Ferreira",
               "15 dias úteis. Intimação em 05/03/2026", "Primeiro dia do prazo", "Impresso em 05/03/2026"})
@@ -293,6 +364,39 @@ class TestDeadlinesWindow : public QObject {
             QVERIFY2(at > 0, qPrintable(day.toString()));
         }
         QVERIFY(!QFile::exists(pdf + QStringLiteral(".parcial")));
+    }
+
+    // A memory of several pages names the office, the client, the record and the case number
+    // at the head of every page, so that a loose sheet is still known for whose it is.
+    void memoryNamesTheRecordOnEveryPage() {
+        Office office;
+        office.app.reset();
+        writeFile(office.env.settingsFolder() + QStringLiteral("escritorio.ini"),
+                  "[Escritorio]\r\nNome=Advocacia Lima\r\n");
+        office.app = startProgram(office.env);
+        office.stored(1, QStringLiteral("Prazo longo"), QDate(2026, 3, 5), 120);
+        DeadlinesWindow* window = office.openDeadlines(0);
+        auto* list = control<QTableView>(window, "GridPrazos");
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTemporaryDir folder;
+        printedMemory(window, office.dialogs, folder);
+        QVERIFY(office.dialogs.shown.isEmpty());
+        const QString pdf = folder.filePath(QStringLiteral("memoria.pdf"));
+        const auto page = [&](int number) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-f"), QString::number(number), QStringLiteral("-l"),
+                        QString::number(number), pdf, QStringLiteral("-")});
+            text.waitForFinished(30000);
+            return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        };
+        QVERIFY(page(3).contains(QStringLiteral("Página 3 de")));
+        for (const int number : {1, 2, 3})
+            for (const char* expected :
+                 {"Advocacia Lima", "Registro 1 — Ana Paula Ferreira", "Processo 1002345-60.2026.8.26.0114"})
+                QVERIFY2(
+                    page(number).contains(QString::fromUtf8(expected)),
+                    qPrintable(QStringLiteral("page %1: %2").arg(number).arg(QString::fromUtf8(expected))));
     }
 
     // A day added to TJSP's calendar offers the deadlines it moves, the others left out;
@@ -379,11 +483,18 @@ class TestDeadlinesWindow : public QObject {
         Office office;
         CourtCalendarWindow* calendar = office.openCalendar();
         choose(control<QComboBox>(calendar, "ComboTribunalCal"), QStringLiteral("TRT2"));
-        QVERIFY(control<QLabel>(calendar, "LabelAto")
-                    ->text()
-                    .startsWith(QStringLiteral("O TRT2 não tem ato de 2026 no programa")));
-        QVERIFY(gridRows(control<QTableView>(calendar, "GridDias"), {0, 2})
-                    .contains(QStringLiteral("21/04/2026 (terça-feira)|Tiradentes")));
+        const QString withoutAct = QStringLiteral(
+            "Sem o ato do tribunal para 2026: dias por lei; confira o calendário do tribunal. Inclua os dias "
+            "do ato abaixo, ou importe o arquivo do ato.");
+        QCOMPARE(control<QLabel>(calendar, "LabelAto")->text(), withoutAct);
+        // The law's days: the nation's, the state's for the whole court, the capital's for its comarca.
+        const QStringList lawDays = gridRows(control<QTableView>(calendar, "GridDias"), {0, 2, 3, 4});
+        for (const char* expected :
+             {"21/04/2026 (terça-feira)|Tiradentes||Lei 662/1949",
+              "09/07/2026 (quinta-feira)|Revolução Constitucionalista de 1932||Lei estadual 9.497/1997 (SP)",
+              "25/01/2026 (domingo)|Aniversário da Cidade de São Paulo|São Paulo|"
+              "Lei municipal 14.485/2007 (São Paulo)"})
+            QVERIFY2(lawDays.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!control<QPushButton>(calendar, "BtnRemoverAto")->isEnabled());
 
         QTemporaryDir folder;
@@ -407,9 +518,7 @@ class TestDeadlinesWindow : public QObject {
         QCOMPARE(control<QComboBox>(calendar, "ComboComarcaDia")->findText(QStringLiteral("São Paulo")), 1);
         office.dialogs.setNextAnswer(Dialogs::Button::Yes);
         click(calendar, "BtnRemoverAto");
-        QVERIFY(control<QLabel>(calendar, "LabelAto")
-                    ->text()
-                    .startsWith(QStringLiteral("O TRT2 não tem ato de 2026 no programa")));
+        QCOMPARE(control<QLabel>(calendar, "LabelAto")->text(), withoutAct);
     }
 
     // Deleting a record with open deadlines asks whether they go too.
@@ -453,6 +562,33 @@ class TestDeadlinesWindow : public QObject {
             QStringLiteral("A variável VELMORA_HOJE deve ser uma data dd/mm/aaaa, não \"31/02/2026\".\n\nO "
                            "programa usa a data do sistema."));
         QVERIFY(!app->clock().isFixed());
+    }
+
+    // The office's list of usual deadlines as any editor saves it: UTF-8 (every Linux editor)
+    // or Windows-1252. A line that is not a deadline is named once; the others are offered.
+    void usualDeadlinesInEitherEncoding_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral("# Prazos do escritório\r\nContrarrazões; 15; úteis\r\n"
+                                            "Réplica; 15\r\nApelação; muitos; úteis\r\n");
+        QTest::newRow("UTF-8") << text.toUtf8();
+        QTest::newRow("Windows-1252") << text.toLatin1(); // these letters are the same in both
+    }
+    void usualDeadlinesInEitherEncoding() {
+        QFETCH(QByteArray, bytes);
+        Office office;
+        writeFile(office.env.settingsFolder() + QStringLiteral("prazos.txt"), bytes);
+        DeadlinesWindow* window = office.openDeadlines(0);
+        const auto* offered = qobject_cast<QStringListModel*>(
+            control<QLineEdit>(window, "EditDescricao")->completer()->model());
+        QCOMPARE(offered->stringList(), (QStringList{"Contrarrazões", "Réplica"}));
+        QCOMPARE(office.dialogs.shown.size(), 1);
+        QVERIFY2(office.dialogs.texts().first().contains(
+                     QStringLiteral("prazos.txt, linha 4: os dias devem ser um número de 1 a 730.")),
+                 qPrintable(office.dialogs.texts().first()));
+        // Opened again, the same problem is not said again.
+        window->close();
+        office.openDeadlines(1);
+        QCOMPARE(office.dialogs.shown.size(), 1);
     }
 };
 

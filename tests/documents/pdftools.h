@@ -25,6 +25,27 @@ inline QString text(const QString& pdf, int page = 0) {
     return output(QStringLiteral("pdftotext"), arguments << pdf << QStringLiteral("-"));
 }
 
+// The text of a PDF laid out as on the page: blanks where the words stand apart.
+inline QString layoutText(const QString& pdf) {
+    return output(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                                QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+}
+
+// A field of pdfinfo's ("Title"), empty when the PDF has none.
+inline QString info(const QString& pdf, const QString& field) {
+    const QString all =
+        output(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf});
+    for (const QString& line : all.split(u'\n')) {
+        if (line.startsWith(field + u':'))
+            return line.mid(field.size() + 1).trimmed();
+    }
+    return {};
+}
+
+inline QString title(const QString& pdf) {
+    return info(pdf, QStringLiteral("Title"));
+}
+
 inline int pages(const QString& pdf) {
     const QString info = output(QStringLiteral("pdfinfo"), {pdf});
     const qsizetype at = info.indexOf(QStringLiteral("Pages:"));

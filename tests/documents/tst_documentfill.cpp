@@ -1,10 +1,15 @@
 // Filling templates without LibreOffice: a Word field split by the word processor across
 // three runs of formatting (and a spell-check mark and a bookmark) found and filled in the
-// bold run where it starts; LibreOffice spans likewise, its mimetype kept first and
-// uncompressed; HTML letters in each encoding; values with markup characters, quotes, line
-// breaks and a text that looks like a field written as that exact text; unknown fields
-// listed before anything is written and left as typed; hostile templates refused with a
-// Portuguese message; file names, collisions and atomic writing; LibreOffice or qpdf absent.
+// bold run where its name starts, braces formatted apart from the name left out of it;
+// LibreOffice spans likewise, its mimetype kept first and uncompressed; HTML letters in each
+// encoding; values with markup characters, quotes, line breaks and a text that looks like a
+// field written as that exact text; unknown fields listed before anything is written and left
+// as typed, and stray braces told with the text around them; the word processor's fields that
+// show a field made plain text; the document's properties and the custom XML content controls
+// are bound to filled; Word's and LibreOffice's templates giving documents, macros left out;
+// the settings that keep a note's line break from stretching the line before it; hostile
+// templates refused with a Portuguese message; file names, collisions and atomic writing;
+// LibreOffice or qpdf absent.
 
 #include "documentfixtures.h"
 #include "files.h"
@@ -19,6 +24,7 @@
 #include "documents/pdfjoiner.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -130,7 +136,7 @@ class TestDocumentFill : public QObject {
             paragraphs(document),
             QStringList({QStringLiteral("Outorgante: ") + kName + ", CPF " + kCpf + ", à " + kStreet + ".",
                          QStringLiteral("Notas: ") + kExpectedNote, QStringLiteral("Vara: 2ª  Vara Cível")}));
-        // The value takes the formatting of the run where the field starts.
+        // The value takes the formatting of the run where the field's name starts.
         QCOMPARE(wordRunFormatting(document, kName), QStringList(QStringLiteral("w:b")));
         QVERIFY(document.contains("<w:proofErr w:type=\"spellStart\"/>"));
         QVERIFY(document.contains("<w:bookmarkStart w:id=\"0\" w:name=\"marca\"/>"));
@@ -275,6 +281,379 @@ class TestDocumentFill : public QObject {
         more.set(QStringLiteral("Outro"), QString());
         QCOMPARE(paragraphs(entryOf(modelo.fill(more), QStringLiteral("word/document.xml"))),
                  QStringList({kName + u' ' + kName + u' ', QStringLiteral("conhecido")}));
+    }
+
+    // The value takes the formatting of the run where the name begins, whatever the braces'.
+    void nameFormattingOverBraces() {
+        QTemporaryDir dir;
+        const QByteArray body =
+            "<w:p><w:r><w:rPr><w:caps/></w:rPr><w:t xml:space=\"preserve\">{{ </w:t></w:r>"
+            "<w:r><w:rPr><w:i/></w:rPr><w:t>Nome</w:t></w:r>"
+            "<w:r><w:rPr><w:caps/></w:rPr><w:t xml:space=\"preserve\"> }}, CPF </w:t></w:r>"
+            "<w:r><w:rPr><w:b/></w:rPr><w:t>{{</w:t></w:r><w:r><w:t>CPF}}</w:t></w:r></w:p>";
+        const DocumentTemplate word(saved(dir, QStringLiteral("Modelo.docx"), wordDocument(body, "")));
+        const QByteArray document = entryOf(word.fill(recordValues()), QStringLiteral("word/document.xml"));
+        QCOMPARE(paragraphs(document), QStringList(kName + QStringLiteral(", CPF ") + kCpf));
+        QCOMPARE(wordRunFormatting(document, kName), QStringList(QStringLiteral("w:i")));
+        QCOMPARE(wordRunFormatting(document, kCpf), QStringList());
+
+        const QByteArray text = "<text:p><text:span text:style-name=\"T1\">{{</text:span>Nome"
+                                "<text:span text:style-name=\"T1\">}}</text:span> e "
+                                "<text:span text:style-name=\"T1\">{{ CPF</text:span>}}</text:p>";
+        const DocumentTemplate writer(saved(dir, QStringLiteral("Modelo.odt"), openDocument(text)));
+        const QByteArray content = entryOf(writer.fill(recordValues()), QStringLiteral("content.xml"));
+        QCOMPARE(paragraphs(content), QStringList(kName + QStringLiteral(" e ") + kCpf));
+        QVERIFY(!openDocumentTextIsBold(content, kName));
+        QVERIFY(openDocumentTextIsBold(content, kCpf));
+    }
+
+    // Braces that make no field are told, where they are and with the text around them; the
+    // fields beside them are filled, and they stay as typed.
+    void strayBraces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("problems");
+        const auto paragraph = [](const QByteArray& text) {
+            return wordDocument("<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>", "");
+        };
+        QTest::newRow("an opening without its closing")
+            << "a.docx" << paragraph("Outorgante: {{Nome, CPF {{CPF}}.")
+            << QStringList(QStringLiteral("\"{{\" sem \"}}\" no texto: Outorgante: {{Nome, CPF {{CPF}}."));
+        QTest::newRow("a closing without its opening, in a header")
+            << "a.docx" << wordDocument("", "<w:p><w:r><w:t>{Nome}} de tal, {{CPF}}</w:t></w:r></w:p>")
+            << QStringList(QStringLiteral("\"}}\" sem \"{{\" num cabeçalho: {Nome}} de tal, {{CPF}}"));
+        QTest::newRow("no name") << "a.docx" << paragraph("{{ }} e {{}}, CPF {{CPF}}")
+                                 << QStringList(
+                                        {QStringLiteral("\"{{ }}\" sem o nome de um campo no texto: {{ }} e "
+                                                        "{{}}, CPF {{CPF}}"),
+                                         QStringLiteral("\"{{ }}\" sem o nome de um campo no texto: {{ }} e "
+                                                        "{{}}, CPF {{CPF}}")});
+        QTest::newRow("a field cut by a tab")
+            << "a.docx"
+            << wordDocument("<w:p><w:r><w:t>{{No</w:t><w:tab/><w:t>me}} {{CPF}}</w:t></w:r></w:p>", "")
+            << QStringList({QStringLiteral("\"{{\" sem \"}}\" no texto: {{No me}} {{CPF}}"),
+                            QStringLiteral("\"}}\" sem \"{{\" no texto: {{No me}} {{CPF}}")});
+        QTest::newRow("a brace too many")
+            << "a.docx" << paragraph("{{{CPF}}}")
+            << QStringList(QStringLiteral("\"{{\" sem \"}}\" no texto: {{{CPF}}}"));
+        QTest::newRow("a long paragraph")
+            << "a.docx"
+            << paragraph("{{CPF}} Lorem ipsum dolor sit amet, consectetur adipiscing {{Nome elit, sed do "
+                         "eiusmod tempor incididunt ut labore")
+            << QStringList(QStringLiteral("\"{{\" sem \"}}\" no texto: …amet, consectetur adipiscing {{Nome "
+                                          "elit, sed do eiusmod temp…"));
+        QTest::newRow("a document's property")
+            << "a.docx"
+            << wordPackage("<w:p><w:r><w:t>{{CPF}}</w:t></w:r></w:p>", "",
+                           {corePart(QStringLiteral("Procuração de {{Nome"))})
+            << QStringList(
+                   QStringLiteral("\"{{\" sem \"}}\" nas propriedades do documento: Procuração de {{Nome"));
+        QTest::newRow("LibreOffice") << "a.odt" << openDocument("<text:p>{{CPF}} e Nome}}</text:p>")
+                                     << QStringList(
+                                            QStringLiteral("\"}}\" sem \"{{\" no texto: {{CPF}} e Nome}}"));
+        QTest::newRow("a letter") << "a.htm" << QByteArray("<p>{{CPF}}</p><p><b>{{</b>Nome</p>")
+                                  << QStringList(
+                                         QStringLiteral("\"{{\" sem \"}}\" no texto: {{CPF}} {{Nome"));
+    }
+    void strayBraces() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, problems);
+        QTemporaryDir dir;
+        const DocumentTemplate modelo(saved(dir, name, bytes));
+        QCOMPARE(modelo.problems(), problems);
+        QCOMPARE(modelo.fields(), QStringList(QStringLiteral("CPF")));
+        const QByteArray filled = modelo.fill(recordValues());
+        const QByteArray text = modelo.kind() == DocumentTemplate::Kind::Html ? filled
+                                : modelo.kind() == DocumentTemplate::Kind::Word
+                                    ? entryOf(filled, QStringLiteral("word/document.xml")) +
+                                          entryOf(filled, QStringLiteral("word/header1.xml"))
+                                    : entryOf(filled, QStringLiteral("content.xml"));
+        QVERIFY2(text.contains(kCpf.toUtf8()) && !text.contains("{{CPF}}"), text.constData());
+    }
+
+    // A field of the word processor whose result shows a field of the template is made plain
+    // text: its program would compute it again and lose the value (or the field left as
+    // typed). Fields that show none are kept.
+    void wordProcessorFields_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("gone");
+        QTest::addColumn<QStringList>("kept");
+        const auto complexField = [](const QByteArray& instruction, const QByteArray& result,
+                                     const QByteArray& begin = "<w:fldChar w:fldCharType=\"begin\"/>") {
+            return "<w:r>" + begin + "</w:r><w:r><w:instrText xml:space=\"preserve\">" + instruction +
+                   "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + result +
+                   "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+        };
+        const QByteArray date =
+            complexField(" DATE \\@ \"d 'de' MMMM 'de' yyyy\" ",
+                         "<w:r><w:rPr><w:b/></w:rPr><w:t>{{Hoje por extenso}}</w:t></w:r>",
+                         "<w:fldChar w:fldCharType=\"begin\" w:fldLock=\"1\"/>");
+        QTest::newRow("a locked date")
+            << "a.docx"
+            << wordDocument("<w:p><w:r><w:t xml:space=\"preserve\">São Paulo, </w:t></w:r>" + date + "</w:p>",
+                            "")
+            << QStringList(QStringLiteral("São Paulo, 11 de dezembro de 2026"))
+            << QStringList({"w:fldChar", "w:instrText", "DATE"}) << QStringList("<w:b/>");
+        QTest::newRow("a simple field")
+            << "a.docx"
+            << wordDocument(
+                   "<w:p><w:fldSimple w:instr=\" REF nome \\h \" w:fldLock=\"1\"><w:r><w:t>{{Nome}}</w:t>"
+                   "</w:r></w:fldSimple><w:r><w:t xml:space=\"preserve\">, CPF {{CPF}}</w:t></w:r></w:p>",
+                   "")
+            << QStringList(kName + QStringLiteral(", CPF ") + kCpf) << QStringList({"w:fldSimple", "REF"})
+            << QStringList();
+        QTest::newRow("a field in another's result")
+            << "a.docx"
+            << wordDocument(
+                   "<w:p>" +
+                       complexField(" IF 1 = 1 \"sim\" ",
+                                    complexField(" MERGEFIELD cpf ", "<w:r><w:t>{{CPF}}</w:t></w:r>")) +
+                       "</w:p>",
+                   "")
+            << QStringList(kCpf) << QStringList({"w:fldChar", "MERGEFIELD", " IF "}) << QStringList();
+        QTest::newRow("a field in another's instructions")
+            << "a.docx"
+            << wordDocument(
+                   "<w:p>" +
+                       complexField(" IF ", "<w:r><w:t>sim</w:t></w:r>")
+                           .replace("<w:r><w:instrText xml:space=\"preserve\"> IF </w:instrText></w:r>",
+                                    "<w:r><w:instrText xml:space=\"preserve\"> IF </w:instrText></w:r>" +
+                                        complexField(" MERGEFIELD x ", "<w:r><w:t>{{Nome}}</w:t></w:r>") +
+                                        "<w:r><w:instrText xml:space=\"preserve\"> = \"a\" \"sim\" \"não\" "
+                                        "</w:instrText></w:r>") +
+                       "<w:r><w:t xml:space=\"preserve\"> {{CPF}}</w:t></w:r></w:p>",
+                   "")
+            << QStringList(QStringLiteral("{{Nome}}sim ") + kCpf) << QStringList()
+            << QStringList({"MERGEFIELD", " IF ", "{{Nome}}"});
+        QTest::newRow("a page number")
+            << "a.docx"
+            << wordDocument("<w:p><w:r><w:t xml:space=\"preserve\">{{CPF}}, página </w:t></w:r>" +
+                                complexField(" PAGE ", "<w:r><w:t>1</w:t></w:r>") + "</w:p>",
+                            "")
+            << QStringList(kCpf + QStringLiteral(", página 1")) << QStringList() << QStringList({"PAGE"});
+        QTest::newRow("an unknown field in a result")
+            << "a.docx"
+            << wordDocument("<w:p>" + complexField(" DATE ", "<w:r><w:t>{{Desconhecido}}</w:t></w:r>") +
+                                "<w:r><w:t xml:space=\"preserve\"> {{CPF}}</w:t></w:r></w:p>",
+                            "")
+            << QStringList(QStringLiteral("{{Desconhecido}} ") + kCpf) << QStringList({"DATE", "w:fldChar"})
+            << QStringList();
+        QTest::newRow("LibreOffice's date")
+            << "a.odt"
+            << openDocument("<text:p>São Paulo, <text:span text:style-name=\"T1\"><text:date text:date-value="
+                            "\"2020-01-01\">{{Hoje por extenso}}</text:date></text:span>, {{CPF}}</text:p>")
+            << QStringList(QStringLiteral("São Paulo, 11 de dezembro de 2026, ") + kCpf)
+            << QStringList("text:date") << QStringList("text:span");
+        QTest::newRow("LibreOffice's title")
+            << "a.odt"
+            << openDocument("<text:p><text:title>{{ Nome }}</text:title> <text:page-number>1"
+                            "</text:page-number></text:p>")
+            << QStringList(kName + QStringLiteral(" ")) << QStringList("text:title")
+            << QStringList("text:page-number");
+    }
+    void wordProcessorFields() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, gone);
+        QFETCH(QStringList, kept);
+        QTemporaryDir dir;
+        const DocumentTemplate modelo(saved(dir, name, bytes));
+        const QByteArray xml =
+            entryOf(modelo.fill(recordValues()), modelo.kind() == DocumentTemplate::Kind::Word
+                                                     ? QStringLiteral("word/document.xml")
+                                                     : QStringLiteral("content.xml"));
+        QCOMPARE(paragraphs(xml), texts);
+        for (const QString& markup : gone)
+            QVERIFY2(!xml.contains(markup.toUtf8()), qPrintable(markup));
+        for (const QString& markup : kept)
+            QVERIFY2(xml.contains(markup.toUtf8()), qPrintable(markup));
+    }
+
+    // The copies of a text Word keeps besides the body: the properties and the custom XML its
+    // content controls are bound to (Word refreshes a control from them, and so does
+    // LibreOffice). Each is filled as the body is; what holds no field stays byte for byte.
+    void boundCopiesFilled() {
+        QTemporaryDir dir;
+        const DocumentTemplate modelo(saved(dir, QStringLiteral("Controles.docx"), boundControlsTemplate()));
+        QCOMPARE(modelo.fields(), QStringList({"Nome", "CPF", "Anotações"}));
+        QCOMPARE(modelo.problems(), QStringList());
+        const QByteArray filled = modelo.fill(recordValues());
+        QCOMPARE(paragraphs(entryOf(filled, QStringLiteral("word/document.xml"))),
+                 QStringList({QStringLiteral("Título: ") + kName, QStringLiteral("Cliente: ") + kName}));
+        const QByteArray core = entryOf(filled, QStringLiteral("docProps/core.xml"));
+        QCOMPARE(valuesOf(core, QStringLiteral("dc:title")), QStringList(kName));
+        QCOMPARE(valuesOf(core, QStringLiteral("dc:subject")),
+                 QStringList(QStringLiteral("Procuração de ") + kName));
+        QCOMPARE(valuesOf(core, QStringLiteral("cp:keywords")), QStringList(kCpf));
+        QCOMPARE(valuesOf(core, QStringLiteral("dc:creator")), QStringList(QStringLiteral("Ana")));
+        QCOMPARE(
+            valuesOf(entryOf(filled, QStringLiteral("docProps/custom.xml")), QStringLiteral("vt:lpwstr")),
+            QStringList({kName, kExpectedNote}));
+        QCOMPARE(valuesOf(entryOf(filled, QStringLiteral("docProps/app.xml")), QStringLiteral("Company")),
+                 QStringList(kName));
+        const QByteArray item = entryOf(filled, QStringLiteral("customXml/item1.xml"));
+        QCOMPARE(valuesOf(item, QStringLiteral("cliente")), QStringList(kName));
+        QCOMPARE(valuesOf(item, QStringLiteral("cpf")), QStringList(kCpf));
+        for (const QString& same :
+             {QStringLiteral("[Content_Types].xml"), QStringLiteral("customXml/itemProps1.xml"),
+              QStringLiteral("word/_rels/document.xml.rels")})
+            QCOMPARE(entryOf(filled, same), entryOf(boundControlsTemplate(), same));
+    }
+
+    // Templates give documents: Word's templates, with macros or without, Word documents
+    // (their macros left out: a .docx holds none), LibreOffice's a Writer document.
+    void templatesGiveDocuments_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray body = "<w:p><w:r><w:t>{{Nome}}</w:t></w:r></w:p>";
+        QTest::newRow("Word template")
+            << "Procuração.dotx"
+            << wordPackage(body, "", {}, kWordSettings, kWordTypes + "template.main+xml");
+        QTest::newRow("Word template renamed")
+            << "Procuração.docx"
+            << wordPackage(body, "", {}, kWordSettings, kWordTypes + "template.main+xml");
+        QTest::newRow("Word template with macros") << "Procuração.dotm" << macroTemplate(body);
+        QTest::newRow("LibreOffice template")
+            << "Procuração.ott"
+            << openDocument("<text:p>{{Nome}}</text:p>", true, kOdfSettings,
+                            "application/vnd.oasis.opendocument.text-template");
+    }
+    void templatesGiveDocuments() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(DocumentTemplate::isTemplateName(name));
+        QVERIFY(DocumentTemplate::nameFilters().contains(QStringLiteral("*.") + QFileInfo(name).suffix()));
+        QTemporaryDir dir;
+        const DocumentTemplate modelo(saved(dir, name, bytes));
+        QCOMPARE(modelo.leftOut().size(), name.endsWith(u'm') ? 1 : 0);
+        const QByteArray filled = modelo.fill(recordValues());
+        const ZipContainer zip(filled, name);
+        QStringList names;
+        for (const ZipContainer::Entry& entry : zip.entries())
+            names.append(entry.name);
+        if (modelo.kind() == DocumentTemplate::Kind::OpenDocument) {
+            QCOMPARE(modelo.suffix(), QStringLiteral("odt"));
+            QCOMPARE(filled.mid(30, 8 + 39), QByteArray("mimetypeapplication/vnd.oasis.opendocument.text"));
+            QCOMPARE(entryOf(filled, QStringLiteral("mimetype")),
+                     QByteArray("application/vnd.oasis.opendocument.text"));
+            QCOMPARE(valuesOf(entryOf(filled, QStringLiteral("META-INF/manifest.xml")),
+                              QStringLiteral("manifest:file-entry"), QStringLiteral("manifest:media-type"))
+                         .first(),
+                     QStringLiteral("application/vnd.oasis.opendocument.text"));
+            QCOMPARE(paragraphs(entryOf(filled, QStringLiteral("content.xml"))), QStringList(kName));
+            return;
+        }
+        QCOMPARE(modelo.suffix(), QStringLiteral("docx"));
+        const QByteArray types = entryOf(filled, QStringLiteral("[Content_Types].xml"));
+        QCOMPARE(valuesOf(types, QStringLiteral("Override"), QStringLiteral("ContentType")).first(),
+                 QString::fromUtf8(kWordTypes + "document.main+xml"));
+        QVERIFY2(!types.contains("vba") && !types.contains("macroEnabled"), types.constData());
+        QVERIFY2(!entryOf(filled, QStringLiteral("word/_rels/document.xml.rels")).contains("vba"),
+                 entryOf(filled, QStringLiteral("word/_rels/document.xml.rels")).constData());
+        QStringList kept;
+        const ZipContainer given(bytes, name);
+        for (const ZipContainer::Entry& entry : given.entries())
+            kept.append(entry.name);
+        QCOMPARE(names, kept.filter(QRegularExpression(QStringLiteral("^(?!.*vba)"))));
+        QCOMPARE(paragraphs(entryOf(filled, QStringLiteral("word/document.xml"))), QStringList(kName));
+    }
+
+    // A note's line break in a justified paragraph must not stretch the line before it: Word's
+    // and LibreOffice's settings say that a line ending in a line break is not justified.
+    void lineBreaksLeftUnjustified_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QStringList>("children");
+        const QByteArray body =
+            "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:t>{{Anotações}}</w:t></w:r></w:p>";
+        const QString compat = QStringLiteral("w:compat");
+        QTest::newRow("Word's settings")
+            << "a.docx" << wordDocument(body, "") << "word/settings.xml" << compat
+            << QStringList({"w:doNotExpandShiftReturn", "w:compatSetting"});
+        QTest::newRow("Word's settings without compat")
+            << "a.docx"
+            << wordPackage(
+                   body, "", {},
+                   "<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"708\"/><w:rsids><w:rsidRoot "
+                   "w:val=\"00B1264E\"/></w:rsids><w14:docId xmlns:w14=\"http://schemas.microsoft.com/"
+                   "office/word/2010/wordml\" w14:val=\"1A2B3C4D\"/>")
+            << "word/settings.xml"
+            << "w:settings"
+            << QStringList({"w:zoom", "w:defaultTabStop", "w:compat", "w:rsids", "w14:docId"});
+        QTest::newRow("Word's settings saying no")
+            << "a.docx"
+            << wordPackage(body, "", {},
+                           "<w:compat><w:noLeading/><w:doNotExpandShiftReturn w:val=\"0\"/><w:compatSetting "
+                           "w:name=\"compatibilityMode\" w:uri=\"http://schemas.microsoft.com/office/word\" "
+                           "w:val=\"15\"/></w:compat>")
+            << "word/settings.xml" << compat
+            << QStringList({"w:noLeading", "w:doNotExpandShiftReturn", "w:compatSetting"});
+        QTest::newRow("Word without settings")
+            << "a.docx" << wordPackage(body, "", {}, QByteArray()) << "word/settings.xml" << compat
+            << QStringList("w:doNotExpandShiftReturn");
+        const QByteArray text = "<text:p text:style-name=\"Justificado\">{{Anotações}}</text:p>";
+        const QString set = QStringLiteral("config:config-item-set");
+        QTest::newRow("LibreOffice's settings")
+            << "a.odt" << openDocument(text) << "settings.xml" << set
+            << QStringList({"config:config-item", "config:config-item", "config:config-item"});
+        QTest::newRow("LibreOffice's settings without it")
+            << "a.odt"
+            << openDocument(text, true,
+                            "<config:config-item config:name=\"PrintReversed\" config:type=\"boolean\">false"
+                            "</config:config-item>")
+            << "settings.xml" << set << QStringList({"config:config-item", "config:config-item"});
+        QTest::newRow("LibreOffice without settings")
+            << "a.odt" << openDocument(text, true, QByteArray()) << "settings.xml"
+            << "office:settings" << QStringList(set);
+    }
+    void lineBreaksLeftUnjustified() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, settings);
+        QFETCH(QString, parent);
+        QFETCH(QStringList, children);
+        QTemporaryDir dir;
+        const DocumentTemplate modelo(saved(dir, name, bytes));
+        const QByteArray filled = modelo.fill(recordValues());
+        const QByteArray xml = entryOf(filled, settings);
+        QCOMPARE(childNames(xml, parent), children);
+        if (modelo.kind() == DocumentTemplate::Kind::Word) {
+            QCOMPARE(valuesOf(xml, QStringLiteral("w:doNotExpandShiftReturn"), QStringLiteral("w:val")),
+                     QStringList(QString()));
+            QVERIFY(valuesOf(entryOf(filled, QStringLiteral("[Content_Types].xml")),
+                             QStringLiteral("Override"), QStringLiteral("PartName"))
+                        .contains(QStringLiteral("/word/settings.xml")));
+            QVERIFY(valuesOf(entryOf(filled, QStringLiteral("word/_rels/document.xml.rels")),
+                             QStringLiteral("Relationship"), QStringLiteral("Target"))
+                        .contains(QStringLiteral("settings.xml")));
+        } else {
+            const QStringList names =
+                valuesOf(xml, QStringLiteral("config:config-item"), QStringLiteral("config:name"));
+            const QStringList values = valuesOf(xml, QStringLiteral("config:config-item"));
+            QCOMPARE(names.count(QStringLiteral("DoNotJustifyLinesWithManualBreak")), 1);
+            QCOMPARE(values[names.indexOf(QStringLiteral("DoNotJustifyLinesWithManualBreak"))],
+                     QStringLiteral("true"));
+            QVERIFY(valuesOf(entryOf(filled, QStringLiteral("META-INF/manifest.xml")),
+                             QStringLiteral("manifest:file-entry"), QStringLiteral("manifest:full-path"))
+                        .contains(QStringLiteral("settings.xml")));
+        }
+        QCOMPARE(paragraphs(entryOf(filled, modelo.kind() == DocumentTemplate::Kind::Word
+                                                ? QStringLiteral("word/document.xml")
+                                                : QStringLiteral("content.xml"))),
+                 QStringList(kExpectedNote));
+        // A template without fields is copied as it was.
+        const QByteArray plain = modelo.kind() == DocumentTemplate::Kind::Word
+                                     ? wordDocument("<w:p><w:r><w:t>Sem campos</w:t></w:r></w:p>", "")
+                                     : openDocument("<text:p>Sem campos</text:p>");
+        const DocumentTemplate semCampos(
+            saved(dir, QStringLiteral("Sem campos.") + QFileInfo(name).suffix(), plain));
+        QCOMPARE(entryOf(semCampos.fill(recordValues()), settings), entryOf(plain, settings));
     }
 
     void hostileTemplates_data() {

@@ -16,10 +16,8 @@
 #include "documents/pdfjoiner.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 using namespace DocumentFixtures;
 
@@ -74,15 +72,7 @@ class TestDocumentPdf : public QObject {
         QFile file(flat);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kFlatTemplate) == kFlatTemplate.size());
         file.close();
-        const QString profile = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("perfil"))).toString();
-        for (const QString& format : {QStringLiteral("odt"), QStringLiteral("docx:MS Word 2007 XML")}) {
-            QProcess soffice;
-            soffice.start(PdfConverter::program(),
-                          {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                           QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), m_dir.path(),
-                           flat});
-            QVERIFY(soffice.waitForFinished(180000));
-        }
+        QVERIFY(savedByLibreOffice(flat, {QStringLiteral("odt"), QStringLiteral("docx:MS Word 2007 XML")}));
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("Modelo.odt"))));
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("Modelo.docx"))));
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("saida")));

@@ -1,8 +1,9 @@
 // "Documentos" driven as a user drives it, offscreen, through its named controls and the
 // scripted dialogs: opened from the register and from the report window; the templates of the
-// Modelos folder and the fields they may use, under the office's own titles; "Gerar" for the
-// current record with the office's city and today's date, a second time beside the first;
-// unknown fields named before anything is written; "Gerar para todos" over the visible set as
+// Modelos folder (Word's and LibreOffice's templates among them, a .dotm saying its macros stay
+// out) and the fields they may use, under the office's own titles; "Gerar" for the current
+// record with the office's city and today's date, a second time beside the first; unknown
+// fields and stray braces named before anything is written; "Gerar para todos" over the visible set as
 // the search leaves it, stopped midway; the templates' folder and the city set in "Escritório";
 // LibreOffice absent; and 300 records giving 300 documents, 300 PDFs and one PDF in order.
 
@@ -122,7 +123,12 @@ class TestDocumentsWindow : public QObject {
     void templatesAndFieldsListed() {
         Fixture f({}, {{"Procuração.htm", kProcuracao},
                        {"contrato.htm", "<p>{{Nome}} {{Sobrenome}}</p>"},
+                       {"Modelo.dotx", "modelo do Word"},
+                       {"Macros.dotm",
+                        DocumentFixtures::macroTemplate("<w:p><w:r><w:t>{{Nome}}</w:t></w:r></w:p>")},
+                       {"Carta.ott", "modelo do LibreOffice"},
                        {"~$ntrato.docx", "dono"},
+                       {"~$odelo.dotx", "dono"},
                        {".~lock.Carta.odt#", "trava"},
                        {"Notas.txt", "não"}});
         f.open();
@@ -132,14 +138,22 @@ class TestDocumentsWindow : public QObject {
         QVERIFY(f.window->isVisible());
 
         auto* list = control<QListWidget>(f.window, "ListModelos");
-        QCOMPARE(list->count(), 2);
-        QCOMPARE(list->item(0)->text(), QStringLiteral("contrato.htm"));
-        QCOMPARE(list->item(1)->text(), QStringLiteral("Procuração.htm"));
+        QStringList listed;
+        for (int i = 0; i < list->count(); ++i)
+            listed.append(list->item(i)->text());
+        QCOMPARE(listed,
+                 QStringList({"Carta.ott", "contrato.htm", "Macros.dotm", "Modelo.dotx", "Procuração.htm"}));
         QVERIFY2(control<QLabel>(f.window, "LabelPasta")->text().contains(f.modelos().chopped(1)),
                  qPrintable(control<QLabel>(f.window, "LabelPasta")->text()));
         f.choose(QStringLiteral("contrato.htm"));
         QVERIFY2(control<QLabel>(f.window, "LabelModelo")->text().contains(QStringLiteral("{{Sobrenome}}")),
                  qPrintable(control<QLabel>(f.window, "LabelModelo")->text()));
+        // A Word template with macros says that its documents leave them out.
+        f.choose(QStringLiteral("Macros.dotm"));
+        QCOMPARE(
+            control<QLabel>(f.window, "LabelModelo")->text(),
+            QStringLiteral("1 campo(s) neste modelo. As macros do modelo não passam para os documentos: um "
+                           "documento do Word (.docx) não as tem."));
 
         auto* fields = control<QTreeWidget>(f.window, "ListCampos");
         QStringList pages;
@@ -205,6 +219,32 @@ class TestDocumentsWindow : public QObject {
         f.generate();
         QCOMPARE(textOf(f.out.filePath(QStringLiteral("Carta - Maria da Silva.htm"))),
                  QStringLiteral("<p>{{Nome do cliente}}, Maria da Silva</p>"));
+    }
+
+    // Braces that make no field are shown beside the template and asked about before anything
+    // is written; the document keeps them as typed.
+    void strayBracesNamedFirst() {
+        Fixture f(kOffice, {{"Carta.htm", "<p>{{Cliente}}, CPF {{CPF}</p>"}});
+        f.open();
+        const QString problem = QStringLiteral("\"{{\" sem \"}}\" no texto: {{Cliente}}, CPF {{CPF}");
+        auto* label = control<QLabel>(f.window, "LabelModelo");
+        QCOMPARE(label->text(),
+                 QStringLiteral("1 campo(s) neste modelo. Chaves que não formam um campo: ") + problem);
+        QVERIFY(!label->styleSheet().isEmpty());
+        f.dialogs.setNextAnswer(Dialogs::Button::No);
+        f.click("BtnGerar");
+        QCOMPARE(
+            f.dialogs.texts(),
+            QStringList(
+                QStringLiteral("O modelo \"Carta.htm\" tem chaves que não formam um campo:\n\n") + problem +
+                QStringLiteral("\n\nGerar assim mesmo, com essas chaves escritas como estão no modelo?")));
+        QCOMPARE(f.dialogs.shown[0].defaultButton, Dialogs::Button::No);
+        QCOMPARE(namesIn(f.out.path()), QStringList());
+
+        f.dialogs.setNextAnswer(Dialogs::Button::Yes);
+        f.generate();
+        QCOMPARE(textOf(f.out.filePath(QStringLiteral("Carta - Maria da Silva.htm"))),
+                 QStringLiteral("<p>Maria da Silva, CPF {{CPF}</p>"));
     }
 
     // Every record the search leaves in view, in the register's order; two of one name.

@@ -1,8 +1,12 @@
 // An answer of the gazette's API, read as a page of the API and as a file saved by a browser,
-// its communications gathered as a fetch gathers them for an office of two lawyers.
+// its communications gathered as a fetch gathers them for an office of two lawyers, and each
+// text read as a reader sees it (an HTML text made plain) with its deadline suggested; and the
+// input itself read as such a text (the seeds hold the courts' HTML texts).
 
 #include "common/apperror.h"
+#include "publications/deadlinesuggestion.h"
 #include "publications/gazetteparser.h"
+#include "publications/publicationtext.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -14,8 +18,19 @@ const QList<OfficeLawyer> kOffice = {
     {QStringLiteral("João"), OabRegistration::from(QStringLiteral("98765"), QStringLiteral("RJ"))},
 };
 
+// What is read of a text: no more than it holds.
+qsizetype readOf(const QString& text) {
+    const QString shown = PublicationText::readable(text);
+    if (shown.size() > text.size())
+        __builtin_trap();
+    return shown.size() + PublicationText::highlights(shown, QStringLiteral("10012345620248260100"),
+                                                      {QStringLiteral("Maria"), QStringLiteral("João")})
+                              .size();
+}
+
 qsizetype sizeOf(const Publication& publication) {
-    qsizetype size = publication.text.size() + publication.organ.size() + publication.link.size();
+    qsizetype size = readOf(publication.text) + publication.organ.size() + publication.link.size() +
+                     DeadlineSuggestions::suggest(publication).evidence.size();
     for (const PublicationLawyer& lawyer : publication.lawyers)
         size += lawyer.name.size() + lawyer.oab.text().size();
     for (const PublicationRecipient& recipient : publication.recipients)
@@ -44,5 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const AppError&) {
     }
     read += GazetteParser::messageOf(bytes).size();
+    read += readOf(GazetteParser::cleanText(QString::fromUtf8(bytes)));
     return read < 0;
 }

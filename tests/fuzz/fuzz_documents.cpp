@@ -1,10 +1,14 @@
 // The readers of document templates, as the program reads a template someone sent the
 // office: the first byte says what the rest is (a zip container, the XML of a Word or a
-// LibreOffice part, or an HTML letter), and what reads is then filled, every field with a
-// value that holds markup characters and a line break.
+// LibreOffice part, an HTML letter, or a part of plain data such as the document's
+// properties), and what reads is then filled, every field with a value that holds markup
+// characters and a line break, every field of the word processor made plain text. A
+// container is read as a Word and as a LibreOffice package too, and made a document.
 
 #include "common/apperror.h"
 #include "documents/htmlpart.h"
+#include "documents/odfpackage.h"
+#include "documents/wordpackage.h"
 #include "documents/xmlpart.h"
 #include "documents/zipcontainer.h"
 
@@ -29,11 +33,23 @@ void container(const QByteArray& bytes) {
             outputs.append({i, {}, {}, false});
     }
     (void)zip.write(outputs);
+    try {
+        const WordPackage word(zip, kName);
+        (void)word.changes(true);
+    } catch (const AppError&) {
+        // not a Word document
+    }
+    const OdfPackage writer(zip, kName);
+    (void)writer.changes(true);
 }
 
 void xmlPart(const QByteArray& bytes, XmlPart::Dialect dialect) {
+    const ScannedText scanned = XmlPart::scan(bytes, dialect, kName);
+    QSet<int> everyWordProcessorField;
+    for (int field = 0; field < static_cast<int>(scanned.fieldResults.size()); ++field)
+        everyWordProcessorField.insert(field);
     const CompiledPart part =
-        XmlPart::compile(bytes, dialect, everyField(XmlPart::scan(bytes, dialect, kName)), kName);
+        XmlPart::compile(bytes, dialect, everyField(scanned.matches), everyWordProcessorField, kName);
     (void)part.fill([&](const CompiledPart::Place& place,
                         QByteArray& out) { XmlPart::appendValue(dialect, place.prefix, kValue, out); },
                     [](const CompiledPart::Place&) { return kValue.size(); }, 64 << 20);
@@ -41,7 +57,8 @@ void xmlPart(const QByteArray& bytes, XmlPart::Dialect dialect) {
 
 void letter(const QByteArray& bytes) {
     const HtmlPart::Decoded decoded = HtmlPart::decode(bytes, kName);
-    const CompiledPart part = HtmlPart::compile(decoded, everyField(HtmlPart::scan(decoded.html, kName)));
+    const CompiledPart part =
+        HtmlPart::compile(decoded, everyField(HtmlPart::scan(decoded.html, kName).matches));
     (void)part.fill([&](const CompiledPart::Place&,
                         QByteArray& out) { HtmlPart::appendValue(decoded.encoding, kValue, out); },
                     [](const CompiledPart::Place&) { return kValue.size(); }, 64 << 20);
@@ -54,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
     try {
-        switch (data[0] % 4) {
+        switch (data[0] % 5) {
         case 0:
             container(bytes);
             break;
@@ -64,8 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2:
             xmlPart(bytes, XmlPart::Dialect::OpenDocument);
             break;
-        default:
+        case 3:
             letter(bytes);
+            break;
+        default:
+            xmlPart(bytes, XmlPart::Dialect::Data);
         }
     } catch (const AppError&) {
         // Refused: the template is damaged.

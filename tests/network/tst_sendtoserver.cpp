@@ -218,7 +218,7 @@ class TestSendToServer : public QObject {
             base.markDone(*base.find(2), QDate(2026, 3, 20));
             CourtCalendars::addOfficeDay(base.database(), today, QStringLiteral("TJSP"), closed);
             CourtCalendars::importAct(base.database(), today,
-                                      CourtActs::shipped().ofCourt(QStringLiteral("TRF3"))[0]);
+                                      CourtActs::shipped().ofCourt(QStringLiteral("TJSP"))[0]);
             before = base.ofRecord(2);
         }
 
@@ -244,7 +244,7 @@ class TestSendToServer : public QObject {
         QVERIFY(!after[0].warningDays);
         const CourtCalendars kept = CourtCalendars::read(server.database());
         QVERIFY(!kept.calendar(QStringLiteral("TJSP")).hasService(QDate(2026, 3, 25)));
-        QVERIFY(kept.importedAct(QStringLiteral("TRF3"), 2026));
+        QVERIFY(kept.importedAct(QStringLiteral("TJSP"), 2026));
         Deadline next = after[0];
         next.id = 0;
         next.code = 6;

@@ -1,7 +1,7 @@
 // The gazette client against a gazette of the test's own on 127.0.0.1: every lawyer's pages
-// fetched however the server pages them, only the office's communications kept, each once,
-// waits honoured, and every failure said in Portuguese with nothing returned by half and the
-// next fetch completing.
+// fetched however the server pages them, each communication once, the office's apart from those
+// set aside, waits honoured, failures that pass asked again, and every other failure said in
+// Portuguese: a page's for that lawyer alone, a refusal of this computer for the whole fetch.
 
 #include "common/apperror.h"
 #include "common/settingsfiles.h"
@@ -19,6 +19,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(TestGazette::Fault)
+Q_DECLARE_METATYPE(QList<TestGazette::Fault>)
 Q_DECLARE_METATYPE(TestGazette::Filter)
 Q_DECLARE_METATYPE(OfficeLawyer)
 
@@ -113,7 +114,18 @@ class TestGazetteClient : public QObject {
     void verifyFailed(const GazetteFetch& fetch, const QString& sentence, const QString& detail) {
         QCOMPARE(fetch.outcome, GazetteFetch::Outcome::Failed);
         QVERIFY(fetch.publications.isEmpty());
-        const QStringList lines = fetch.failure.split(u'\n');
+        verifySaid(fetch.failure, sentence, detail);
+    }
+    // A fetch of Maria alone whose pages did not all come: her failure said, her period not done.
+    void verifyLawyerFailed(const GazetteFetch& fetch, const QString& sentence, const QString& detail) {
+        QVERIFY2(fetch.completed(), qPrintable(fetch.failure));
+        QVERIFY(fetch.completedLawyers.isEmpty());
+        QCOMPARE(fetch.failedLawyers.size(), 1);
+        QCOMPARE(fetch.failedLawyers.at(0).lawyer.oab, kMaria.oab);
+        verifySaid(fetch.failedLawyers.at(0).failure, sentence, detail);
+    }
+    void verifySaid(const QString& failure, const QString& sentence, const QString& detail) {
+        const QStringList lines = failure.split(u'\n');
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), sentence);
         QVERIFY2(lines.at(1).startsWith(detail), qPrintable(lines.at(1)));
@@ -161,7 +173,9 @@ class TestGazetteClient : public QObject {
         QCOMPARE(idsOf(fetch.publications), range(1, 250));
         QCOMPARE(fetch.from, kFrom);
         QCOMPARE(fetch.to, kTo);
-        QCOMPARE(fetch.repeated, repeat ? pages.size() - 1 : 0);
+        QCOMPARE(fetch.received.repeated, repeat ? pages.size() - 1 : 0);
+        QCOMPARE(fetch.completedLawyers, QList<OabRegistration>{kMaria.oab});
+        QVERIFY(fetch.failedLawyers.isEmpty());
         QCOMPARE(pagesAsked(*m_gazette), pages);
         QCOMPARE(fetch.requests, pages.size());
         const QUrlQuery first = m_gazette->requests().at(0);
@@ -216,32 +230,53 @@ class TestGazetteClient : public QObject {
         QVERIFY2(fetch.completed(), qPrintable(fetch.failure));
         QCOMPARE(idsOf(fetch.publications), QList<qint64>({1, 2, 3, 11, 10}));
         QCOMPARE(fetch.publications.at(3).officeLawyers, QList<OabRegistration>({kMaria.oab, kJoao.oab}));
-        QCOMPARE(fetch.repeated, 1);
+        QCOMPARE(fetch.received.repeated, 1);
         QCOMPARE(m_gazette->requests().size(), 2);
         QCOMPARE(m_gazette->requests().at(1).queryItemValue(QStringLiteral("numeroOab")),
                  QStringLiteral("98765"));
         QCOMPARE(m_gazette->requests().at(1).queryItemValue(QStringLiteral("ufOab")), QStringLiteral("RJ"));
     }
 
-    // A filter the server ignores, or applies to the number alone, does not bring strangers
-    // into the office's list: another state's lawyer with the same number is a stranger.
-    void leavesStrangersOut_data() {
+    // What a filter the server ignores, or applies to the number alone, brings of other lawyers
+    // is set aside: another state's lawyer with the same number is not the office's.
+    void setsStrangersAside_data() {
         QTest::addColumn<TestGazette::Filter>("filter");
-        QTest::addColumn<int>("strangers");
-        QTest::newRow("exact") << TestGazette::Filter::Exact << 0;
-        QTest::newRow("number only") << TestGazette::Filter::NumberOnly << 1;
-        QTest::newRow("none") << TestGazette::Filter::None << 2;
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("exact") << TestGazette::Filter::Exact << QList<qint64>{401000021};
+        QTest::newRow("number only") << TestGazette::Filter::NumberOnly
+                                     << QList<qint64>{401000020, 401000021};
+        QTest::newRow("none") << TestGazette::Filter::None << QList<qint64>{401000020, 401000021, 30};
     }
-    void leavesStrangersOut() {
+    void setsStrangersAside() {
         QFETCH(TestGazette::Filter, filter);
-        QFETCH(int, strangers);
+        QFETCH(QList<qint64>, ids);
         m_gazette->setItems(joined(TestGazette::itemsIn(kFixtures + QStringLiteral("outro_estado.json")),
                                    {item(30, QStringLiteral("777"), QStringLiteral("BA"))}));
         m_gazette->setFilter(filter);
         const GazetteFetch fetch = run(*m_client);
         QVERIFY2(fetch.completed(), qPrintable(fetch.failure));
-        QCOMPARE(idsOf(fetch.publications), QList<qint64>{401000021});
-        QCOMPARE(fetch.strangers, strangers);
+        QCOMPARE(idsOf(fetch.publications), ids);
+        QCOMPARE(fetch.received.office, 1);
+        QCOMPARE(fetch.received.otherLawyers, ids.size() - 1);
+        for (const Publication& publication : fetch.publications)
+            QCOMPARE(publication.setAside == SetAside::No, publication.id == 401000021);
+    }
+
+    // The gazette finds a lawyer's items by the number's digits; items writing it with the
+    // state in front, zeros or a letter after it are the office's lawyer's.
+    void recognisesTheLawyerInEveryForm() {
+        m_gazette->setItems({item(1, QStringLiteral("SP123456"), QStringLiteral("SP")),
+                             item(2, QStringLiteral("0123456"), QStringLiteral("SP")),
+                             item(3, QStringLiteral("123456A"), QStringLiteral("SP")),
+                             item(4, QStringLiteral("MG123456"), QStringLiteral("SP"))});
+        m_gazette->setFilter(TestGazette::Filter::NumberOnly);
+        const GazetteFetch fetch = run(*m_client);
+        QVERIFY2(fetch.completed(), qPrintable(fetch.failure));
+        QCOMPARE(idsOf(fetch.publications), range(1, 4));
+        QCOMPARE(fetch.received.office, 3);
+        QCOMPARE(fetch.publications.at(3).setAside, SetAside::OtherLawyers);
+        for (int at = 0; at < 3; ++at)
+            QCOMPARE(fetch.publications.at(at).officeLawyers, QList<OabRegistration>{kMaria.oab});
     }
 
     // Accents, markup, control characters and a cancelled communication come through the
@@ -258,22 +293,24 @@ class TestGazetteClient : public QObject {
         m_gazette->setFilter(TestGazette::Filter::None);
         const GazetteFetch fetch = run(*m_client);
         QVERIFY2(fetch.completed(), qPrintable(fetch.failure));
+        // João's, set aside: Maria is the office's only lawyer here.
         QCOMPARE(idsOf(fetch.publications),
-                 QList<qint64>({401000001, 401000003, 401000040, 401000010, 401000011, 50}));
+                 QList<qint64>({401000001, 401000002, 401000003, 401000040, 401000010, 401000011, 50}));
+        QCOMPARE(fetch.publications.at(1).setAside, SetAside::OtherLawyers);
         const Publication& accents = fetch.publications.at(0);
         QCOMPARE(accents.organ, QStringLiteral("1ª Vara Cível do Foro Regional de Santo Amaro"));
         QCOMPARE(accents.recipients.at(0).name, QStringLiteral("JOSÉ DA CONCEIÇÃO"));
         QVERIFY(accents.text.contains(QStringLiteral("laudo pericial.\nIntime-se.")));
-        const Publication& hostile = fetch.publications.at(2);
+        const Publication& hostile = fetch.publications.at(3);
         QVERIFY(hostile.text.startsWith(QStringLiteral("<script>alert('x')</script>")));
         QVERIFY(!hostile.text.contains(QChar(0)));
         QVERIFY(!hostile.text.contains(QChar(0x1b)));
         QVERIFY(hostile.link.isEmpty());
-        QVERIFY(fetch.publications.at(3).cancelled);
-        QCOMPARE(fetch.publications.at(3).cancelReason,
+        QVERIFY(fetch.publications.at(4).cancelled);
+        QCOMPARE(fetch.publications.at(4).cancelReason,
                  QStringLiteral("Publicada por engano no processo errado."));
-        QVERIFY(!fetch.publications.at(4).cancelled);
-        QCOMPARE(fetch.publications.at(5).text.size(), GazetteParser::kMaxText);
+        QVERIFY(!fetch.publications.at(5).cancelled);
+        QCOMPARE(fetch.publications.at(6).text.size(), GazetteParser::kMaxText);
     }
 
     // A 429 waits as Retry-After says (in seconds or as a date), a minute when it says
@@ -303,98 +340,177 @@ class TestGazetteClient : public QObject {
         QCOMPARE(fetch.requests, 3);
     }
 
-    // A server that keeps saying wait, or asks for hours, is given up with a message.
+    // A server that keeps saying wait, or asks for hours, is given up for that lawyer, with a
+    // message.
     void givesUpWaiting() {
         for (int i = 0; i <= GazetteClient::kMaxWaits; ++i)
             m_gazette->queue({TestGazette::Fault::Kind::TooManyRequests, "1"});
-        verifyFailed(
+        verifyLawyerFailed(
             run(*m_client),
             QStringLiteral("O DJEN recusou a busca por excesso de consultas; tente de novo mais tarde."),
             QStringLiteral("OAB 123456/SP, página 1: HTTP 429 6 vezes seguidas"));
         QCOMPARE(m_waits.size(), GazetteClient::kMaxWaits);
 
         m_gazette->queue({TestGazette::Fault::Kind::TooManyRequests, "3600"});
-        verifyFailed(
+        verifyLawyerFailed(
             run(*m_client),
             QStringLiteral("O DJEN pede que se espere 60 minutos antes da próxima busca; tente de novo "
                            "mais tarde."),
             QStringLiteral("OAB 123456/SP, página 1: HTTP 429, Retry-After 3600"));
     }
 
-    // Every failure, on the first page or after some: one sentence with the detail below,
-    // nothing returned by half, and the next fetch completes.
+    // Failures that pass are asked again after growing waits, and the fetch completes whole.
+    void retriesWhatPasses_data() {
+        QTest::addColumn<QList<TestGazette::Fault>>("faults");
+        QTest::addColumn<QList<int>>("waits");
+        using Kind = TestGazette::Fault::Kind;
+        QTest::newRow("500 then success") << QList<TestGazette::Fault>{{Kind::ServerError}} << QList<int>{2};
+        QTest::newRow("503 three times")
+            << QList<TestGazette::Fault>{{Kind::Status, "503"}, {Kind::Status, "503"}, {Kind::Status, "503"}}
+            << QList<int>{2, 4, 8};
+        QTest::newRow("502, then 504")
+            << QList<TestGazette::Fault>{{Kind::Status, "502"}, {Kind::Status, "504"}} << QList<int>{2, 4};
+        QTest::newRow("a timeout") << QList<TestGazette::Fault>{{Kind::Silent}} << QList<int>{2};
+        QTest::newRow("cut halfway") << QList<TestGazette::Fault>{{Kind::Truncated}} << QList<int>{2};
+        // A connection cut before any answer is asked again once by Qt itself, then by the policy.
+        QTest::newRow("cut twice") << QList<TestGazette::Fault>{{Kind::Cut}, {Kind::Cut}} << QList<int>{2};
+        QTest::newRow("429 then 503")
+            << QList<TestGazette::Fault>{{Kind::TooManyRequests, "7"}, {Kind::Status, "503"}}
+            << QList<int>{7, 4};
+    }
+    void retriesWhatPasses() {
+        QFETCH(QList<TestGazette::Fault>, faults);
+        QFETCH(QList<int>, waits);
+        m_gazette->setItems(mariasItems(150));
+        m_gazette->queue({TestGazette::Fault::Kind::Normal});
+        for (const TestGazette::Fault& fault : faults)
+            m_gazette->queue(fault);
+        QSignalSpy waiting(m_client.get(), &GazetteClient::waiting);
+        const GazetteFetch fetch = run(*m_client);
+        QVERIFY2(fetch.completed(), qPrintable(fetch.failure));
+        QVERIFY(fetch.failedLawyers.isEmpty());
+        QCOMPARE(idsOf(fetch.publications), range(1, 150));
+        QCOMPARE(fetch.completedLawyers, QList<OabRegistration>{kMaria.oab});
+        QCOMPARE(m_waits, waits);
+        QCOMPARE(waiting.size(), waits.size());
+        QVERIFY(!waiting.last().at(1).toString().isEmpty());
+        QCOMPARE(pagesAsked(*m_gazette).first(2), QList<int>({1, 2}));
+        QCOMPARE(pagesAsked(*m_gazette).last(), 2);
+    }
+
+    // A page that never passes ends that lawyer's fetch alone: the others' come, and only their
+    // period is done.
+    void aLawyerWhosePageNeverCame() {
+        QJsonArray items = mariasItems(3);
+        items.append(item(10, QStringLiteral("98765"), QStringLiteral("RJ")));
+        m_gazette->setItems(items);
+        for (int i = 0; i <= GazetteClient::kMaxWaits; ++i)
+            m_gazette->queue({TestGazette::Fault::Kind::Status, "504"});
+        const GazetteFetch fetch = run(*m_client, {kMaria, kJoao});
+        QVERIFY2(fetch.completed(), qPrintable(fetch.failure));
+        QCOMPARE(idsOf(fetch.publications), QList<qint64>{10});
+        QCOMPARE(fetch.completedLawyers, QList<OabRegistration>{kJoao.oab});
+        QCOMPARE(fetch.failedLawyers.size(), 1);
+        QCOMPARE(fetch.failedLawyers.at(0).lawyer.name, kMaria.name);
+        verifySaid(fetch.failedLawyers.at(0).failure,
+                   QStringLiteral("O DJEN está com falhas e não atendeu à busca; tente de novo mais tarde."),
+                   QStringLiteral("OAB 123456/SP, página 1: HTTP 504 Gateway Timeout, 6 vezes seguidas"));
+        QCOMPARE(m_waits, QList<int>({2, 4, 8, 16, 32}));
+        QCOMPARE(m_gazette->requests().size(), 7);
+    }
+
+    // A refusal of this computer, or of the address, ends the whole fetch at once, said in one
+    // sentence each.
+    void refusalsEndTheFetch_data() {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("403") << QByteArray("403")
+                             << QStringLiteral(
+                                    "O DJEN recusou o acesso deste computador (o serviço aceita só "
+                                    "conexões do Brasil; confira o provedor ou o firewall)");
+        QTest::newRow("401") << QByteArray("401")
+                             << QStringLiteral(
+                                    "O DJEN pediu uma identificação que a consulta pública não usa; "
+                                    "confira o endereço do DJEN em djen.ini.");
+        QTest::newRow("404") << QByteArray("404")
+                             << QStringLiteral(
+                                    "O endereço do DJEN não atende à consulta de comunicações; confira "
+                                    "o endereço em djen.ini.");
+    }
+    void refusalsEndTheFetch() {
+        QFETCH(QByteArray, status);
+        QFETCH(QString, sentence);
+        m_gazette->setItems(mariasItems(3));
+        m_gazette->queue({TestGazette::Fault::Kind::Status, status});
+        const GazetteFetch fetch = run(*m_client, {kMaria, kJoao});
+        verifyFailed(fetch, sentence,
+                     QStringLiteral("OAB 123456/SP, página 1: HTTP %1").arg(QString::fromLatin1(status)));
+        QVERIFY(m_waits.isEmpty());
+        QCOMPARE(m_gazette->requests().size(), 1);
+    }
+
+    // A failure no wait mends, on a page after the first: one sentence with the detail below,
+    // the lawyer's pages ended, what came kept, and the next fetch completes.
     void failures_data() {
         QTest::addColumn<TestGazette::Fault>("fault");
-        QTest::addColumn<int>("times");
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<QString>("detail");
         using Kind = TestGazette::Fault::Kind;
-        QTest::newRow("500") << TestGazette::Fault{Kind::ServerError} << 1
-                             << QStringLiteral(
-                                    "O DJEN está com falhas e não atendeu à busca; tente de novo mais tarde.")
-                             << QStringLiteral("OAB 123456/SP, página 2: HTTP 500 Internal Server Error");
-        QTest::newRow("422") << TestGazette::Fault{Kind::Unprocessable} << 1
+        QTest::newRow("422") << TestGazette::Fault{Kind::Unprocessable}
                              << QStringLiteral(
                                     "O DJEN recusou os dados da busca (número da OAB, estado ou período).")
                              << QStringLiteral(
                                     "OAB 123456/SP, página 2: HTTP 422 Unprocessable Entity: O campo "
                                     "numeroOab deve ser numérico.");
-        QTest::newRow("truncated")
-            << TestGazette::Fault{Kind::Truncated} << 1
-            << QStringLiteral("A conexão com o DJEN caiu antes do fim da resposta; tente de novo.")
-            << QStringLiteral("OAB 123456/SP, página 2: ");
-        QTest::newRow("cut") << TestGazette::Fault{Kind::Cut} << 2
-                             << QStringLiteral(
-                                    "A conexão com o DJEN caiu antes do fim da resposta; tente de novo.")
-                             << QStringLiteral("OAB 123456/SP, página 2: ");
-        QTest::newRow("silent") << TestGazette::Fault{Kind::Silent} << 1
-                                << QStringLiteral("O DJEN não respondeu a tempo; tente de novo mais tarde.")
-                                << QStringLiteral("OAB 123456/SP, página 2: nada recebido em 2 s");
         QTest::newRow("html") << TestGazette::Fault{Kind::Answer, "<html><body>Em manutenção</body></html>"}
-                              << 1
                               << QStringLiteral(
                                      "O DJEN respondeu com algo que não é a lista de comunicações esperada.")
                               << QStringLiteral("OAB 123456/SP, página 2: a resposta não é JSON válido");
         QTest::newRow("empty body")
-            << TestGazette::Fault{Kind::Answer, ""} << 1
+            << TestGazette::Fault{Kind::Answer, ""}
             << QStringLiteral("O DJEN respondeu com algo que não é a lista de comunicações esperada.")
             << QStringLiteral("OAB 123456/SP, página 2: a resposta veio vazia.");
         QTest::newRow("no count")
-            << TestGazette::Fault{Kind::Answer, R"({"status":"success","items":[]})"} << 1
+            << TestGazette::Fault{Kind::Answer, R"({"status":"success","items":[]})"}
             << QStringLiteral("O DJEN respondeu com algo que não é a lista de comunicações esperada.")
             << QStringLiteral("OAB 123456/SP, página 2: a resposta não traz o total \"count\".");
         QTest::newRow("bad item")
-            << TestGazette::Fault{Kind::Answer, R"({"count":150,"items":[{"id":"x"}]})"} << 1
+            << TestGazette::Fault{Kind::Answer, R"({"count":150,"items":[{"id":"x"}]})"}
             << QStringLiteral("O DJEN respondeu com algo que não é a lista de comunicações esperada.")
             << QStringLiteral("OAB 123456/SP, página 2: comunicação 1 da resposta: o campo \"id\"");
         QTest::newRow("too large") << TestGazette::Fault{Kind::Raw,
                                                          QByteArray(GazetteParser::kApiPage.maxBytes + 10,
                                                                     ' ')}
-                                   << 1 << QStringLiteral("A resposta do DJEN é grande demais para ser lida.")
+                                   << QStringLiteral("A resposta do DJEN é grande demais para ser lida.")
                                    << QStringLiteral("OAB 123456/SP, página 2: mais de 32 MB.");
         QTest::newRow("announced too large")
-            << TestGazette::Fault{Kind::Huge} << 1
+            << TestGazette::Fault{Kind::Huge}
             << QStringLiteral("A resposta do DJEN é grande demais para ser lida.")
             << QStringLiteral("OAB 123456/SP, página 2: mais de 32 MB.");
         QTest::newRow("count beyond a fetch")
-            << TestGazette::Fault{Kind::Answer, R"({"count":100001,"items":[]})"} << 1
+            << TestGazette::Fault{Kind::Answer, R"({"count":100001,"items":[]})"}
             << QStringLiteral(
                    "O período escolhido tem comunicações demais para uma busca; escolha um período menor.")
             << QStringLiteral("OAB 123456/SP, página 2: o DJEN informa 100001 comunicações.");
+        QTest::newRow("another status")
+            << TestGazette::Fault{Kind::Status, "501"}
+            << QStringLiteral("O DJEN está com falhas e não atendeu à busca; tente de "
+                              "novo mais tarde.")
+            << QStringLiteral("OAB 123456/SP, página 2: HTTP 501");
     }
     void failures() {
         QFETCH(TestGazette::Fault, fault);
-        QFETCH(int, times);
         QFETCH(QString, sentence);
         QFETCH(QString, detail);
         m_gazette->setItems(mariasItems(150));
         m_gazette->queue({TestGazette::Fault::Kind::Normal});
-        for (int time = 0; time < times; ++time)
-            m_gazette->queue(fault);
+        m_gazette->queue(fault);
         QSignalSpy finished(m_client.get(), &GazetteClient::finished);
-        verifyFailed(run(*m_client), sentence, detail);
-        // A connection cut before any answer is asked again once, by Qt itself.
-        QCOMPARE(pagesAsked(*m_gazette), QList<int>({1, 2, 2}).first(1 + times));
+        const GazetteFetch fetch = run(*m_client);
+        verifyLawyerFailed(fetch, sentence, detail);
+        QCOMPARE(idsOf(fetch.publications), range(1, 100));
+        QCOMPARE(pagesAsked(*m_gazette), QList<int>({1, 2}));
+        QVERIFY(m_waits.isEmpty());
         QTest::qWait(50);
         QCOMPARE(finished.size(), 1);
 
@@ -412,7 +528,7 @@ class TestGazetteClient : public QObject {
                                     .toJson();
         for (int i = 0; i < 4; ++i)
             m_gazette->queue({TestGazette::Fault::Kind::Answer, same});
-        verifyFailed(
+        verifyLawyerFailed(
             run(*m_client),
             QStringLiteral("O DJEN não terminou de enviar as comunicações que anunciou; tente de novo "
                            "mais tarde."),
@@ -426,7 +542,7 @@ class TestGazetteClient : public QObject {
                               QJsonDocument(QJsonObject{{QStringLiteral("count"), 150},
                                                         {QStringLiteral("items"), mariasItems(1, id)}})
                                   .toJson()});
-        verifyFailed(
+        verifyLawyerFailed(
             run(*m_client),
             QStringLiteral("O DJEN não terminou de enviar as comunicações que anunciou; tente de novo "
                            "mais tarde."),

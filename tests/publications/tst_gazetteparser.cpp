@@ -247,6 +247,12 @@ class TestGazetteParser : public QObject {
                                   << QStringLiteral("/SP") << false;
         QTest::newRow("letter first")
             << QStringLiteral("A123") << QStringLiteral("SP") << QStringLiteral("A123/SP") << false;
+        QTest::newRow("state in front")
+            << QStringLiteral("RS062492") << QStringLiteral("RS") << QStringLiteral("62492/RS") << true;
+        QTest::newRow("state in front, none given")
+            << QStringLiteral("RS062492") << QString() << QStringLiteral("62492/RS") << true;
+        QTest::newRow("suffix after zeros")
+            << QStringLiteral("0046601a") << QStringLiteral("SP") << QStringLiteral("46601A/SP") << true;
     }
     void oabRegistrations() {
         QFETCH(QString, number);
@@ -398,9 +404,9 @@ class TestGazetteParser : public QObject {
         QVERIFY(GazetteParser::messageOf(R"({"message":5})").isEmpty());
     }
 
-    // Only the office's communications are kept: another state's lawyer with the same number
-    // is a stranger.
-    void keepsOnlyTheOfficesCommunications() {
+    // The office's communications, and set aside with the reason, the others the gazette sent:
+    // another state's lawyer with the same number, or no lawyer at all. Nothing is dropped.
+    void setsAsideWhatIsNotTheOffices() {
         PublicationCollector collector(kOffice);
         for (Publication& publication :
              GazetteParser::parse(fixture(QStringLiteral("outro_estado.json")), GazetteParser::kApiPage)
@@ -409,18 +415,89 @@ class TestGazetteParser : public QObject {
         for (Publication& publication :
              GazetteParser::parse(fixture(QStringLiteral("acentos.json")), GazetteParser::kApiPage).items)
             collector.add(std::move(publication));
+        QCOMPARE(
+            collector.add(GazetteParser::parse(
+                              answerOf({item(9, {{QStringLiteral("destinatarioadvogados"), QJsonArray()}})}),
+                              GazetteParser::kApiPage)
+                              .items.at(0)),
+            PublicationCollector::Outcome::SetAside);
         QCOMPARE(idsOf(collector.publications()),
-                 QList<qint64>({401000021, 401000001, 401000002, 401000003}));
-        QCOMPARE(collector.strangers(), 1);
+                 QList<qint64>({401000020, 401000021, 401000001, 401000002, 401000003, 9}));
+        const ReceivedCounts counts = collector.counts();
+        QCOMPARE(counts.office, 4);
+        QCOMPARE(counts.otherLawyers, 1);
+        QCOMPARE(counts.namesNoLawyer, 1);
+        QCOMPARE(counts.total(), 6);
         const QList<Publication> kept = collector.take();
-        QCOMPARE(kept.at(0).officeLawyers, QList<OabRegistration>{kOffice.at(0).oab});
+        QCOMPARE(kept.at(0).setAside, SetAside::OtherLawyers);
+        QVERIFY(kept.at(0).officeLawyers.isEmpty());
+        QCOMPARE(setAsideReason(kept.at(0)),
+                 QStringLiteral("nomeia só advogados de fora do escritório (123456/RJ)"));
+        QCOMPARE(kept.at(5).setAside, SetAside::NamesNoLawyer);
+        QCOMPARE(setAsideReason(kept.at(5)), QStringLiteral("não nomeia advogado com inscrição na OAB"));
         QCOMPARE(kept.at(1).officeLawyers, QList<OabRegistration>{kOffice.at(0).oab});
-        QCOMPARE(kept.at(2).officeLawyers, QList<OabRegistration>{kOffice.at(1).oab});
-        QCOMPARE(kept.at(3).officeLawyers, QList<OabRegistration>({kOffice.at(0).oab, kOffice.at(1).oab}));
+        QCOMPARE(kept.at(2).officeLawyers, QList<OabRegistration>{kOffice.at(0).oab});
+        QCOMPARE(kept.at(3).officeLawyers, QList<OabRegistration>{kOffice.at(1).oab});
+        QCOMPARE(kept.at(4).officeLawyers, QList<OabRegistration>({kOffice.at(0).oab, kOffice.at(1).oab}));
+        QCOMPARE(kept.at(4).setAside, SetAside::No);
         QVERIFY(collector.publications().isEmpty());
 
         PublicationCollector nobody({});
-        QCOMPARE(nobody.add(kept.at(0)), PublicationCollector::Outcome::Stranger);
+        QCOMPARE(nobody.add(kept.at(1)), PublicationCollector::Outcome::SetAside);
+    }
+
+    // The office's lawyer in every form the gazette writes the number: the state's letters in
+    // front, leading zeros, a letter after it. A suffix may be there or not, unless the office
+    // registered both.
+    void recognisesTheOfficesLawyer_data() {
+        QTest::addColumn<QStringList>("office"); // "number/UF" of each of the office's lawyers
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("found");
+        const QStringList rafael{QStringLiteral("62492/RS")};
+        QTest::newRow("state in front") << rafael << "RS062492"
+                                        << "RS" << rafael;
+        QTest::newRow("state in front only") << rafael << "RS062492"
+                                             << "" << rafael;
+        QTest::newRow("punctuated") << rafael << "rs-062.492"
+                                    << "" << rafael;
+        QTest::newRow("another state in front") << rafael << "SC062492"
+                                                << "RS" << QStringList();
+        QTest::newRow("another state") << rafael << "62492"
+                                       << "SC" << QStringList();
+        const QStringList ana{QStringLiteral("46601/SP")};
+        QTest::newRow("suffix the office lacks") << ana << "46601A"
+                                                 << "SP" << ana;
+        QTest::newRow("zeros and suffix") << ana << "0046601a"
+                                          << "sp" << ana;
+        const QStringList suffixed{QStringLiteral("46601A/SP")};
+        QTest::newRow("no suffix, the office's has one") << suffixed << "46601"
+                                                         << "SP" << suffixed;
+        const QStringList both{QStringLiteral("46601/SP"), QStringLiteral("46601A/SP")};
+        QTest::newRow("both registered: A") << both << "46601A"
+                                            << "SP" << QStringList{"46601A/SP"};
+        QTest::newRow("both registered: none") << both << "046601"
+                                               << "SP" << QStringList{"46601/SP"};
+        QTest::newRow("both registered: B") << both << "46601B"
+                                            << "SP" << both;
+        QTest::newRow("other digits") << ana << "466010"
+                                      << "SP" << QStringList();
+    }
+    void recognisesTheOfficesLawyer() {
+        QFETCH(QStringList, office);
+        QFETCH(QString, number);
+        QFETCH(QString, state);
+        QFETCH(QStringList, found);
+        QList<OfficeLawyer> lawyers;
+        for (const QString& registration : office)
+            lawyers.append({registration, OabRegistration::from(registration.section(u'/', 0, 0),
+                                                                registration.section(u'/', 1))});
+        const QList<PublicationLawyer> named{
+            {QStringLiteral("ADVOGADO"), OabRegistration::from(number, state)}};
+        QStringList texts;
+        for (const OabRegistration& oab : officeRegistrationsIn(named, lawyers))
+            texts << oab.text();
+        QCOMPARE(texts, found);
     }
 
     // Each communication once: by its id, and by its hash across ids; a repeat that says it
@@ -433,7 +510,7 @@ class TestGazetteParser : public QObject {
         QCOMPARE(collector.add(answer.items.at(1)), PublicationCollector::Outcome::Repeated);
         QCOMPARE(collector.add(answer.items.at(2)), PublicationCollector::Outcome::Repeated);
         QCOMPARE(collector.size(), 1);
-        QCOMPARE(collector.repeated(), 2);
+        QCOMPARE(collector.counts().repeated, 2);
 
         Publication cancelled = answer.items.at(0);
         cancelled.cancelled = true;
@@ -513,10 +590,34 @@ class TestGazetteParser : public QObject {
             fixture(QStringLiteral("pagina_salva.html")), QStringLiteral("p.html"), kOffice);
         QCOMPARE(result.publications.at(0).text, QStringLiteral("Intime-se <sic> & cumpra-se."));
         QCOMPARE(result.publications.at(0).recipients.at(0).name, QStringLiteral("ÉRICA"));
-        const GazetteImport::Result strangers = GazetteImport::parse(
+        const GazetteImport::Result others = GazetteImport::parse(
             fixture(QStringLiteral("outro_estado.json")), QStringLiteral("o.json"), kOffice);
-        QCOMPARE(strangers.strangers, 1);
-        QCOMPARE(idsOf(strangers.publications), QList<qint64>{401000021});
+        QCOMPARE(others.counts.otherLawyers, 1);
+        QCOMPARE(others.counts.office, 1);
+        QCOMPARE(idsOf(others.publications), QList<qint64>({401000020, 401000021}));
+    }
+
+    // A real answer's fields and values the local gazette never sent are read as optional:
+    // "dataenvio", "meiocompleto", sides T and D, "message", "link" null, a class written half in
+    // lower case; the OAB number with its state in front.
+    void readsARealAnswer() {
+        const GazetteParser::Answer answer =
+            GazetteParser::parse(fixture(QStringLiteral("tribunais.json")), GazetteParser::kApiPage);
+        QCOMPARE(answer.count, 6);
+        QCOMPARE(answer.items.size(), 6);
+        const Publication& stj = answer.items.at(0);
+        QCOMPARE(stj.court, QStringLiteral("STJ"));
+        QCOMPARE(stj.lawyers.at(0).oab.text(), QStringLiteral("123456/SP"));
+        QVERIFY(stj.text.startsWith(QStringLiteral("<html><head>")));
+        const Publication& sentence = answer.items.at(2);
+        QCOMPARE(sentence.recipients.size(), 3);
+        QCOMPARE(sentence.recipients.at(1).side, QStringLiteral("T"));
+        QCOMPARE(sentence.recipients.at(2).side, QStringLiteral("D"));
+        QCOMPARE(sentence.className, QStringLiteral("MANDADO DE SEGURANçA CíVEL"));
+        QVERIFY(sentence.link.isEmpty());
+        PublicationCollector collector(kOffice);
+        for (const Publication& publication : answer.items)
+            QCOMPARE(collector.add(publication), PublicationCollector::Outcome::Kept);
     }
 
     // A file that is not a saved answer: one sentence naming it, the detail below.

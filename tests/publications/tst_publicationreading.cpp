@@ -3,11 +3,14 @@
 // number however punctuated and the lawyers' names across line breaks.
 
 #include "courts/courtcalendar.h"
+#include "files.h"
 #include "publications/deadlinesuggestion.h"
+#include "publications/gazetteparser.h"
 #include "publications/publication.h"
 #include "publications/publicationtext.h"
 
 #include <QTest>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(PublicationText::Range)
 
@@ -35,6 +38,177 @@ class TestPublicationReading : public QObject {
     Q_OBJECT
 
   private slots:
+    // The courts' texts as the gazette sends them (tests/fixtures/publications/tribunais.json):
+    // the STJ's and a labour court's HTML documents, the TRF4's and the TJRS's eproc acts (entities,
+    // tables, </br>, a <meta> and an XML declaration naming ISO-8859-1 over Unicode text), the
+    // TJRJ's plain text with its "\n\r": shown as a reader sees them, the case number marked in
+    // what is shown, the deadline suggested from it.
+    void readsTheCourtsTexts_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QString>("evidence");
+        QTest::newRow("STJ")
+            << qint64(731200001)
+            << QStringLiteral(
+                   "SUPERIOR TRIBUNAL DE JUSTIÇA\n\nAGRAVO EM RECURSO ESPECIAL Nº 2427258 - RS "
+                   "(2025/0281933-0)\n\nRELATOR\t: MINISTRO PAULO SÉRGIO DOMINGUES\nAGRAVANTE\t: "
+                   "INSTITUTO NACIONAL DO SEGURO SOCIAL\nAGRAVADO\t: ANA PAULA FERREIRA\nADVOGADA\t: "
+                   "MARIA APARECIDA SOUZA - SP123456\n\nProcesso nº 0281933-12.2025.3.00.0000\n\n"
+                   "Intime-se a parte agravada para apresentar contrarrazões ao recurso especial.\n"
+                   "Publique-se.\n\nBrasília, 15 de setembro de 2026.")
+            << QStringLiteral("0281933-12.2025.3.00.0000") << QStringLiteral("Contrarrazões, 15 dias úteis")
+            << QStringLiteral("contrarrazões");
+        QTest::newRow("TRF4, second instance")
+            << qint64(731116223)
+            << QStringLiteral("Apelação Cível Nº 5002637-04.2026.4.04.7104/RS\nRELATORA\t: Juíza Federal "
+                              "GRAZIELA SOARES\n"
+                              "APELADO\t: ANA PAULA FERREIRA (IMPETRANTE)\nADVOGADO(A)\t: MARIA APARECIDA "
+                              "SOUZA\n\nEMENTA\n\n"
+                              "DIREITO PREVIDENCIÁRIO. APELAÇÃO CÍVEL EM MANDADO DE SEGURANÇA. DEMORA "
+                              "INJUSTIFICADA DO INSS. "
+                              "REMESSA OFICIAL DESPROVIDA.\n\nI. CASO EM EXAME:\n1. Apelação cível do INSS "
+                              "contra sentença que "
+                              "concedeu a segurança.\n\n___________\nDispositivos relevantes citados: Lei nº "
+                              "12.016/2009, art. "
+                              "14, § 1º.\n\nACÓRDÃO\n\nVistos e relatados estes autos em que são partes as "
+                              "acima indicadas, a "
+                              "Egrégia 5ª Turma do Tribunal Regional Federal da 4ª Região decidiu, por "
+                              "unanimidade, negar "
+                              "provimento à remessa oficial.\n\nPorto Alegre, 16 de setembro de 2026.")
+            << QStringLiteral("5002637-04.2026.4.04.7104")
+            << QStringLiteral("Recurso Especial ou Extraordinário, 15 dias úteis")
+            << QStringLiteral("ACÓRDÃO");
+        QTest::newRow("TRF4, first instance")
+            << qint64(731069400)
+            << QStringLiteral(
+                   "MANDADO DE SEGURANÇA Nº 5005142-65.2026.4.04.7104/RS\nIMPETRANTE\t: JOSÉ RODRIGUES\n"
+                   "ADVOGADO(A)\t: MARIA APARECIDA SOUZA\n\nSENTENÇA\n\nDISPOSITIVO Ante o exposto, CONCEDO "
+                   "A SEGURANÇA, nos termos do artigo 487, I, do NCPC, a fim de determinar que a autoridade "
+                   "coatora dê cumprimento à decisão administrativa.\nIntimem-se.")
+            << QStringLiteral("5005142-65.2026.4.04.7104") << QStringLiteral("Apelação, 15 dias úteis")
+            << QStringLiteral("SENTENÇA");
+        QTest::newRow("TJRS")
+            << qint64(727374960)
+            << QStringLiteral(
+                   "CUMPRIMENTO DE SENTENÇA Nº 5002318-22.2026.8.21.0090/RS\nEXEQUENTE\t: JOSÉ RODRIGUES\n"
+                   "ADVOGADO(A)\t: MARIA APARECIDA SOUZA (OAB SP123456)\nADVOGADO(A)\t: PAULO ROBERTO DOS "
+                   "REIS\n\nDESPACHO/DECISÃO\n\nVistos.\n\nIntimado da expedição do alvará, oportunizo ao "
+                   "credor o prazo de 05 (cinco) dias para informar eventual saldo que entenda "
+                   "remanescente, acompanhado do respectivo cálculo.\n\nNo silêncio, arquive-se.")
+            << QStringLiteral("5002318-22.2026.8.21.0090") << QStringLiteral("Manifestação, 5 dias úteis")
+            << QStringLiteral("prazo de 05 (cinco) dias");
+        QTest::newRow("labour court")
+            << qint64(730500123)
+            << QStringLiteral(
+                   "PODER JUDICIÁRIO\nJUSTIÇA DO TRABALHO\nTRIBUNAL REGIONAL DO TRABALHO DA 4ª REGIÃO\n\n"
+                   "PROCESSO nº 0020123-45.2025.5.04.0001 (ATOrd)\nRECLAMANTE: JOSÉ RODRIGUES\nRECLAMADO: "
+                   "CONSTRUTORA ALVORADA LTDA.\n\nFica V. Sa. intimado(a) para, querendo, apresentar "
+                   "contrarrazões ao recurso ordinário interposto pela reclamada.\n\nPORTO ALEGRE/RS, 16 de "
+                   "setembro de 2026.\n\nDocumento assinado eletronicamente")
+            << QStringLiteral("0020123-45.2025.5.04.0001") << QStringLiteral("Contrarrazões, 8 dias úteis")
+            << QStringLiteral("contrarrazões");
+        QTest::newRow("TJRJ, plain")
+            << qint64(417370278)
+            << QStringLiteral(
+                   "*** SECRETARIA DA 2ª CÂMARA DE DIREITO PRIVADO ***\n-------------------------\n"
+                   "EDITAL-PAUTA\n-------------------------\nFAÇO PÚBLICO QUE SERÃO JULGADOS EM SESSÃO "
+                   "ORDINÁRIA NO PRÓXIMO DIA 08/10/2026 OS SEGUINTES PROCESSOS: - 022. APELAÇÃO "
+                   "0919992-11.2023.8.19.0001 APTE: ANA PAULA FERREIRA ADVOGADO: MARIA APARECIDA SOUZA "
+                   "OAB/SP-123456 <sic> APDO: CONSTRUTORA ALVORADA LTDA.")
+            << QStringLiteral("0919992-11.2023.8.19.0001") << QStringLiteral("Manifestação, 5 dias úteis")
+            << QString();
+    }
+    void readsTheCourtsTexts() {
+        QFETCH(qint64, id);
+        QFETCH(QString, shown);
+        QFETCH(QString, marked);
+        QFETCH(QString, suggested);
+        QFETCH(QString, evidence);
+        const GazetteParser::Answer answer =
+            GazetteParser::parse(bytesOf(QStringLiteral(VELMORA_FIXTURES "/publications/tribunais.json")),
+                                 GazetteParser::kApiPage);
+        const auto publication = std::find_if(answer.items.cbegin(), answer.items.cend(),
+                                              [id](const Publication& each) { return each.id == id; });
+        QVERIFY(publication != answer.items.cend());
+        const QString text = PublicationText::readable(publication->text);
+        QCOMPARE(text, shown);
+        QStringList marks;
+        for (const PublicationText::Range& range :
+             PublicationText::highlights(text, publication->caseDigits, {}))
+            marks << text.mid(range.start, range.length);
+        QCOMPARE(marks, QStringList{marked});
+        const DeadlineSuggestion suggestion = DeadlineSuggestions::suggest(*publication);
+        QCOMPARE(suggestion.summary(), suggested);
+        QCOMPARE(suggestion.evidence, evidence);
+    }
+
+    // The HTML read as a browser lays it out, with libxml2's parser: entities, breaks, blocks,
+    // tables; what is never shown left out; a text whose tags lay out no lines keeps its own.
+    void htmlAsText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("entities")
+            << "<p>contrarraz&otilde;es&nbsp;em 15 dias &amp; &#231;&#xE7; &lt;b&gt;</p>"
+            << "contrarrazões em 15 dias & çç <b>";
+        QTest::newRow("an unknown entity") << "<p>a &naoexiste; b</p>"
+                                           << "a &naoexiste; b";
+        QTest::newRow("breaks") << "linha 1<br>linha 2<br/>linha 3</br>linha 4<br><br><br><br>linha 5"
+                                << "linha 1\nlinha 2\nlinha 3\nlinha 4\n\nlinha 5";
+        QTest::newRow("paragraphs and blocks") << "<div>um</div><div>dois</div><p>três</p><p>quatro</"
+                                                  "p><h1>cinco</h1><p>&nbsp;</p><p>&nbsp;</p><hr>seis"
+                                               << "um\ndois\n\ntrês\n\nquatro\n\ncinco\n\nseis";
+        QTest::newRow("a table") << "<table><tr><th>A</th><td>: "
+                                    "b</td><td></td></tr><tr><td>c</td><td><p>d</p></td></tr></table>fim"
+                                 << "A\t: b\nc\n\nd\n\nfim";
+        QTest::newRow("blanks collapsed") << "<p>  muitos \n\t espaços   \r\n aqui  </p>"
+                                          << "muitos espaços aqui";
+        QTest::newRow("pre kept") << "<p>antes</p><pre>  a  b\n\tc</pre>depois"
+                                  << "antes\n\n  a  b\n\tc\ndepois";
+        QTest::newRow("never shown")
+            << "<html><head><title>T</title><style>p{}</style><script>alert('x')</script></head><body>"
+               "<!-- nota -->visível<script>document.write('y')</script> <noscript>sem "
+               "script</noscript></body></html>"
+            << "visível sem script";
+        QTest::newRow("links and images") << "<p>veja <a href=\"https://x.invalid/\">o documento</a><img "
+                                             "src=\"https://x.invalid/i.png\" alt=\"imagem\"></p>"
+                                          << "veja o documento";
+        QTest::newRow("an encoding named")
+            << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><html><head><meta "
+               "charset=\"windows-1252\"></head><body><p>AÇÃO Nº 1 – “ok”</p></body>"
+               "</html>"
+            << "AÇÃO Nº 1 – “ok”";
+        QTest::newRow("inline markup keeps the lines") << "Vistos.\n<b>Cite-se</b> o réu.\n\nIntime-se."
+                                                       << "Vistos.\nCite-se o réu.\n\nIntime-se.";
+        QTest::newRow("badly nested") << "<b><p>um</b> dois</p><i>três"
+                                      << "um dois\n\ntrês";
+        QTest::newRow("a control character by reference") << "<p>a&#27;b&#0;c</p>"
+                                                          << "abc";
+        QTest::newRow("plain, a lone angle") << "Intime-se <sic> & cumpra-se: 3 < 5."
+                                             << "Intime-se <sic> & cumpra-se: 3 < 5.";
+        QTest::newRow("plain") << "Linha 1\nLinha 2\n\n  recuada"
+                               << "Linha 1\nLinha 2\n\n  recuada";
+    }
+    void htmlAsText() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(PublicationText::readable(text), shown);
+    }
+
+    // Hostile markup is read, and gives no more text than it holds.
+    void hostileMarkupIsBounded() {
+        const QString deep = QStringLiteral("<div>").repeated(20000) + QStringLiteral("fundo") +
+                             QStringLiteral("</span>").repeated(2000);
+        QCOMPARE(PublicationText::readable(deep), QStringLiteral("fundo"));
+        const QString breaks = QStringLiteral("<br>").repeated(50000);
+        QVERIFY(PublicationText::readable(breaks).isEmpty());
+        const QString cells = QStringLiteral("<table><tr>") + QStringLiteral("<td>x").repeated(30000);
+        const QString shown = PublicationText::readable(cells);
+        QVERIFY(shown.size() <= cells.size());
+        QCOMPARE(shown.count(u'x'), 30000);
+    }
+
     void suggestsADeadline_data() {
         QTest::addColumn<QString>("court");
         QTest::addColumn<QString>("className");
@@ -224,7 +398,7 @@ class TestPublicationReading : public QObject {
                                           << maria << QList<Range>{{5, 21, Range::Kind::Name}};
         QTest::newRow("a longer number") << "Nº 910012345620248260100 e 10012345620248260100" << QStringList()
                                          << QList<Range>{{27, 20, Range::Kind::CaseNumber}};
-        QTest::newRow("markup stays text")
+        QTest::newRow("markup left as it is")
             << "<b>Maria Aparecida Souza</b>" << maria << QList<Range>{{3, 21, Range::Kind::Name}};
         QTest::newRow("regex in a name")
             << "Fulano de Tal" << QStringList{QStringLiteral("(.*)")} << QList<Range>{};

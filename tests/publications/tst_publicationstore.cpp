@@ -284,7 +284,10 @@ class TestPublicationStore : public QObject {
             each.text = each.cancelReason;
         }
         const Stored stored = storeFile(db, again, kNow);
-        QCOMPARE(stored.added, 1);
+        // The new one came cancelled: counted as the list of cancelled ones shows it.
+        QCOMPARE(stored.added, 0);
+        QCOMPARE(stored.addedCancelled, 1);
+        QCOMPARE(stored.received(), 4);
         QCOMPARE(stored.cancelled, 2);
         QCOMPARE(stored.cancelledWithDeadline, QList<qint64>{2});
         for (const qint64 id : {1, 2, 4})
@@ -303,6 +306,61 @@ class TestPublicationStore : public QObject {
 
     // The record of a publication, by the digits of its case number however the register wrote
     // it; the lowest number when several hold it; the one chosen by hand while it exists.
+    // What names none of the office's lawyers is kept, set aside as "Outro advogado", outside
+    // every lawyer's list; once it names one of them (the lawyer registered meanwhile) it is
+    // the office's.
+    void setAsideCommunicationsAreKept() {
+        TestEnvironment env;
+        env.install();
+        const Database db = env.openBase();
+        addLawyers(db);
+        Publication other = publication(7, kCase, {});
+        other.lawyers = {{QStringLiteral("BEATRIZ LIMA"), OabRegistration::from("123456", "MG")}};
+        other.setAside = SetAside::OtherLawyers;
+        Publication none = publication(8, kCase, {});
+        none.setAside = SetAside::NamesNoLawyer;
+        const Stored stored = storeFile(db, {publication(1), other, none}, kNow);
+        QCOMPARE(stored.added, 1);
+        QCOMPARE(stored.setAsideOthers, 1);
+        QCOMPARE(stored.setAsideNoLawyer, 1);
+        QCOMPARE(stored.received(), 3);
+        QCOMPARE(stateOf(db, 7), States::kOtherLawyer);
+        QCOMPARE(idsOf(list(db, {{States::kOtherLawyer}, {}})), QList<qint64>({8, 7}));
+        QCOMPARE(idsOf(list(db, {{}, kMaria.oab})), QList<qint64>{1});
+        const std::optional<Detail> detail = read(db, 7);
+        QCOMPARE(detail->publication.setAside, SetAside::OtherLawyers);
+        QCOMPARE(setAsideReason(detail->publication),
+                 QStringLiteral("nomeia só advogados de fora do escritório (123456/MG)"));
+
+        Publication claimed = other;
+        claimed.officeLawyers = {kMaria.oab};
+        claimed.setAside = SetAside::No;
+        const Stored again = storeFile(db, {claimed, none}, kNow);
+        QCOMPARE(again.repeated, 2);
+        QCOMPARE(again.claimed, 1);
+        QCOMPARE(stateOf(db, 7), States::kNew);
+        QCOMPARE(stateOf(db, 8), States::kOtherLawyer);
+        QCOMPARE(idsOf(list(db, {{}, kMaria.oab})), QList<qint64>({1, 7}));
+    }
+
+    // A fetch whose pages did not all come for a lawyer moves on only the others' period: the
+    // next fetch asks that lawyer's again.
+    void aFailedLawyersPeriodIsAskedAgain() {
+        TestEnvironment env;
+        env.install();
+        const Database db = env.openBase();
+        addLawyers(db);
+        storeFetch(db, {publication(1)}, {kJoao.oab}, kNow.date().addDays(-30), kNow.date(), kNow);
+        QDate maria;
+        QDate joao;
+        for (const OfficeLawyers::Stored& stored : OfficeLawyers::all(db))
+            (stored.lawyer.oab == kMaria.oab ? maria : joao) = stored.fetchedThrough;
+        QVERIFY(!maria.isValid());
+        QCOMPARE(joao, kNow.date().addDays(-1));
+        QCOMPARE(OfficeLawyers::defaultPeriod(OfficeLawyers::all(db), kNow.date()).from,
+                 kNow.date().addDays(-OfficeLawyers::kFirstFetchDays));
+    }
+
     void matchesRecordsByTheCaseNumbersDigits() {
         TestEnvironment env;
         env.install();

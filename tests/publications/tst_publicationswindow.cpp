@@ -1,11 +1,12 @@
 // "Advogados do Escritório" and "Publicações" driven by their named controls, against a gazette
 // of the test's own on 127.0.0.1 (djen.ini names it), on a base file and (run as
 // tst_publicationswindow_servidor) on a server as a member of staff: a fetch in the background
-// with its progress and cancel, failures said with nothing stored and the next fetch
-// completing, the list filtered, the text shown as text with its case number and lawyers
-// highlighted, states kept over a restart, "Incluir registro", "Vincular", "Descartar",
-// "Lançar prazo" (a deadline asked for, a hearing written), the station's own fetch said once,
-// and a saved answer imported.
+// with its progress and cancel, what comes set aside or stored with counts that match the lists,
+// a failed lawyer said and asked again, a refusal of this computer said, the list filtered, the
+// text shown as a reader sees it with its case number and lawyers highlighted, states kept over
+// a restart, "Incluir registro" naming the parties, "Vincular" asking before a record of another
+// case, "Descartar", "Lançar prazo" (a deadline asked for, a hearing written), the station's own
+// fetch on the status line and never in a box, and a saved answer imported.
 
 #include "app/application.h"
 #include "app/mainwindow.h"
@@ -24,6 +25,7 @@
 #include "publications/publicationstore.h"
 #include "publications/publicationswindow.h"
 #include "publications/recordchooser.h"
+#include "register/registerwindow.h"
 #include "scripteddialogs.h"
 #include "testenvironment.h"
 #include "testgazette.h"
@@ -43,8 +45,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTcpServer>
 
 namespace {
 
@@ -124,6 +128,9 @@ struct Office {
     void start() {
         app = startProgram(env);
         dialogs.clear();
+        // The waits before asking again are the policy's; here they are short.
+        window()->client()->setWait([](int) { return 0; });
+        window()->client()->setTimeout(2000);
     }
 
     PublicationsWindow* window() const { return app->publicacoes(); }
@@ -165,7 +172,18 @@ struct Office {
         return detail ? detail->state : QString();
     }
     qint64 stored() const { return list(env.openBase(), {}).size(); }
+    QDate fetchedThrough(const OabRegistration& oab) const {
+        for (const OfficeLawyers::Stored& stored : OfficeLawyers::all(env.openBase()))
+            if (stored.lawyer.oab == oab)
+                return stored.fetchedThrough;
+        return {};
+    }
+    QString statusLine() const {
+        return app->principal()->findChild<QStatusBar*>(QStringLiteral("SBA_Principal"))->currentMessage();
+    }
 };
+
+const OabRegistration kMaria = OabRegistration::from(QStringLiteral("123456"), QStringLiteral("SP"));
 
 } // namespace
 
@@ -216,7 +234,7 @@ class TestPublicationsWindow : public QObject {
     }
 
     // "Buscar agora": in the background, page after page (the gazette answers one item a page,
-    // repeating some), the stranger left out, each publication once, matched to its record.
+    // repeating some), the stranger set aside, each publication once, matched to its record.
     void fetchesInTheBackground() {
         Office office;
         office.gazette.setPageSize(1);
@@ -235,7 +253,9 @@ class TestPublicationsWindow : public QObject {
         QVERIFY2(office.dialogs.shown.isEmpty(), qPrintable(office.dialogs.texts().join(u'|')));
         QVERIFY(progress.size() >= 3);
         QVERIFY(!control<QProgressBar>(office.window(), "BarraBusca")->isVisibleTo(office.window()));
-        QVERIFY2(office.status()->text().endsWith(QStringLiteral(": 2 publicação(ões) nova(s).")),
+        QVERIFY2(office.status()->text().endsWith(QStringLiteral(
+                     ": 3 publicação(ões) recebida(s): 2 nova(s), 1 em \"Outros advogados\" (1 só "
+                     "de advogados de fora do escritório).")),
                  qPrintable(office.status()->text()));
         QCOMPARE(office.column(PublicationsModel::CaseNumber),
                  (QStringList{QStringLiteral("1009999-55.2024.8.26.0114"), kAnaCase}));
@@ -255,14 +275,14 @@ class TestPublicationsWindow : public QObject {
         control<QDateEdit>(office.window(), "EditDe")->setDate(daysAgo(10));
         office.fetch();
         QVERIFY2(office.status()->text().endsWith(
-                     QStringLiteral(": 0 publicação(ões) nova(s), 2 já guardada(s).")),
+                     QStringLiteral(": 3 publicação(ões) recebida(s): 0 nova(s), 3 já guardada(s).")),
                  qPrintable(office.status()->text()));
-        QCOMPARE(office.stored(), 2);
+        QCOMPARE(office.stored(), 3);
     }
 
-    // The text as text: markup shown, never interpreted; the case number and the lawyer marked.
-    // Read, a publication is "Lida".
-    void showsTheTextAsText() {
+    // The text as a reader sees it: markup read, never rendered; the case number and the lawyer
+    // marked. Read, a publication is "Lida".
+    void showsTheTextAsAReaderSeesIt() {
         Office office;
         office.open();
         office.fetch();
@@ -270,8 +290,7 @@ class TestPublicationsWindow : public QObject {
         auto* text = control<QPlainTextEdit>(office.window(), "TextPublicacao");
         QVERIFY(text->isReadOnly());
         QCOMPARE(text->toPlainText(),
-                 QStringLiteral("Processo %1. <b>Cite-se</b> o réu. Adv.: MARIA\nAPARECIDA "
-                                "SOUZA (OAB 123456/SP)")
+                 QStringLiteral("Processo %1. Cite-se o réu. Adv.: MARIA\nAPARECIDA SOUZA (OAB 123456/SP)")
                      .arg(kAnaCase));
         QStringList marked;
         for (const QTextEdit::ExtraSelection& mark : text->extraSelections())
@@ -285,22 +304,72 @@ class TestPublicationsWindow : public QObject {
         QCOMPARE(control<QLabel>(office.window(), "LabelDetalhes")->textFormat(), Qt::PlainText);
         QCOMPARE(office.state(101), States::kRead);
         QCOMPARE(office.column(PublicationsModel::State).at(office.rowOf(101)), States::kRead);
+
+        // Set aside, with the reason said.
+        office.choose("ComboSituacao", QStringLiteral("Outros advogados"));
+        office.select(103);
+        QVERIFY(
+            control<QLabel>(office.window(), "LabelDetalhes")
+                ->text()
+                .contains(QStringLiteral("Em \"Outros advogados\": nomeia só advogados de fora do escritório "
+                                         "(123456/MG).")));
     }
 
-    // A fetch that fails half-way is said once, with the detail, and stores nothing; the next
-    // one completes.
-    void failedFetchStoresNothing_data() {
+    // A court's HTML document as the gazette sends it: shown as text, its case number marked,
+    // and "Lançar prazo" suggesting from what it says.
+    void showsACourtsHtmlDocument() {
+        Office office;
+        office.env.addRecords(
+            {{{"AGE_NOME", "Ana Paula Ferreira"}, {"AGE_PROC", "0281933-12.2025.3.00.0000"}}});
+        QJsonArray items =
+            TestGazette::itemsIn(QStringLiteral(VELMORA_FIXTURES "/publications/tribunais.json"));
+        for (qsizetype at = 0; at < items.size(); ++at) {
+            QJsonObject item = items.at(at).toObject();
+            item[QStringLiteral("data_disponibilizacao")] = daysAgo(2).toString(Qt::ISODate);
+            items[at] = item;
+        }
+        office.gazette.setItems(items);
+        office.open();
+        office.fetch();
+        office.select(731200001);
+        auto* text = control<QPlainTextEdit>(office.window(), "TextPublicacao");
+        QVERIFY(text->toPlainText().startsWith(
+            QStringLiteral("SUPERIOR TRIBUNAL DE JUSTIÇA\n\nAGRAVO EM RECURSO")));
+        QVERIFY(text->toPlainText().contains(
+            QStringLiteral("Intime-se a parte agravada para apresentar contrarrazões ao recurso especial.")));
+        QVERIFY(!text->toPlainText().contains(u'<'));
+        QStringList marked;
+        for (const QTextEdit::ExtraSelection& mark : text->extraSelections())
+            marked << mark.cursor.selectedText();
+        QCOMPARE(marked, (QStringList{"MARIA APARECIDA SOUZA", "0281933-12.2025.3.00.0000"}));
+        office.click("BtnLancarPrazo");
+        QVERIFY2(office.dialogs.shown.isEmpty(), qPrintable(office.dialogs.texts().join(u'|')));
+        QCOMPARE(control<QLineEdit>(office.app->prazos(), "EditDescricao")->text(),
+                 QStringLiteral("Contrarrazões"));
+        QCOMPARE(control<QLineEdit>(office.app->prazos(), "EditDias")->text(), QStringLiteral("15"));
+        QCOMPARE(control<QComboBox>(office.app->prazos(), "ComboTribunal")->currentText(),
+                 QStringLiteral("STJ"));
+    }
+
+    // A failure that passes is asked again and the fetch completes; one that does not ends its
+    // lawyer's fetch: what came is kept, the lawyer named, and the period asked again next time.
+    void aPageThatFails_data() {
         QTest::addColumn<TestGazette::Fault>("fault");
         QTest::addColumn<QString>("said");
         QTest::newRow("server error")
-            << TestGazette::Fault{TestGazette::Fault::Kind::ServerError} << "O DJEN está com falhas";
-        QTest::newRow("truncated") << TestGazette::Fault{TestGazette::Fault::Kind::Truncated}
-                                   << "A conexão com o DJEN caiu";
+            << TestGazette::Fault{TestGazette::Fault::Kind::ServerError} << QString();
+        QTest::newRow("truncated") << TestGazette::Fault{TestGazette::Fault::Kind::Truncated} << QString();
         QTest::newRow("not the list")
             << TestGazette::Fault{TestGazette::Fault::Kind::Answer, "<html>aviso</html>"}
-            << "O DJEN respondeu com algo que não é a lista";
+            << "Maria Aparecida Souza (123456/SP): O DJEN respondeu com algo que não é a lista de "
+               "comunicações "
+               "esperada.";
+        QTest::newRow("refused data")
+            << TestGazette::Fault{TestGazette::Fault::Kind::Unprocessable}
+            << "Maria Aparecida Souza (123456/SP): O DJEN recusou os dados da busca "
+               "(número da OAB, estado ou período).";
     }
-    void failedFetchStoresNothing() {
+    void aPageThatFails() {
         QFETCH(TestGazette::Fault, fault);
         QFETCH(QString, said);
         Office office;
@@ -309,17 +378,84 @@ class TestPublicationsWindow : public QObject {
         office.gazette.queue({TestGazette::Fault::Kind::Normal});
         office.gazette.queue(fault);
         office.fetch();
+        if (said.isEmpty()) {
+            QVERIFY2(office.dialogs.shown.isEmpty(), qPrintable(office.dialogs.texts().join(u'|')));
+            QCOMPARE(office.stored(), 3);
+            QVERIFY(office.fetchedThrough(kMaria).isValid());
+            return;
+        }
         QCOMPARE(office.dialogs.shown.size(), 1);
-        QVERIFY2(office.dialogs.texts().first().startsWith(said), qPrintable(office.dialogs.texts().first()));
-        QVERIFY(office.dialogs.texts().first().contains(u'\n'));
-        QCOMPARE(office.stored(), 0);
-        QCOMPARE(office.grid()->model()->rowCount(), 0);
-        QVERIFY(!OfficeLawyers::all(office.env.openBase()).first().fetchedThrough.isValid());
+        const QStringList lines = office.dialogs.texts().first().split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("A busca não terminou para Maria Aparecida Souza (123456/SP); o "
+                                             "período será buscado de novo na próxima busca."));
+        QCOMPARE(lines.at(1), said);
+        QVERIFY(lines.at(2).startsWith(QStringLiteral("OAB 123456/SP, página 2: ")));
+        QVERIFY(office.status()->text().endsWith(lines.at(0)));
+        QCOMPARE(office.stored(), 1);
+        QVERIFY(!office.fetchedThrough(kMaria).isValid());
 
         office.dialogs.clear();
         office.fetch();
         QVERIFY(office.dialogs.shown.isEmpty());
+        QCOMPARE(office.stored(), 3);
+        QVERIFY(office.fetchedThrough(kMaria).isValid());
+    }
+
+    // A lawyer whose page never comes (a 504 after every retry) fails alone: the other lawyer's
+    // publications are stored and their period done, the failed one's asked again.
+    void aLawyerWhosePageNeverComes() {
+        Office office;
+        const OabRegistration joao = OabRegistration::from(QStringLiteral("98765"), QStringLiteral("RJ"));
+        OfficeLawyers::add(office.env.openBase(), QStringLiteral("João Batista Araújo"),
+                           QStringLiteral("98765"), QStringLiteral("RJ"));
+        QJsonArray items = usualItems();
+        QJsonObject joaos = item(104, kOtherDigits, QStringLiteral("Vista ao autor."), 1);
+        joaos[QStringLiteral("destinatarioadvogados")] = QJsonArray{lawyerEntry(
+            QStringLiteral("JOÃO BATISTA ARAÚJO"), QStringLiteral("RJ098765"), QStringLiteral("RJ"))};
+        items.append(joaos);
+        office.gazette.setItems(items);
+        office.gazette.setFilter(TestGazette::Filter::Exact);
+        office.open();
+        // João comes first, by name: his page never comes.
+        for (int i = 0; i <= GazetteClient::kMaxWaits; ++i)
+            office.gazette.queue({TestGazette::Fault::Kind::Status, "504"});
+        office.fetch();
+        QCOMPARE(office.dialogs.shown.size(), 1);
+        QVERIFY(office.dialogs.texts().first().startsWith(QStringLiteral(
+            "A busca não terminou para João Batista Araújo (98765/RJ); o período será buscado de novo "
+            "na próxima busca.\nJoão Batista Araújo (98765/RJ): O DJEN está com falhas")));
         QCOMPARE(office.stored(), 2);
+        QVERIFY(!office.fetchedThrough(joao).isValid());
+        QVERIFY(office.fetchedThrough(kMaria).isValid());
+        QVERIFY(office.status()->text().contains(
+            QStringLiteral("A busca não terminou para João Batista Araújo")));
+
+        // The next fetch asks João's period again, from its first day.
+        office.dialogs.clear();
+        office.open();
+        QCOMPARE(control<QDateEdit>(office.window(), "EditDe")->date(),
+                 daysAgo(OfficeLawyers::kFirstFetchDays));
+        office.fetch();
+        QVERIFY(office.dialogs.shown.isEmpty());
+        QCOMPARE(office.stored(), 3);
+        QVERIFY(office.fetchedThrough(joao).isValid());
+    }
+
+    // The gazette refusing this computer: said as such, in one sentence, nothing stored.
+    void aRefusalOfThisComputer() {
+        Office office;
+        office.open();
+        office.gazette.queue({TestGazette::Fault::Kind::Status, "403"});
+        office.fetch();
+        QCOMPARE(office.dialogs.shown.size(), 1);
+        QCOMPARE(office.dialogs.texts().first().section(u'\n', 0, 0),
+                 QStringLiteral(
+                     "O DJEN recusou o acesso deste computador (o serviço aceita só conexões do Brasil; "
+                     "confira o provedor ou o firewall)"));
+        QCOMPARE(office.dialogs.shown.first().icon, Dialogs::Icon::Error);
+        QCOMPARE(office.stored(), 0);
+        QCOMPARE(office.gazette.requests().size(), 1);
     }
 
     void cancelledFetchStoresNothing() {
@@ -349,7 +485,8 @@ class TestPublicationsWindow : public QObject {
         office.start();
         office.open();
         office.choose("ComboSituacao", QStringLiteral("Todas"));
-        QCOMPARE(office.column(PublicationsModel::State), (QStringList{States::kDiscarded, States::kRead}));
+        QCOMPARE(office.column(PublicationsModel::State),
+                 (QStringList{States::kDiscarded, States::kRead, States::kOtherLawyer}));
         office.choose("ComboSituacao", States::kDiscarded);
         QCOMPARE(office.column(PublicationsModel::CaseNumber), QStringList{"1009999-55.2024.8.26.0114"});
         // Restored from the discarded.
@@ -358,6 +495,12 @@ class TestPublicationsWindow : public QObject {
         office.click("BtnDescartar");
         QCOMPARE(office.state(102), States::kRead);
         QCOMPARE(office.grid()->model()->rowCount(), 0);
+        // Another lawyer's, taken as the office's.
+        office.choose("ComboSituacao", QStringLiteral("Outros advogados"));
+        office.select(103);
+        QCOMPARE(control<QPushButton>(office.window(), "BtnDescartar")->text(), QStringLiteral("Restaurar"));
+        office.click("BtnDescartar");
+        QCOMPARE(office.state(103), States::kRead);
     }
 
     // Another lawyer of the office with Maria's number in another state: each gets their own,
@@ -395,6 +538,10 @@ class TestPublicationsWindow : public QObject {
         office.click("BtnIncluirRegistro");
         QCOMPARE(office.dialogs.shown.size(), 2);
         QVERIFY(office.dialogs.texts().at(0).startsWith(QStringLiteral("Qual das partes é o cliente")));
+        // The buttons name the parties.
+        const QMap<Dialogs::Button, QString> labels = office.dialogs.shown.at(0).labels;
+        QCOMPARE(labels.value(Dialogs::Button::Yes), QStringLiteral("JOSÉ RODRIGUES (polo ativo)"));
+        QCOMPARE(labels.value(Dialogs::Button::No), QStringLiteral("BANCO HORIZONTE S/A (polo passivo)"));
         QCOMPARE(
             office.dialogs.texts().at(1),
             QStringLiteral("O registro nº 4 foi incluído no cadastro com o número do processo, a vara e as "
@@ -428,12 +575,35 @@ class TestPublicationsWindow : public QObject {
         QCOMPARE(found->rowCount(), 2);
         QCOMPARE(found->item(0, 1)->text(), QStringLiteral("Joaquim Mendes"));
         found->selectRow(1);
+        // José's record is of another case: asked first, and "Não" links nothing.
         QTest::mouseClick(control<QPushButton>(chooser, "BtnConfirmarVinculo"), Qt::LeftButton);
         QVERIFY(!chooser->isVisible());
+        QCOMPARE(
+            office.dialogs.texts(),
+            QStringList{"O processo do registro nº 2 (José Rodrigues) é 1008901-78.2026.8.26.0114, não o da "
+                        "publicação (1009999-55.2024.8.26.0114). Vincular a publicação a este registro assim "
+                        "mesmo?"});
+        QCOMPARE(office.dialogs.shown.first().defaultButton, Dialogs::Button::No);
+        QCOMPARE(read(office.env.openBase(), 102)->linkedRecord, 4);
+        office.dialogs.clear();
+        office.click("BtnVincular");
+        control<QLineEdit>(chooser, "EditProcurarRegistro")->setText(QStringLiteral("jo"));
+        chooser->search();
+        found->selectRow(1);
+        office.dialogs.setNextAnswer(Dialogs::Button::Yes);
+        QTest::mouseClick(control<QPushButton>(chooser, "BtnConfirmarVinculo"), Qt::LeftButton);
         QCOMPARE(office.column(PublicationsModel::Record).at(office.rowOf(102)),
                  QStringLiteral("2 – José Rodrigues"));
         QCOMPARE(read(office.env.openBase(), 102)->linkedRecord, 2);
+        // Joaquim's record has no case number: linked without a question.
+        office.dialogs.clear();
+        office.click("BtnVincular");
+        control<QLineEdit>(chooser, "EditProcurarRegistro")->setText(QStringLiteral("joa"));
+        chooser->search();
+        found->selectRow(0);
+        QTest::mouseClick(control<QPushButton>(chooser, "BtnConfirmarVinculo"), Qt::LeftButton);
         QVERIFY(office.dialogs.shown.isEmpty());
+        QCOMPARE(read(office.env.openBase(), 102)->linkedRecord, 3);
     }
 
     // "Lançar prazo": the record's deadlines window on a new deadline counted from the
@@ -496,9 +666,9 @@ class TestPublicationsWindow : public QObject {
         QCOMPARE(changed.size(), 1);
     }
 
-    // The station's own fetch says once that new publications arrived, and a failure once until
-    // a fetch completes again.
-    void automaticFetchSaysOnce() {
+    // The station's own fetch says what came on the main window's status line and in the
+    // window, never in a box: new publications, and a failure each time it fails.
+    void automaticFetchSpeaksOnTheStatusLine() {
         Office office(true);
         PublicationsWindow* window = office.window();
         QVERIFY(window->automaticTimer()->isActive());
@@ -508,22 +678,25 @@ class TestPublicationsWindow : public QObject {
         QCOMPARE(window->startTimer()->interval(), PublicationsWindow::kStartDelay);
         window->startTimer()->setInterval(0);
         QTRY_VERIFY_WITH_TIMEOUT(!window->startTimer()->isActive() && !window->client()->busy(), kWait);
-        QCOMPARE(
-            office.dialogs.texts(),
-            QStringList{"Chegaram 2 publicação(ões) nova(s) do DJEN para os advogados do escritório. Veja em "
-                        "Acessar > Publicações."});
+        QVERIFY2(office.dialogs.shown.isEmpty(), qPrintable(office.dialogs.texts().join(u'|')));
+        QCOMPARE(office.statusLine(),
+                 QStringLiteral("Chegaram 2 publicação(ões) nova(s) do DJEN para os advogados "
+                                "do escritório; veja em Acessar > Publicações."));
         window->fetchAutomatically();
         QTRY_VERIFY_WITH_TIMEOUT(!window->client()->busy(), kWait);
-        QCOMPARE(office.dialogs.shown.size(), 1);
+        QVERIFY(office.statusLine().isEmpty());
 
-        office.dialogs.clear();
         for (int attempt = 0; attempt < 2; ++attempt) {
-            office.gazette.queue({TestGazette::Fault::Kind::ServerError});
+            office.gazette.queue({TestGazette::Fault::Kind::Status, "403"});
             window->fetchAutomatically();
             QTRY_VERIFY_WITH_TIMEOUT(!window->client()->busy(), kWait);
+            QCOMPARE(office.statusLine(),
+                     QStringLiteral(
+                         "Busca automática no DJEN: O DJEN recusou o acesso deste computador (o serviço "
+                         "aceita só conexões do Brasil; confira o provedor ou o firewall)"));
+            QCOMPARE(office.status()->text(), office.statusLine());
         }
-        QCOMPARE(office.dialogs.shown.size(), 1);
-        QVERIFY(office.dialogs.texts().first().startsWith(QStringLiteral("O DJEN está com falhas")));
+        QVERIFY(office.dialogs.shown.isEmpty());
 
         // Switched off on this station: kept, and the timer stops.
         office.open();
@@ -534,21 +707,65 @@ class TestPublicationsWindow : public QObject {
                  QStringLiteral("não"));
     }
 
-    // "Importar arquivo": an answer saved by a browser, the office's communications stored once.
+    // An offline station's fetch at start fails while the user types a deadline in "Prazos":
+    // no box comes over it, the typing goes on, and the status line says why.
+    void automaticFetchFailingWhileTyping() {
+        Office office(true);
+        // A port of 127.0.0.1 no one listens at any more.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QUrl gone(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
+        probe.close();
+        TextFile::writeText(office.env.settingsFolder() + SettingsFiles::kDjen, gone.toString());
+        RegisterWindow* cadastro = openRegister(*office.app, 0);
+        QTest::mouseClick(control<QPushButton>(cadastro, "BtnPrazos"), Qt::LeftButton);
+        auto* description = control<QLineEdit>(office.app->prazos(), "EditDescricao");
+        QVERIFY(office.app->prazos()->isVisible());
+        typeText(description, QStringLiteral("Contes"));
+        office.window()->startTimer()->setInterval(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!office.window()->startTimer()->isActive(), kWait);
+        typeText(description, QStringLiteral("ta"));
+        QTRY_VERIFY_WITH_TIMEOUT(!office.window()->client()->busy(), kWait);
+        typeText(description, QStringLiteral("ção"));
+        QCOMPARE(description->text(), QStringLiteral("Contestação"));
+        QVERIFY2(office.dialogs.shown.isEmpty(), qPrintable(office.dialogs.texts().join(u'|')));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(office.statusLine().startsWith(
+                     QStringLiteral("Busca automática no DJEN: O DJEN não pôde ser alcançado em %1")
+                         .arg(gone.toDisplayString())),
+                 qPrintable(office.statusLine()));
+    }
+
+    // "Importar arquivo": an answer saved by a browser, each publication stored once, and the
+    // message's numbers those the lists show: the cancelled and the set aside ones apart.
     void importsASavedAnswer() {
         Office office;
         office.open();
         const QString path = office.env.root() + QStringLiteral("comunicacao.json");
+        QJsonArray items = usualItems();
+        QJsonObject cancelled = item(104, kOtherDigits, QStringLiteral("Publicada por engano."), 1);
+        cancelled[QStringLiteral("ativo")] = false;
+        items.append(cancelled);
         writeFile(path, QJsonDocument(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
-                                                  {QStringLiteral("count"), 3},
-                                                  {QStringLiteral("items"), usualItems()}})
+                                                  {QStringLiteral("count"), 4},
+                                                  {QStringLiteral("items"), items}})
                             .toJson());
         office.dialogs.setNextFile(path);
         office.click("BtnImportarJSON");
-        QCOMPARE(office.dialogs.texts(),
-                 QStringList{"Arquivo comunicacao.json: 2 publicação(ões) nova(s). 1 de "
-                             "outros advogados ficaram de fora."});
+        QCOMPARE(
+            office.dialogs.texts(),
+            QStringList{"Arquivo comunicacao.json: 4 publicação(ões) recebida(s): 2 nova(s), 1 cancelada(s) "
+                        "pelo tribunal, 1 em \"Outros advogados\" (1 só de advogados de fora do "
+                        "escritório)."});
         QCOMPARE(office.grid()->model()->rowCount(), 2);
+        office.choose("ComboSituacao", States::kNew);
+        QCOMPARE(office.grid()->model()->rowCount(), 2);
+        office.choose("ComboSituacao", States::kCancelled);
+        QCOMPARE(office.grid()->model()->rowCount(), 1);
+        office.choose("ComboSituacao", QStringLiteral("Outros advogados"));
+        QCOMPARE(office.grid()->model()->rowCount(), 1);
+        office.choose("ComboSituacao", QStringLiteral("Todas"));
+        QCOMPARE(office.grid()->model()->rowCount(), 4);
 
         office.dialogs.clear();
         writeFile(path, "{\"items\": 3}");
@@ -557,7 +774,7 @@ class TestPublicationsWindow : public QObject {
         QCOMPARE(office.dialogs.shown.size(), 1);
         QVERIFY(office.dialogs.texts().first().startsWith(
             QStringLiteral("O arquivo \"comunicacao.json\" não é")));
-        QCOMPARE(office.stored(), 2);
+        QCOMPARE(office.stored(), 4);
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -69,6 +70,34 @@ class TestDateEntry : public QObject {
         QTest::newRow("single date") << "Efiltrodata" << 7 << ""
                                      << "15082020"
                                      << "15/08/2020";
+        // Typed with its separators, as most people type: each "/" or ":" once.
+        QTest::newRow("hearing date, slashes typed") << "DBdataaudiencia" << 3 << "AGE_DTAAUDIENCIA"
+                                                     << "13/03/2026"
+                                                     << "13/03/2026";
+        QTest::newRow("summary date, slashes typed") << "DBDAprin" << 0 << "AGE_DTAAUDIENCIA"
+                                                     << "13/03/26"
+                                                     << "13/03/26";
+        QTest::newRow("process date, lone digits") << "DBdataprocesso" << 2 << "AGE_DATAPROC"
+                                                   << "1/3/2026"
+                                                   << "01/03/2026";
+        QTest::newRow("petition date, lone month") << "DBdatapeticao" << 3 << "AGE_DTAPET"
+                                                   << "25/7/2025"
+                                                   << "25/07/2025";
+        QTest::newRow("hearing time, colon typed") << "DBhoraaudiencia" << 3 << "AGE_HORAAUDIENCIA"
+                                                   << "14:30"
+                                                   << "14:30";
+        QTest::newRow("summary time, lone hour") << "DBHAprin" << 0 << "AGE_HORAAUDIENCIA"
+                                                 << "9:05"
+                                                 << "09:05";
+        QTest::newRow("range start, slashes typed") << "EDatainifiltro" << 6 << ""
+                                                    << "01/01/2020"
+                                                    << "01/01/2020";
+        QTest::newRow("range end, slashes typed") << "EDatafimfiltro" << 6 << ""
+                                                  << "31/12/2020"
+                                                  << "31/12/2020";
+        QTest::newRow("single date, slashes typed") << "Efiltrodata" << 7 << ""
+                                                    << "15/8/2020"
+                                                    << "15/08/2020";
     }
     void typingInsertsSeparators() {
         QFETCH(QString, edit);
@@ -108,6 +137,69 @@ class TestDateEntry : public QObject {
         edit->setCursorPosition(2);
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(edit->text(), QStringLiteral("12"));
+
+        // A "/" typed where one already stands steps over it.
+        edit->setText(QStringLiteral("15/08/2020"));
+        edit->setCursorPosition(2);
+        QTest::keyClick(edit, Qt::Key_Slash, Qt::NoModifier);
+        QCOMPARE(edit->text(), QStringLiteral("15/08/2020"));
+        QCOMPARE(edit->cursorPosition(), 3);
+    }
+
+    // The date edits of the deadlines', the court calendar's and the publications' windows
+    // take a date typed with or without its slashes.
+    void datesTypedInTheOtherWindows_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        const QList<std::pair<const char*, const char*>> edits = {
+            {"TFRM_Prazos", "EditInicio"},      {"TFRM_Prazos", "EditAberta"},
+            {"TFRM_PrazosSemana", "EditDe"},    {"TFRM_PrazosSemana", "EditAte"},
+            {"TFRM_PrazosLancados", "EditDia"}, {"TFRM_CalendarioForense", "EditDia"},
+            {"TFRM_Publicacoes", "EditDe"},     {"TFRM_Publicacoes", "EditAte"}};
+        for (const auto& [window, edit] : edits) {
+            const QString name =
+                QStringLiteral("%1 %2").arg(QString::fromLatin1(window), QString::fromLatin1(edit));
+            QTest::newRow(qPrintable(name + QStringLiteral(" slashes"))) << window << edit << "13/03/2026"
+                                                                         << "13/03/2026";
+            QTest::newRow(qPrintable(name + QStringLiteral(" digits"))) << window << edit << "13032026"
+                                                                        << "13/03/2026";
+            QTest::newRow(qPrintable(name + QStringLiteral(" lone digits"))) << window << edit << "3/4/2026"
+                                                                             << "03/04/2026";
+        }
+    }
+    void datesTypedInTheOtherWindows() {
+        QFETCH(QString, window);
+        QFETCH(QString, edit);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        TestEnvironment env;
+        env.install();
+        ScriptedDialogs dialogs;
+        auto app = startProgram(env);
+        QWidget* form = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == window)
+                form = top;
+        QVERIFY(form);
+        auto* target = form->findChild<QWidget*>(edit);
+        QVERIFY(target);
+        target->setEnabled(true);
+        if (auto* dateEdit = qobject_cast<QDateEdit*>(target)) {
+            dateEdit->setDate(QDate(2000, 1, 1));
+            dateEdit->setCurrentSection(QDateTimeEdit::DaySection);
+            dateEdit->setSelectedSection(QDateTimeEdit::DaySection);
+            QTest::keyClicks(dateEdit, keys);
+            QCOMPARE(dateEdit->date(), QDate::fromString(shown, u"dd/MM/yyyy"));
+        } else {
+            auto* lineEdit = qobject_cast<QLineEdit*>(target);
+            QVERIFY(lineEdit);
+            lineEdit->clear();
+            QTest::keyClicks(lineEdit, keys);
+            QCOMPARE(lineEdit->text(), shown);
+        }
+        QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.texts().join(u'|')));
     }
 
     void clickSelectsTheWholeDate() {

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QWebEngineView>
 
 namespace {
@@ -295,6 +296,33 @@ class TestListings : public QObject {
         QTest::mouseClick(control<QPushButton>(program.app->cadastro(), "Button7"), Qt::LeftButton);
         QCOMPARE(list->item(30)->text(), QStringLiteral("Celular (parte contrária)"));
         QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
+    }
+
+    // "Colocar em Ordem Alfabética" orders from A to Z whichever way the register's ordering
+    // button points ("A-Z Indexar" at start orders a column from Z to A when it is not
+    // pressed), and the button then reads as after it ordered from A to Z itself.
+    void alphabeticalIsAToZ_data() {
+        QTest::addColumn<int>("presses");
+        QTest::newRow("button as at start") << 0;
+        QTest::newRow("button pressed once") << 1;
+        QTest::newRow("button pressed twice") << 2;
+    }
+    void alphabeticalIsAToZ() {
+        QFETCH(int, presses);
+        Program program;
+        openRegister(*program.app, 5);
+        auto* direction = control<QToolButton>(program.app->cadastro(), "SpeedButton1");
+        for (int press = 0; press < presses; ++press)
+            QTest::mouseClick(direction, Qt::LeftButton);
+        openRegister(*program.app, 6);
+        QTest::mouseClick(control<QPushButton>(program.app->cadastro(), "Button7"), Qt::LeftButton);
+        FieldChooser* chooser = program.app->campos();
+        control<QListWidget>(chooser, "CheckListBox1")->item(0)->setCheckState(Qt::Checked);
+        control<QRadioButton>(chooser, "RadioButton1")->setChecked(true);
+        QTest::mouseClick(control<QPushButton>(chooser, "SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(program.firstCells(), (QStringList{"Ana", "Bruno", "Carla", "Davi", "Elis"}));
+        QCOMPARE(direction->text(), QStringLiteral("Z-A Indexar"));
+        QVERIFY(program.dialogs.shown.isEmpty());
     }
 
     // A listing that cannot be written is reported and the browser keeps its page.

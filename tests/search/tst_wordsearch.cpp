@@ -158,6 +158,15 @@ class TestWordSearch : public QObject {
         QTest::newRow("case number as written") << "0001234-56.2019.8.26.0100" << QList<int>{6};
         QTest::newRow("start of a case number") << "0001234-56" << QList<int>{6};
         QTest::newRow("CPF") << "529.982.247-25" << QList<int>{6};
+        // A number pasted as its digits alone is found as the Consulta page finds it.
+        QTest::newRow("case number as digits") << "00012345620198260100" << QList<int>{6};
+        QTest::newRow("start of a case number as digits") << "0001234562" << QList<int>{6};
+        QTest::newRow("CPF as digits") << "52998224725" << QList<int>{6};
+        QTest::newRow("digits with another word") << "52998224725 fernanda" << QList<int>{6};
+        QTest::newRow("digits and a word of another record") << "52998224725 penhora" << QList<int>{};
+        QTest::newRow("digits, their record left out") << "52998224725 -avila" << QList<int>{};
+        QTest::newRow("digits in quotes, whole") << "\"52998224725\"" << QList<int>{6};
+        QTest::newRow("digits in quotes, not their start") << "\"5299822472\"" << QList<int>{};
         QTest::newRow("hearing date") << "15/03/2021" << QList<int>{4};
         QTest::newRow("opposing party's telephone") << "5555-1234" << QList<int>{8};
         QTest::newRow("apostrophe") << "d'avila" << QList<int>{6};

@@ -14,10 +14,20 @@ namespace {
 
 constexpr qsizetype kMaxRequest = 64 * 1024;
 
-QString withoutLeadingZeros(QString number) {
-    while (number.startsWith(u'0'))
-        number.remove(0, 1);
-    return number;
+// The number's digits without leading zeros: how the gazette compares a query with its items.
+QString digitsOf(const QString& number) {
+    QString digits;
+    for (const QChar ch : number)
+        if (ch.isDigit() && !(digits.isEmpty() && ch == u'0'))
+            digits += ch;
+    return digits;
+}
+
+// The state's letters written in front of a number, when there are.
+QString statePrefixOf(const QString& number) {
+    const QString trimmed = number.trimmed().toUpper();
+    return trimmed.size() > 2 && trimmed.at(0).isLetter() && trimmed.at(1).isLetter() ? trimmed.left(2)
+                                                                                      : QString();
 }
 
 bool namesLawyer(const QJsonObject& item, const QString& number, const QString& state,
@@ -28,13 +38,45 @@ bool namesLawyer(const QJsonObject& item, const QString& number, const QString& 
         const QJsonObject lawyer = entry.toObject().value(QLatin1String("advogado")).toObject();
         const QJsonValue oab = lawyer.value(QLatin1String("numero_oab"));
         const QString itsNumber = oab.isDouble() ? QString::number(oab.toInteger()) : oab.toString();
-        if (withoutLeadingZeros(itsNumber) == withoutLeadingZeros(number) &&
-            (filter == TestGazette::Filter::NumberOnly ||
-             lawyer.value(QLatin1String("uf_oab")).toString() == state))
+        QString itsState = statePrefixOf(itsNumber);
+        if (itsState.isEmpty())
+            itsState = lawyer.value(QLatin1String("uf_oab")).toString().trimmed().toUpper();
+        if (digitsOf(itsNumber) == digitsOf(number) &&
+            (filter == TestGazette::Filter::NumberOnly || itsState == state))
             return true;
     }
     return false;
 }
+
+QByteArray reasonOf(int status) {
+    switch (status) {
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Error";
+    }
+}
+
+// What the gazette's content network answers a country it does not serve.
+const QByteArray kRefusedCountry =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+    "\"http://www.w3.org/TR/html4/loose.dtd\">\n<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" "
+    "CONTENT=\"text/html; charset=iso-8859-1\">\n<TITLE>ERROR: The request could not be satisfied</TITLE>\n"
+    "</HEAD><BODY>\n<H1>403 ERROR</H1>\n<H2>The request could not be satisfied.</H2>\n<HR noshade "
+    "size=\"1px\">\n"
+    "The Amazon CloudFront distribution is configured to block access from your country.\n</BODY></HTML>";
 
 } // namespace
 
@@ -151,8 +193,15 @@ void TestGazette::answer(QTcpSocket* socket, const QUrl& url) {
               fault.text.isEmpty() ? QByteArray() : "Retry-After: " + fault.text + "\r\n");
         return;
     case Fault::Kind::ServerError:
-        reply(socket, 500, "Internal Server Error", "<html><body>Erro interno</body></html>");
+        reply(socket, 500, "Internal Server Error",
+              R"({"status":"error","message":"O sistema está muito ocupado. Tente novamente mais tarde."})");
         return;
+    case Fault::Kind::Status: {
+        const int status = fault.text.toInt();
+        reply(socket, status, reasonOf(status),
+              status == 403 ? kRefusedCountry : R"({"status":"error","message":"Erro"})");
+        return;
+    }
     case Fault::Kind::Unprocessable:
         reply(socket, 422, "Unprocessable Entity",
               R"({"status":"error","message":"O campo numeroOab deve ser numérico."})");
@@ -209,7 +258,7 @@ QByteArray TestGazette::page(const QUrlQuery& query) const {
     for (qsizetype at = (pageNumber - 1) * step; at < found.size() && items.size() < size; ++at)
         items.append(found.at(at));
     QJsonObject answer{{QStringLiteral("status"), QStringLiteral("success")},
-                       {QStringLiteral("message"), QStringLiteral("Sucesso")},
+                       {QStringLiteral("message"), QStringLiteral("Consulta realizada com sucesso")},
                        {QStringLiteral("count"), m_announcedCount >= 0 ? m_announcedCount : found.size()},
                        {QStringLiteral("items"), items}};
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);

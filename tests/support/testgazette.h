@@ -16,8 +16,10 @@ class QTcpSocket;
 // The gazette's Comunica API played by a test: an HTTP server of the test's own on a free
 // port of 127.0.0.1, answering GET /api/v1/comunicacao as the gazette does, {"status",
 // "message", "count", "items"}, from the items the test gives it, filtered by lawyer and by
-// availability date and cut into pages. It can page the way the real one misbehaves, and
-// answer the next requests with faults the test queues. Stopped with the object.
+// availability date and cut into pages. Like the real one it finds a lawyer's items by the
+// number's digits, however the items write it ("RS062492", "62492", "62492A"). It can page the
+// way the real one misbehaves, and answer the next requests with faults the test queues.
+// Stopped with the object.
 //
 // Secure, it answers HTTPS with a certificate of its own for 127.0.0.1, made by openssl and
 // trusted by no one unless the test says so.
@@ -56,6 +58,8 @@ class TestGazette : public QObject {
             Normal,          // the true answer, as without a fault
             TooManyRequests, // 429, with `text` as Retry-After when not empty
             ServerError,     // 500
+            Status,          // the status in `text` ("503", "403"...) with the body the gazette's
+                             // servers give it (403: its content network's refusal of the country)
             Unprocessable,   // 422 with a JSON message
             Truncated,       // the true answer's first half, its full length announced, then closed
             Cut,             // the connection closed without an answer
