@@ -32,12 +32,10 @@
 #include "transfer/transferwindow.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <QUrl>
 
 template <typename T, typename... Args> T* Application::create(Args&&... args) {
     auto object = std::make_unique<T>(std::forward<Args>(args)...);
@@ -74,7 +72,7 @@ Application::Application(const QString& programFolder) {
     m_agenda = create<CalendarWindow>(m_folders, titles, owner);
     m_prazos = create<DeadlinesWindow>(m_folders, m_clock, owner);
     m_calendarioForense = create<CourtCalendarWindow>(m_clock, owner);
-    m_recontados = create<RecountWindow>(m_clock, owner);
+    m_recontados = create<RecountWindow>(m_clock, titles, owner);
     m_prazosSemana = create<WeekWindow>(m_folders, m_clock, titles, owner);
     m_prazosLancados = create<EntrySheetWindow>(m_clock, titles, owner);
     m_escritorio = create<OfficeDialog>(m_folders, owner);
@@ -183,6 +181,7 @@ void Application::connectWindows() {
     const auto officeName = [this] { return m_escritorio->savedSettings().name; };
     m_prazosSemana->setOfficeName(officeName);
     m_prazosLancados->setOfficeName(officeName);
+    m_recontados->setOfficeName(officeName);
     m_prazos->setOfficeName(officeName);
     QObject::connect(m_prazosSemana, &WeekWindow::entrySheetRequested, m_prazosLancados,
                      &EntrySheetWindow::open);
@@ -190,6 +189,7 @@ void Application::connectWindows() {
                      &DeadlinesWindow::setDefaultWarningDays);
     QObject::connect(m_prazosSemana, &WeekWindow::recordRequested, m_principal,
                      [this](qint64 code) { showRecord(m_prazosSemana, code); });
+    QObject::connect(m_prazosSemana, &WeekWindow::deadlinesRequested, m_prazos, &DeadlinesWindow::showFor);
     QObject::connect(m_prazosLancados, &EntrySheetWindow::recordRequested, m_principal,
                      [this](qint64 code) { showRecord(m_prazosLancados, code); });
     QObject::connect(m_prazos, &DeadlinesWindow::deadlinesChanged, m_prazosSemana, &WeekWindow::refresh);
@@ -245,8 +245,13 @@ void Application::connectWindows() {
     QObject::connect(m_impressao, &ReportWindow::listingRepeatRequested, m_impressao,
                      [this] { repeatListing(); });
     QObject::connect(m_impressao, &ReportWindow::registerRequested, m_principal, &MainWindow::openRegister);
-    QObject::connect(m_impressao, &ReportWindow::folderOpenRequested, m_impressao,
-                     [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    // Every listing is made from the register, which hides for it: it comes back when the
+    // listing is left.
+    QObject::connect(m_impressao, &ReportWindow::left, m_cadastro, [this] {
+        m_cadastro->show();
+        m_cadastro->raise();
+        m_cadastro->activateWindow();
+    });
     QObject::connect(m_mudacampos, &TitleEditor::titleSaved, m_cadastro,
                      [this](const QString& id, const QString& title) {
                          m_cadastro->applyTitle(id, title);
@@ -276,15 +281,36 @@ Clock Application::programClock(QWidget* parent) {
     }
 }
 
+// A record the register's filter or search leaves out is shown once the user agrees to clear
+// them.
 void Application::showRecord(QWidget* asking, qint64 code) {
     SharedTable* table = m_dataModule->ADOTable1;
     try {
         table->checkBrowseMode();
         if (!table->locate(Columns::kCodigo, QString::number(code))) {
-            Dialogs::message(asking, QStringLiteral("O registro %1 não está entre os registros mostrados no "
-                                                    "cadastro: mostre todos os registros e tente de novo.")
-                                         .arg(code));
-            return;
+            const QList<Condition> conditions = table->conditions();
+            if (conditions.isEmpty()) {
+                Dialogs::message(asking, QStringLiteral("O registro %1 não está mais na base.").arg(code));
+                return;
+            }
+            QStringList phrases;
+            for (const Condition& condition : conditions)
+                phrases << condition.phrase(
+                    [this](const QString& column) { return m_cadastro->fieldTitle(column); });
+            if (Dialogs::ask(asking,
+                             QStringLiteral("O registro %1 não está entre os mostrados no cadastro, que está "
+                                            "filtrado (%2). Retirar o filtro e a consulta para mostrá-lo?")
+                                 .arg(code)
+                                 .arg(phrases.join(QStringLiteral("; "))),
+                             QStringLiteral("Cadastro filtrado"), Dialogs::Icon::Question,
+                             {Dialogs::Button::Yes, Dialogs::Button::No},
+                             Dialogs::Button::Yes) != Dialogs::Button::Yes)
+                return;
+            m_cadastro->Button4Click();
+            if (!table->locate(Columns::kCodigo, QString::number(code))) {
+                Dialogs::message(asking, QStringLiteral("O registro %1 não está mais na base.").arg(code));
+                return;
+            }
         }
     } catch (const AppError& error) {
         Dialogs::error(asking, error.message());

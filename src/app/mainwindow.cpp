@@ -437,12 +437,15 @@ void MainWindow::SpeedButton6Click() {
     const QString help = m_folders.meudir + SettingsFiles::kHelp;
     if (m_folders.meudir.isEmpty() || !QFileInfo(help).isFile())
         return;
+    // Without a reader, the user is told where the manual is, to open it some other way.
+    const QString where = QStringLiteral("\n\nO manual está em:\n") + QDir::toNativeSeparators(help);
     if (!HelpDocument::pdfProgramAssociated()) {
-        Dialogs::message(this, QStringLiteral("O programa de leitura de arquivos PDF não está instalado."));
+        Dialogs::message(this,
+                         QStringLiteral("O programa de leitura de arquivos PDF não está instalado.") + where);
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        Dialogs::message(this, QStringLiteral("Não foi possível abrir o arquivo de leitura"));
+        Dialogs::message(this, QStringLiteral("Não foi possível abrir o arquivo de leitura") + where);
 }
 
 void MainWindow::SpeedButton7Click() {

@@ -71,6 +71,7 @@ AboutWindow::AboutWindow(QWidget* parent) : FormWindow(parent, Qt::Dialog) {
     ui.ProgramIcon->setPixmap(Application::icon().pixmap(kPictureSize));
     setFixedSize(sizeHint());
     connect(ui.OKButton, &QPushButton::clicked, this, &QWidget::close);
+    closeOnEscape(ui.OKButton);
     ui.OKButton->setDefault(true);
 }
 
@@ -91,6 +92,7 @@ void AboutWindow::showEvent(QShowEvent* event) {
 
 WaitBox::WaitBox(QWidget* parent) : FormWindow(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
     connect(ui.BtnCancelar, &QPushButton::clicked, this, [this] { m_cancelled = true; });
+    closeOnEscape(ui.BtnCancelar);
 }
 
 void WaitBox::started(int count, bool cancellable) {

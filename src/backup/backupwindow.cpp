@@ -18,6 +18,7 @@ BackupWindow::BackupWindow(const ProgramFolders& folders, DataModule* data, QWid
     connect(ui.Button1, &QPushButton::clicked, this, &BackupWindow::Button1Click);
     connect(ui.Button4, &QPushButton::clicked, this, &BackupWindow::Button4Click);
     connect(ui.Button3, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.Button3);
     // The box keeps the folder's text; the label beside it shows it.
     ui.Memo1->hide();
     connect(ui.Memo1, &QPlainTextEdit::textChanged, this, &BackupWindow::showFolder);

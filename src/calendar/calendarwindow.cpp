@@ -45,6 +45,7 @@ CalendarWindow::CalendarWindow(const ProgramFolders& folders, TitleCatalogue::Ti
     connect(ui.BtnGravar, &QPushButton::clicked, this, &CalendarWindow::BtnGravarClick);
     connect(ui.BtnPublicar, &QPushButton::clicked, this, &CalendarWindow::BtnPublicarClick);
     connect(ui.BtnFechar, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.BtnFechar);
     centreOnScreen();
 }
 

@@ -80,9 +80,8 @@ HearingEvents::Event eventOf(const QString& baseIdentity, const Item& item, cons
         return event;
     }
     event.kind = HearingEvents::Event::Kind::Made;
-    const QByteArray summary = QStringLiteral("Prazo: %1 — %2")
-                                   .arg(item.description.simplified().toUpper(), item.name.simplified())
-                                   .toUtf8();
+    const QByteArray summary =
+        QStringLiteral("Prazo: %1 — %2").arg(item.description.simplified(), item.name.simplified()).toUtf8();
     const Component vevent(icalcomponent_new_vevent());
     icalcomponent* component = vevent.get();
     icalcomponent_add_property(component, icalproperty_new_uid(event.uid.toUtf8().constData()));

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -11,6 +13,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -51,6 +55,13 @@ QString buttonText(Dialogs::Button button) {
         return QStringLiteral("Abrir pasta");
     }
     return {};
+}
+
+// Where a file dialog starts: a file name alone, or nothing, in the user's folder.
+QString startingPlace(const QString& suggested) {
+    if (QFileInfo(suggested).isAbsolute())
+        return suggested;
+    return suggested.isEmpty() ? Dialogs::userFolder() : Dialogs::userFolder() + u'/' + suggested;
 }
 
 } // namespace
@@ -105,16 +116,27 @@ QString Dialogs::fileToWrite(QWidget* parent, const QString& title, const QStrin
 
 QString Dialogs::openFileName(QWidget* parent, const QString& title, const QString& filter,
                               const QString& suggested) {
-    return instance().chooseFile(parent, {FileRequest::Kind::Open, title, filter, suggested});
+    return instance().chooseFile(parent, {FileRequest::Kind::Open, title, filter, startingPlace(suggested)});
 }
 
 QString Dialogs::saveFileName(QWidget* parent, const QString& title, const QString& filter,
                               const QString& suggested) {
-    return instance().chooseFile(parent, {FileRequest::Kind::Save, title, filter, suggested});
+    return instance().chooseFile(parent, {FileRequest::Kind::Save, title, filter, startingPlace(suggested)});
 }
 
 QString Dialogs::existingFolder(QWidget* parent, const QString& title, const QString& suggested) {
-    return instance().chooseFile(parent, {FileRequest::Kind::Folder, title, {}, suggested});
+    return instance().chooseFile(parent, {FileRequest::Kind::Folder, title, {}, startingPlace(suggested)});
+}
+
+void Dialogs::fileSaved(QWidget* parent, const QString& caption, const QString& lead, const QString& path) {
+    if (ask(parent, lead + u'\n' + QDir::toNativeSeparators(path), caption, Icon::Information,
+            {Button::Ok, Button::OpenFolder}, Button::Ok) == Button::OpenFolder)
+        instance().showFolder(QFileInfo(path).absolutePath());
+}
+
+QString Dialogs::userFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 std::optional<QColor> Dialogs::color(QWidget* parent, const QColor& initial) {
@@ -168,6 +190,10 @@ void Dialogs::preview(QWidget* parent, QPrinter& printer, const std::function<vo
     QPrintPreviewDialog dialog(&printer, parent);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
     dialog.exec();
+}
+
+void Dialogs::showFolder(const QString& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 Dialogs::Button Dialogs::show(QWidget* parent, const Message& message) {

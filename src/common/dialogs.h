@@ -46,7 +46,9 @@ class Dialogs {
     static bool confirm(QWidget* parent, const QString& text);
 
     // File dialogs; the empty text when cancelled. Filters are in Qt's form,
-    // "Arquivos htm (*.htm)".
+    // "Arquivos htm (*.htm)". A dialog given no folder, or a file name alone, starts in the
+    // user's documents folder, never in the current folder (the program's, which the package
+    // installs read-only).
     struct FileRequest {
         enum class Kind { Open, Save, Folder } kind = Kind::Open;
         QString title;
@@ -64,6 +66,13 @@ class Dialogs {
     // and when that file exists, the user's leave to replace it; empty when cancelled.
     static QString fileToWrite(QWidget* parent, const QString& title, const QString& filter,
                                const QStringList& extensions, const QString& suggested = {});
+
+    // Says that a file was just written and where ("O PDF foi salvo em:" and its path), with
+    // "Abrir pasta" beside OK, which shows the file's folder in the desktop's file manager.
+    static void fileSaved(QWidget* parent, const QString& caption, const QString& lead, const QString& path);
+
+    // The user's documents folder, or the home folder where the desktop names none.
+    static QString userFolder();
 
     static std::optional<QColor> color(QWidget* parent, const QColor& initial);
 
@@ -83,4 +92,5 @@ class Dialogs {
     virtual std::optional<QString> askPassword(QWidget* parent, const QString& caption, const QString& label);
     virtual bool setUpPrinter(QWidget* parent, PrinterDialog kind, QPrinter& printer);
     virtual void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint);
+    virtual void showFolder(const QString& folder);
 };

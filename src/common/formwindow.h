@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 #include <algorithm>
 
@@ -18,6 +20,16 @@ template <typename Form> class FormWindow : public QWidget {
     void centreOnScreen() {
         if (QScreen* shown = screen())
             move(shown->availableGeometry().center() - rect().center());
+    }
+
+    // Escape does what the window's own button that closes it does, while that button is
+    // there to be pressed.
+    void closeOnEscape(QAbstractButton* closeButton) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        QObject::connect(escape, &QShortcut::activated, closeButton, [closeButton] {
+            if (closeButton->isVisible() && closeButton->isEnabled())
+                closeButton->click();
+        });
     }
 
     // No larger than the screen it opens on, and wholly on it, whatever its designed size.

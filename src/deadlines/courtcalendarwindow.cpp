@@ -68,6 +68,7 @@ CourtCalendarWindow::CourtCalendarWindow(const Clock& clock, QWidget* parent)
     connect(ui.BtnImportarAto, &QPushButton::clicked, this, &CourtCalendarWindow::BtnImportarAtoClick);
     connect(ui.BtnRemoverAto, &QPushButton::clicked, this, &CourtCalendarWindow::BtnRemoverAtoClick);
     connect(ui.BtnFechar, &QPushButton::clicked, this, &QWidget::close);
+    closeOnEscape(ui.BtnFechar);
     centreOnScreen();
 }
 

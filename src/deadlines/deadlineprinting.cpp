@@ -15,7 +15,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <memory>
 
 namespace DeadlinePrinting {
@@ -25,13 +24,25 @@ namespace {
 const QMarginsF kMargins(10, 10, 10, 10); // mm
 
 QString documentsFile(const QString& fileName) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    return folder + u'/' + fileName;
+    return Dialogs::userFolder() + u'/' + fileName;
 }
 
 } // namespace
+
+ListingPages::TextRows rowsOf(const QList<QStringList>& rows) {
+    ListingPages::TextRows made;
+    made.sample = rows;
+    made.next = [rows, next = qsizetype(0)](QStringList& texts) mutable {
+        if (next >= rows.size())
+            return false;
+        texts = rows[next++];
+        for (QString& text : texts)
+            if (text.isEmpty())
+                text = QStringLiteral(" ");
+        return true;
+    };
+    return made;
+}
 
 bool paint(QPagedPaintDevice& device, const Document& document) {
     ListingInputs inputs;
@@ -100,6 +111,8 @@ void print(QWidget* parent, const QString& fileName, const MakeDocument& make) {
     }
     if (!whole)
         Dialogs::message(parent, QStringLiteral("A impressão foi cancelada."));
+    else if (toFile)
+        Dialogs::fileSaved(parent, QStringLiteral("Imprimir"), QStringLiteral("O PDF foi salvo em:"), target);
 }
 
 void savePdf(QWidget* parent, const QString& fileName, const MakeDocument& make) {
@@ -132,13 +145,15 @@ void savePdf(QWidget* parent, const QString& fileName, const MakeDocument& make)
     } catch (const AppError& error) {
         QFile::remove(partial);
         Dialogs::error(parent, error.message());
+        return;
     }
+    Dialogs::fileSaved(parent, QStringLiteral("Salvar PDF"), QStringLiteral("O PDF foi salvo em:"), path);
 }
 
 QString fileNameOf(const QString& text) {
     QString name = text.simplified();
     name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("-"));
-    return name.left(80);
+    return name.left(120);
 }
 
 QString columnTitle(QString title) {

@@ -22,6 +22,10 @@ struct Document {
     int count = 0;               // rows, for the progress shown while drawing; 0: none shown
     QString title;               // of the PDF and of the printer's job
 };
+// The rows of a list held whole, for a document: each read in turn, an empty cell drawn as a
+// blank.
+ListingPages::TextRows rowsOf(const QList<QStringList>& rows);
+
 // Each print or PDF draws a document made afresh. Throws AppError.
 using MakeDocument = std::function<Document()>;
 

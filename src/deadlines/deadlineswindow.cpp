@@ -11,6 +11,7 @@
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "data/recordreader.h"
+#include "history/historyreader.h"
 #include "memorypages.h"
 #include "register/dateedits.h"
 
@@ -148,6 +149,7 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
     connect(ui.BtnExcluirPrazo, &QPushButton::clicked, this, &DeadlinesWindow::BtnExcluirPrazoClick);
     connect(ui.BtnImprimirMemoria, &QPushButton::clicked, this, &DeadlinesWindow::BtnImprimirMemoriaClick);
     connect(ui.BtnFechar, &QPushButton::clicked, this, &QWidget::close);
+    closeOnEscape(ui.BtnFechar);
     ui.Divisao->setStretchFactor(0, 2);
     ui.Divisao->setStretchFactor(1, 3);
     showEventFields(Deadlines::Event::Notice);
@@ -209,7 +211,12 @@ void DeadlinesWindow::showFor(qint64 code) {
         static_cast<QStringListModel*>(ui.EditDescricao->completer()->model())->setStringList(descriptions);
         if (code != previous) {
             fillList();
-            loadEditor(std::nullopt);
+            if (m_recordDeleted && !m_deadlines.isEmpty()) {
+                selectDeadline(m_deadlines.first().id);
+                loadEditor(m_deadlines.first());
+            } else {
+                loadEditor(std::nullopt);
+            }
         } else {
             refresh(); // what is being typed stays
         }
@@ -231,23 +238,38 @@ void DeadlinesWindow::readRecord() {
         Columns::indexOf(QStringLiteral("AGE_NOME")), Columns::indexOf(QStringLiteral("AGE_PROC")),
         Columns::indexOf(QStringLiteral("AGE_VARA")), Columns::indexOf(QStringLiteral("AGE_CIDADE")),
         Columns::indexOf(QStringLiteral("AGE_UF"))};
-    const StoredRows rows = readRecords(m_data->ADOConnection1->database(), {&m_code, 1}, columns);
-    if (!rows.present(0))
-        throw AppError(QStringLiteral("O registro %1 não está mais na base.").arg(m_code));
-    const QStringList texts = rows.texts(0);
+    const Database db = m_data->ADOConnection1->database();
+    const StoredRows rows = readRecords(db, {&m_code, 1}, columns);
+    m_recordDeleted = !rows.present(0);
+    QStringList texts;
+    if (m_recordDeleted) {
+        // Its deadlines, kept when it was deleted, are concluded or deleted here, the record
+        // named as it was then.
+        if (store().ofRecord(m_code).isEmpty())
+            throw AppError(QStringLiteral("O registro %1 não está mais na base.").arg(m_code));
+        const History::Fields fields = History::fieldsWhenDeleted(db, m_code).value_or(History::Fields());
+        for (const char* column : {"AGE_NOME", "AGE_PROC", "AGE_VARA", "AGE_CIDADE", "AGE_UF"})
+            texts << fields.value(QString::fromLatin1(column));
+    } else {
+        texts = rows.texts(0);
+    }
     m_name = texts.value(0);
     m_caseNumber = texts.value(1);
     m_division = texts.value(2);
     m_city = texts.value(3).simplified();
     m_state = texts.value(4).simplified().toUpper();
     m_courtOfCase = LegalNumbers::court(m_caseNumber);
-    QString line = QStringLiteral("Registro %1 — %2").arg(m_code).arg(m_name);
+    QString line =
+        (m_recordDeleted ? QStringLiteral("Registro %1 (excluído) — %2") : QStringLiteral("Registro %1 — %2"))
+            .arg(m_code)
+            .arg(m_name);
     if (!m_caseNumber.isEmpty())
         line += QStringLiteral(" — Processo %1").arg(m_caseNumber);
     if (!m_courtOfCase.isEmpty())
         line += QStringLiteral(" (%1)").arg(m_courtOfCase);
     ui.LabelRegistro->setText(line);
     setWindowTitle(QStringLiteral("Prazos — %1").arg(m_name));
+    ui.BtnNovoPrazo->setEnabled(!m_recordDeleted);
 }
 
 void DeadlinesWindow::refresh() {
@@ -283,9 +305,13 @@ void DeadlinesWindow::fillList() {
     const QDate today = m_clock.today();
     for (const Deadline& deadline : m_deadlines) {
         QList<QStandardItem*> items;
-        for (const QString& text : {deadline.description, eventColumn(deadline), daysColumn(deadline),
-                                    Deadlines::countingText(deadline.request.counting),
-                                    dateWithWeekday(deadline.due), shortDate(deadline.doneOn)}) {
+        const QDate recounted = recountedDue(deadline);
+        QString due = dateWithWeekday(deadline.due);
+        if (recounted.isValid())
+            due += QStringLiteral(" — a recontar: %1").arg(shortDate(recounted));
+        for (const QString& text :
+             {deadline.description, eventColumn(deadline), daysColumn(deadline),
+              Deadlines::countingText(deadline.request.counting), due, shortDate(deadline.doneOn)}) {
             auto* item = new QStandardItem(text);
             item->setToolTip(text);
             if (deadline.done()) {
@@ -301,6 +327,14 @@ void DeadlinesWindow::fillList() {
             }
             items << item;
         }
+        if (recounted.isValid()) {
+            items[4]->setForeground(QColor(0xA0, 0x50, 0x00));
+            items[4]->setToolTip(
+                QStringLiteral(
+                    "O calendário do tribunal mudou depois da contagem: agora o prazo vence em %1. "
+                    "Abra o prazo e grave-o para guardar o novo vencimento.")
+                    .arg(dateWithWeekday(recounted)));
+        }
         m_list.appendRow(items);
     }
     m_row = -1;
@@ -308,6 +342,19 @@ void DeadlinesWindow::fillList() {
     ui.GridPrazos->setCurrentIndex({});
     m_loading = false;
     ui.GridPrazos->resizeColumnsToContents();
+}
+
+// The due date an open deadline counts to on the court calendars as they are now, when a
+// change of a calendar moved it and the new date was not kept; none otherwise.
+QDate DeadlinesWindow::recountedDue(const Deadline& deadline) const {
+    if (deadline.done())
+        return {};
+    try {
+        const QDate due = store().count(deadline, m_calendars).deadline.due;
+        return due != deadline.due ? due : QDate();
+    } catch (const AppError&) {
+        return {};
+    }
 }
 
 void DeadlinesWindow::selectDeadline(qint64 id) {
@@ -562,6 +609,13 @@ void DeadlinesWindow::showMemory(const std::optional<DeadlineStore::Counted>& co
         m_memory.appendRow(items);
     }
     ui.GridMemoria->resizeColumnsToContents();
+    // The memory opens at its top, with the count's first day in sight.
+    ui.GridMemoria->doItemsLayout();
+    ui.GridMemoria->scrollToTop();
+    const auto first = std::find_if(counted->result.memory.begin(), counted->result.memory.end(),
+                                    [](const Deadlines::MemoryRow& row) { return row.number == 1; });
+    if (first != counted->result.memory.end())
+        ui.GridMemoria->scrollTo(m_memory.index(static_cast<int>(first - counted->result.memory.begin()), 0));
     ui.LabelResumo->setText(counted->result.summary);
     showCalendarNote(counted->deadline, counted->result);
 }
@@ -617,8 +671,8 @@ void DeadlinesWindow::write(const std::function<qint64()>& work, qint64 current)
         Dialogs::error(this, failure);
     emit deadlinesChanged(m_code);
     try {
-        fillList();
         m_calendars = CourtCalendars::read(m_data->ADOConnection1->database());
+        fillList();
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
         return;
@@ -775,8 +829,9 @@ void DeadlinesWindow::BtnImprimirMemoriaClick() {
                                         "e tribunal)."));
         return;
     }
-    DeadlinePrinting::print(this,
-                            QStringLiteral("Memória de cálculo - %1.pdf")
-                                .arg(DeadlinePrinting::fileNameOf(m_counted->deadline.description).left(60)),
+    // "Memória de cálculo - Contestação - Maria Souza.pdf": the deadline and the client.
+    const QString name = DeadlinePrinting::fileNameOf(
+        QStringLiteral("Memória de cálculo - %1 - %2").arg(m_counted->deadline.description.left(40), m_name));
+    DeadlinePrinting::print(this, name + QStringLiteral(".pdf"),
                             [this] { return MemoryPages::document(heading(), m_counted->result.memory); });
 }

@@ -66,6 +66,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     void chooseRow(int row);
     void loadEditor(const std::optional<Deadline>& deadline);
     void newDeadline();
+    QDate recountedDue(const Deadline& deadline) const;
     void selectDeadline(qint64 id);
     bool mayLeaveEditor();
     void edited();
@@ -93,6 +94,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     QString m_city;
     QString m_state;
     QString m_courtOfCase;
+    bool m_recordDeleted = false; // its deadlines were kept when it was deleted
     CourtCalendars m_calendars;
     QList<Deadline> m_deadlines;
     QList<UsualDeadlines::Entry> m_usual;

@@ -45,6 +45,7 @@ EntrySheetWindow::EntrySheetWindow(const Clock& clock, TitleCatalogue::TitleLook
     connect(ui.BtnSalvarPDFLancados, &QPushButton::clicked, this,
             &EntrySheetWindow::BtnSalvarPDFLancadosClick);
     connect(ui.BtnFecharLancados, &QPushButton::clicked, this, &QWidget::close);
+    closeOnEscape(ui.BtnFecharLancados);
     centreOnScreen();
 }
 
@@ -112,18 +113,15 @@ DeadlinePrinting::Document EntrySheetWindow::document() const {
     made.heading.printed = m_clock.now();
     made.titles = titles();
     made.title = QStringLiteral("Prazos lançados em %1").arg(day().toString(u"dd/MM/yyyy"));
+    QList<QStringList> rows;
     for (const EntrySheet::Entry& entry : m_entries)
-        made.rows.sample << EntrySheet::cells(entry);
-    made.rows.next = [entries = m_entries, next = qsizetype(0)](QStringList& texts) mutable {
-        if (next >= entries.size())
-            return false;
-        texts = EntrySheet::cells(entries[next++]);
-        for (QString& text : texts)
-            if (text.isEmpty())
-                text = QStringLiteral(" ");
-        return true;
-    };
+        rows << EntrySheet::cells(entry);
+    made.rows = DeadlinePrinting::rowsOf(rows);
     return made;
+}
+
+QString EntrySheetWindow::pdfName() const {
+    return QStringLiteral("Prazos lançados - %1.pdf").arg(day().toString(u"dd-MM-yyyy"));
 }
 
 void EntrySheetWindow::BtnImprimirLancadosClick() {
@@ -131,8 +129,7 @@ void EntrySheetWindow::BtnImprimirLancadosClick() {
         Dialogs::message(this, QStringLiteral("Informe o dia (dd/mm/aaaa)."));
         return;
     }
-    DeadlinePrinting::print(this, QStringLiteral("Prazos lançados %1.pdf").arg(day().toString(u"yyyy-MM-dd")),
-                            [this] { return document(); });
+    DeadlinePrinting::print(this, pdfName(), [this] { return document(); });
 }
 
 void EntrySheetWindow::BtnSalvarPDFLancadosClick() {
@@ -140,7 +137,5 @@ void EntrySheetWindow::BtnSalvarPDFLancadosClick() {
         Dialogs::message(this, QStringLiteral("Informe o dia (dd/mm/aaaa)."));
         return;
     }
-    DeadlinePrinting::savePdf(this,
-                              QStringLiteral("Prazos lançados %1.pdf").arg(day().toString(u"yyyy-MM-dd")),
-                              [this] { return document(); });
+    DeadlinePrinting::savePdf(this, pdfName(), [this] { return document(); });
 }

@@ -38,6 +38,7 @@ class EntrySheetWindow : public FormWindow<Ui::TFRM_PrazosLancados> {
     void showDay(QDate day);
     QStringList titles() const;
     DeadlinePrinting::Document document() const;
+    QString pdfName() const;
 
     Clock m_clock;
     TitleCatalogue::TitleLookup m_titles;

@@ -3,6 +3,7 @@
 #include "courts/courtlist.h"
 #include "data/columns.h"
 #include "data/deadlinetables.h"
+#include "history/historyreader.h"
 #include "storage/nativequery.h"
 
 #include <QHash>
@@ -114,8 +115,9 @@ QStringList WeekList::cells(const Row& row, QDate today) {
                 QString(),
                 QStringLiteral("(prazo nº %1 excluído em outra estação)").arg(row.id),
                 QString()};
-    const QString name =
-        row.recordPresent ? row.name : QStringLiteral("(registro %1 excluído)").arg(row.code);
+    QString name = row.name;
+    if (!row.recordPresent)
+        name = (name + QStringLiteral(" (registro %1 excluído)").arg(row.code)).trimmed();
     return {dateWithWeekday(row.due),
             stateText(stateOf(row.due, row.warning, today)),
             name,
@@ -208,7 +210,21 @@ QVector<WeekList::Row> WeekList::readRows(const Database& db, std::span<const qi
             row.lawyer = read.text(9).simplified();
         }
     }
+    for (Row& row : rows)
+        if (row.present && !row.recordPresent)
+            nameDeletedRecord(db, row);
     return rows;
+}
+
+// A deadline kept when its record was deleted keeps the record's name, case number and lawyer
+// as the record had them then.
+void WeekList::nameDeletedRecord(const Database& db, Row& row) {
+    const std::optional<History::Fields> fields = History::fieldsWhenDeleted(db, row.code);
+    if (!fields)
+        return;
+    row.name = fields->value(QStringLiteral("AGE_NOME"));
+    row.caseNumber = fields->value(QStringLiteral("AGE_PROC"));
+    row.lawyer = fields->value(QStringLiteral("AGE_ADV")).simplified();
 }
 
 QStringList WeekList::lawyers(const Database& db, int most) {

@@ -90,6 +90,8 @@ class WeekList {
     static QStringList lawyers(const Database& db, int most = 1000);
 
   private:
+    static void nameDeletedRecord(const Database& db, Row& row);
+
     Database m_db;
     QVector<qint64> m_ids;
     mutable BlockCache<Row> m_cache;

@@ -53,8 +53,10 @@ WeekWindow::WeekWindow(const ProgramFolders& folders, const Clock& clock,
             [this](const QString& message) { Dialogs::error(this, message); });
     for (QLineEdit* edit : {ui.EditDe, ui.EditAte})
         connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (typedDate(ui.EditDe).isValid() && typedDate(ui.EditAte).isValid())
+            if (typedDate(ui.EditDe).isValid() && typedDate(ui.EditAte).isValid()) {
                 refresh();
+                ui.GridPrazosSemana->resizeColumnsToContents();
+            }
         });
     for (QComboBox* combo : {ui.ComboAdvogado, ui.ComboPeriodo})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
@@ -71,6 +73,7 @@ WeekWindow::WeekWindow(const ProgramFolders& folders, const Clock& clock,
     connect(ui.BtnSalvarPDFPrazos, &QPushButton::clicked, this, &WeekWindow::BtnSalvarPDFPrazosClick);
     connect(ui.BtnPrazosLancados, &QPushButton::clicked, this, &WeekWindow::entrySheetRequested);
     connect(ui.BtnFechar, &QPushButton::clicked, this, &QWidget::close);
+    closeOnEscape(ui.BtnFechar);
     connect(ui.CheckMostrarAoIniciar, &QCheckBox::toggled, this, [this] {
         if (!m_loading)
             savePreferences();
@@ -244,16 +247,24 @@ void WeekWindow::calendarsChanged() {
     refresh();
 }
 
+// The deadline's record in the register; a deadline kept when its record was deleted opens in
+// "Prazos", where it is concluded or deleted.
 void WeekWindow::rowActivated(const QModelIndex& index) {
     if (!index.isValid())
         return;
-    const qint64 code = index.data(Qt::UserRole).toLongLong();
-    if (code <= 0) {
-        Dialogs::message(this, QStringLiteral("O registro deste prazo foi excluído. Ele pode ser restaurado "
-                                              "pelo Histórico, e volta com os seus prazos."));
+    WeekList::Row row;
+    try {
+        row = m_model.list().row(index.row());
+    } catch (const AppError& error) {
+        Dialogs::error(this, error.message());
         return;
     }
-    emit recordRequested(code);
+    if (!row.present)
+        return;
+    if (row.recordPresent)
+        emit recordRequested(row.code);
+    else
+        emit deadlinesRequested(row.code);
 }
 
 DeadlinePrinting::Document WeekWindow::document() const {
@@ -263,8 +274,10 @@ DeadlinePrinting::Document WeekWindow::document() const {
     DeadlinePrinting::Document made;
     made.heading.office = m_officeName ? m_officeName().simplified() : QString();
     made.heading.title = QStringLiteral("Prazos da Semana");
-    made.heading.period =
-        QStringLiteral("%1 — %2").arg(ui.ComboPeriodo->currentText(), WeekList::boundsText(bounds(), today));
+    // A period of the user's own dates is named by them alone.
+    made.heading.period = WeekList::boundsText(bounds(), today);
+    if (ui.ComboPeriodo->currentData().toInt() != static_cast<int>(WeekList::Period::Range))
+        made.heading.period.prepend(ui.ComboPeriodo->currentText() + QStringLiteral(" — "));
     QStringList lines;
     if (ui.ComboAdvogado->currentIndex() > 0)
         lines << QStringLiteral("Advogado: ") + ui.ComboAdvogado->currentText();
@@ -306,12 +319,23 @@ void WeekWindow::addRows(DeadlinePrinting::Document& document, const Database& d
     };
 }
 
+// "Prazos da Semana - 10-03-2026 a 19-03-2026 - Dra. Ana Müller.pdf": the due dates the list
+// covers and the lawyer chosen.
+QString WeekWindow::pdfName() const {
+    const WeekList::Bounds shown = bounds();
+    const QDate first = shown.first.isValid() ? shown.first : m_clock.today();
+    QString name = QStringLiteral("Prazos da Semana - ") + first.toString(u"dd-MM-yyyy");
+    if (shown.last.isValid() && shown.last != first)
+        name += QStringLiteral(" a ") + shown.last.toString(u"dd-MM-yyyy");
+    if (ui.ComboAdvogado->currentIndex() > 0)
+        name += QStringLiteral(" - ") + ui.ComboAdvogado->currentText();
+    return DeadlinePrinting::fileNameOf(name) + QStringLiteral(".pdf");
+}
+
 void WeekWindow::BtnImprimirPrazosClick() {
-    DeadlinePrinting::print(this, QStringLiteral("Prazos da Semana.pdf"), [this] { return document(); });
+    DeadlinePrinting::print(this, pdfName(), [this] { return document(); });
 }
 
 void WeekWindow::BtnSalvarPDFPrazosClick() {
-    DeadlinePrinting::savePdf(this,
-                              QStringLiteral("Prazos %1.pdf").arg(m_clock.today().toString(u"yyyy-MM-dd")),
-                              [this] { return document(); });
+    DeadlinePrinting::savePdf(this, pdfName(), [this] { return document(); });
 }

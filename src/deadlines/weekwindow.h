@@ -52,6 +52,8 @@ class WeekWindow : public FormWindow<Ui::TFRM_PrazosSemana> {
   signals:
     // A double click on a deadline: its record in the register.
     void recordRequested(qint64 code);
+    // A double click on a deadline kept when its record was deleted: the record's deadlines.
+    void deadlinesRequested(qint64 code);
     // "Prazos lançados".
     void entrySheetRequested();
     // The warning a new deadline starts with was changed.
@@ -65,6 +67,7 @@ class WeekWindow : public FormWindow<Ui::TFRM_PrazosSemana> {
     void showRange();
     QStringList titles() const;
     DeadlinePrinting::Document document() const;
+    QString pdfName() const;
     void rowActivated(const QModelIndex& index);
 
     const ProgramFolders& m_folders;

@@ -79,6 +79,7 @@ DocumentsWindow::DocumentsWindow(const ProgramFolders& folders, TitleCatalogue::
     connect(ui.BtnGerar, &QPushButton::clicked, this, &DocumentsWindow::BtnGerarClick);
     connect(ui.BtnGerarTodos, &QPushButton::clicked, this, &DocumentsWindow::BtnGerarTodosClick);
     connect(ui.BtnFechar, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.BtnFechar);
     connect(ui.BtnAtualizar, &QPushButton::clicked, this, &DocumentsWindow::listTemplates);
     connect(ui.BtnAbrirPasta, &QPushButton::clicked, this, &DocumentsWindow::openTemplatesFolder);
     connect(ui.ListModelos, &QListWidget::currentRowChanged, this, &DocumentsWindow::showChosenTemplate);

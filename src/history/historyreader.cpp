@@ -134,6 +134,16 @@ QVector<Event> deletedRecords(const Database& db) {
         {actionName(Action::Deleted), actionName(Action::Deleted)});
 }
 
+std::optional<Fields> fieldsWhenDeleted(const Database& db, qint64 code) {
+    const QVector<Event> found =
+        events(db,
+               QStringLiteral("SELECT %1 FROM %2 h WHERE h.\"Código\" = ? AND h.acao = ? ORDER BY h.id DESC "
+                              "LIMIT 1")
+                   .arg(readColumns(QStringLiteral("h")), kTable),
+               {code, actionName(Action::Deleted)});
+    return found.isEmpty() ? std::nullopt : std::optional(found.first().before);
+}
+
 void restore(const Database& db, qint64 code) {
     const QVector<Event> history = ofRecord(db, code);
     auto deletion = std::find_if(history.rbegin(), history.rend(),

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QVector>
+#include <optional>
 
 // A record's change history read back: its events with the fields an addition gave it, the
 // records deleted and not brought back, and bringing one back with its number.
@@ -28,6 +29,9 @@ QVector<Event> ofRecord(const Database& db, qint64 code);
 QVector<Event> deadlineEvents(const Database& db, const QString& condition, const QVariantList& values);
 // The last deletion of every record that is not in the base now, newest first.
 QVector<Event> deletedRecords(const Database& db);
+// The fields a record held when it was last deleted; none when the history holds no deletion
+// of it.
+std::optional<Fields> fieldsWhenDeleted(const Database& db, qint64 code);
 
 // Brings a deleted record back with its old number and the fields it had when it was
 // deleted, and writes that in the history. Throws AppError when the record is in the base,

@@ -55,6 +55,7 @@ HistoryWindow::HistoryWindow(TitleCatalogue::TitleLookup titles, QWidget* parent
     }
     connect(ui.BtnRestaurar, &QPushButton::clicked, this, &HistoryWindow::BtnRestaurarClick);
     connect(ui.BtnFechar, &QPushButton::clicked, this, &QWidget::close);
+    closeOnEscape(ui.BtnFechar);
 }
 
 void HistoryWindow::showFor(qint64 code, const QString& name) {

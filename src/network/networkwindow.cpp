@@ -19,6 +19,7 @@ NetworkWindow::NetworkWindow(ProgramFolders& folders, QWidget* parent)
     connect(ui.Button1, &QPushButton::clicked, this, &NetworkWindow::Button1Click);
     connect(ui.Button2, &QPushButton::clicked, this, &NetworkWindow::Button2Click);
     connect(ui.Button3, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.Button3);
     connect(ui.Button4, &QPushButton::clicked, this, &NetworkWindow::Button4Click);
     connect(ui.BtnServidor, &QPushButton::clicked, this, &NetworkWindow::BtnServidorClick);
     connect(ui.BtnTestarConexao, &QPushButton::clicked, this, &NetworkWindow::BtnTestarConexaoClick);

@@ -17,6 +17,7 @@ SendWindow::SendWindow(ProgramFolders& folders, QWidget* parent)
     connect(ui.BtnEscolher, &QPushButton::clicked, this, &SendWindow::BtnEscolherClick);
     connect(ui.BtnEnviar, &QPushButton::clicked, this, &SendWindow::BtnEnviarClick);
     connect(ui.BtnFechar, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.BtnFechar);
     centreOnScreen();
 }
 

@@ -7,6 +7,7 @@
 #include "common/folders.h"
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
+#include "common/typinglimit.h"
 #include "register/citylists.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ AccentsDialog::AccentsDialog(const ProgramFolders& folders, QWidget* parent)
     connect(ui.Rpacentos, &QRadioButton::toggled, this, &AccentsDialog::accentsAllowedChanged);
     connect(ui.Bgravar, &QPushButton::clicked, this, &AccentsDialog::BgravarClick);
     connect(ui.Bsair, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.Bsair);
     centreOnScreen();
 }
 
@@ -53,6 +55,7 @@ ListEditor::ListEditor(const ProgramFolders& folders, QWidget* parent)
     connect(ui.Bcidades, &QPushButton::clicked, this, &ListEditor::BcidadesClick);
     connect(ui.Bestados, &QPushButton::clicked, this, &ListEditor::BestadosClick);
     connect(ui.Button2, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.Button2);
 }
 
 void ListEditor::showEvent(QShowEvent* event) {
@@ -98,6 +101,7 @@ DriveDialog::DriveDialog(const ProgramFolders& folders, QWidget* parent)
     ui.Cletra->lineEdit()->setMaxLength(1);
     connect(ui.Bletra, &QPushButton::clicked, this, &DriveDialog::BletraClick);
     connect(ui.Bsair, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.Bsair);
     centreOnScreen();
 }
 
@@ -116,8 +120,32 @@ OfficeDialog::OfficeDialog(const ProgramFolders& folders, QWidget* parent)
     : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_folders(folders) {
     connect(ui.Bgravar, &QPushButton::clicked, this, &OfficeDialog::BgravarClick);
     connect(ui.Bsair, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.Bsair);
     connect(ui.BtnPastaModelos, &QPushButton::clicked, this, &OfficeDialog::chooseTemplatesFolder);
+    limitName();
     centreOnScreen();
+}
+
+// A name typed or pasted past what a heading holds is cut there, and the window says so
+// under it until the name is shorter.
+void OfficeDialog::limitName() {
+    auto* cut = new QLabel(this);
+    cut->setObjectName(QStringLiteral("LabelNomeCortado"));
+    cut->setWordWrap(true);
+    cut->setStyleSheet(QStringLiteral("color: #8a4b00;"));
+    cut->hide();
+    ui.Campos->insertRow(1, QString(), cut);
+    QLineEdit* name = ui.ENomeEscritorio;
+    const int limit = name->maxLength();
+    name->setMaxLength(32767);
+    TypingLimit::set(name, limit, [cut](int most) {
+        cut->setText(QStringLiteral("O nome aceita até %1 caracteres; o excesso foi cortado.").arg(most));
+        cut->show();
+    });
+    connect(name, &QLineEdit::textChanged, cut, [cut, name, limit] {
+        if (name->text().size() < limit)
+            cut->hide();
+    });
 }
 
 void OfficeDialog::iniciar() {

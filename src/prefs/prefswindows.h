@@ -89,6 +89,7 @@ class OfficeDialog : public FormWindow<Ui::TFRM_Escritorio> {
   private:
     void fill(const OfficeSettings& settings);
     void chooseTemplatesFolder();
+    void limitName();
 
     const ProgramFolders& m_folders;
     OfficeSettings m_saved;

@@ -6,6 +6,7 @@
 #include "data/datamodule.h"
 
 #include <QHeaderView>
+#include <QShortcut>
 
 LawyersWindow::LawyersWindow(QWidget* parent) : FormWindow(parent, Qt::Window) {
     ui.ComboUFOAB->addItem(QString());
@@ -14,8 +15,14 @@ LawyersWindow::LawyersWindow(QWidget* parent) : FormWindow(parent, Qt::Window) {
     ui.GridAdvogados->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     connect(ui.BtnIncluirAdvogado, &QPushButton::clicked, this, &LawyersWindow::BtnIncluirAdvogadoClick);
     connect(ui.BtnExcluirAdvogado, &QPushButton::clicked, this, &LawyersWindow::BtnExcluirAdvogadoClick);
-    connect(ui.EditOAB, &QLineEdit::returnPressed, this, &LawyersWindow::BtnIncluirAdvogadoClick);
+    // Enter in any of the new lawyer's fields includes the lawyer, as the button does.
+    for (QLineEdit* field : {ui.EditNomeAdvogado, ui.EditOAB})
+        connect(field, &QLineEdit::returnPressed, this, &LawyersWindow::BtnIncluirAdvogadoClick);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), ui.ComboUFOAB, nullptr, nullptr, Qt::WidgetShortcut),
+                &QShortcut::activated, this, &LawyersWindow::BtnIncluirAdvogadoClick);
     connect(ui.BtnFechar, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.BtnFechar);
     centreOnScreen();
 }
 

@@ -157,6 +157,7 @@ PublicationsWindow::PublicationsWindow(const ProgramFolders& folders, const Cloc
     connect(ui.BtnVincular, &QPushButton::clicked, this, &PublicationsWindow::BtnVincularClick);
     connect(ui.BtnLancarPrazo, &QPushButton::clicked, this, &PublicationsWindow::BtnLancarPrazoClick);
     connect(ui.BtnFechar, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.BtnFechar);
     connect(ui.ComboSituacao, &QComboBox::currentIndexChanged, this, &PublicationsWindow::reloadList);
     connect(ui.ComboAdvogado, &QComboBox::currentIndexChanged, this, &PublicationsWindow::reloadList);
     connect(ui.CheckBuscaAutomatica, &QCheckBox::toggled, this, [this](bool on) {

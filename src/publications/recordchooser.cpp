@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 
 #include <QHeaderView>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -23,11 +24,21 @@ RecordChooser::RecordChooser(Finder finder, QWidget* parent)
     ui.GridRegistros->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     connect(m_typing, &QTimer::timeout, this, &RecordChooser::search);
     connect(ui.EditProcurarRegistro, &QLineEdit::textEdited, m_typing, qOverload<>(&QTimer::start));
-    connect(ui.EditProcurarRegistro, &QLineEdit::returnPressed, this, &RecordChooser::search);
+    // Enter links the record chosen, once the records of what was typed are shown.
+    connect(ui.EditProcurarRegistro, &QLineEdit::returnPressed, this, [this] {
+        if (m_typing->isActive())
+            search();
+        else
+            BtnConfirmarVinculoClick();
+    });
     connect(ui.GridRegistros, &QTableWidget::cellDoubleClicked, this,
             &RecordChooser::BtnConfirmarVinculoClick);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), ui.GridRegistros, nullptr, nullptr, Qt::WidgetShortcut),
+                &QShortcut::activated, this, &RecordChooser::BtnConfirmarVinculoClick);
     connect(ui.BtnConfirmarVinculo, &QPushButton::clicked, this, &RecordChooser::BtnConfirmarVinculoClick);
     connect(ui.BtnCancelarVinculo, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.BtnCancelarVinculo);
 }
 
 void RecordChooser::choose(qint64 publicationId, const QString& description, const QString& typed) {

@@ -85,6 +85,9 @@ RegisterWindow::RegisterWindow(const ProgramFolders& folders, QWidget* parent)
     m_statusTimer->setSingleShot(true);
     m_statusTimer->setInterval(10000);
     connect(m_statusTimer, &QTimer::timeout, ui.LabelStatus, &QLabel::clear);
+    // Room for two lines of what the range boxes say, kept when they say nothing: the
+    // controls below stay where the user is about to click.
+    ui.LabelFiltroAplicado->setMinimumHeight(2 * ui.LabelFiltroAplicado->fontMetrics().lineSpacing());
 
     setUpTitleLabels();
     setUpSummaryEdits();

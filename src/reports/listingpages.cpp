@@ -234,39 +234,54 @@ double ListingPages::drawHeading(QPainter& painter, QPaintDevice& device, const 
     return y + 6 * point - area.top();
 }
 
-// Column widths: what the first rows need, and the titles' longest words (a title may take
-// two lines), shared out over the page.
+// Column widths: what the first rows need, shared out over the page. A column is never
+// narrower than its longest word (a title's, a value's: a case number is one word) while the
+// page holds every column's: a text wraps between words, never inside one.
 void ListingPages::sizeColumns(Layout& layout, const QList<QStringList>& sample) const {
     const int columns = static_cast<int>(m_titles.size());
-    QVector<double> natural(columns, 0);
+    QVector<double> natural(columns, 0); // each line on one line
+    QVector<double> least(columns, 0);   // each word on one line
+    const auto measure = [](const QFontMetricsF& metrics, const QString& text, double& line, double& word) {
+        for (const QString& part : text.split(u'\n')) {
+            line = std::max(line, metrics.horizontalAdvance(part));
+            for (const QString& each : part.split(u' ', Qt::SkipEmptyParts))
+                word = std::max(word, metrics.horizontalAdvance(each));
+        }
+    };
     for (int column = 0; column < columns; ++column) {
-        for (const QString& word : m_titles[column].split(u' ', Qt::SkipEmptyParts))
-            natural[column] = std::max(natural[column], layout.titleMetrics.horizontalAdvance(word));
+        double titleLine = 0; // a title may take two lines
+        measure(layout.titleMetrics, m_titles[column], titleLine, least[column]);
+        natural[column] = least[column];
     }
     for (const QStringList& texts : sample) {
-        for (int column = 0; column < std::min(columns, static_cast<int>(texts.size())); ++column) {
-            for (const QString& line : texts[column].split(u'\n'))
-                natural[column] = std::max(natural[column], layout.tableMetrics.horizontalAdvance(line));
-        }
+        for (int column = 0; column < std::min(columns, static_cast<int>(texts.size())); ++column)
+            measure(layout.tableMetrics, texts[column], natural[column], least[column]);
     }
     const double available = layout.area.width();
-    for (double& width : natural)
-        width = std::min(width + 2 * layout.padding + 1, available / 2);
+    for (int column = 0; column < columns; ++column) {
+        natural[column] = std::min(natural[column] + 2 * layout.padding + 1, available / 2);
+        least[column] = std::min(least[column] + 2 * layout.padding + 1, natural[column]);
+    }
     const double total = std::accumulate(natural.begin(), natural.end(), 0.0);
+    const double wordsTotal = std::accumulate(least.begin(), least.end(), 0.0);
     QVector<double> widths = natural;
     if (total <= available) {
         for (double& width : widths)
             width *= available / std::max(total, 1.0);
     } else {
-        // The narrow columns keep what they need; the wide ones share what is left.
+        // Each column its words, when they fit; then the narrow columns keep what they need
+        // and the wide ones share what is left.
+        const QVector<double> floor = wordsTotal <= available ? least : QVector<double>(columns, 0);
         QVector<int> order(columns);
         std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&natural](int a, int b) { return natural[a] < natural[b]; });
-        double remaining = available;
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return natural[a] - floor[a] < natural[b] - floor[b]; });
+        double remaining = available - std::accumulate(floor.begin(), floor.end(), 0.0);
         for (int i = 0; i < columns; ++i) {
-            const double share = remaining / (columns - i);
-            widths[order[i]] = std::min(natural[order[i]], share);
-            remaining -= widths[order[i]];
+            const int column = order[i];
+            const double extra = std::min(natural[column] - floor[column], remaining / (columns - i));
+            widths[column] = floor[column] + extra;
+            remaining -= extra;
         }
     }
     layout.left = {layout.area.left()};

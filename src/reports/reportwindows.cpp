@@ -17,12 +17,12 @@
 #include "pdfinfo.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 #include <QStyle>
 #include <stdio.h>
 
@@ -60,7 +60,8 @@ void ReportWindow::setUpToolbars() {
     connect(ui.SpeedButton5, &QToolButton::clicked, this, &ReportWindow::SpeedButton5Click);
     connect(ui.BtnSalvarPDF, &QToolButton::clicked, this, &ReportWindow::BtnSalvarPDFClick);
     connect(ui.BtnDocumentos, &QToolButton::clicked, this, &ReportWindow::documentsRequested);
-    connect(ui.SpeedButton6, &QToolButton::clicked, this, &QWidget::hide);
+    connect(ui.SpeedButton6, &QToolButton::clicked, this, &QWidget::close);
+    closeOnEscape(ui.SpeedButton6);
 
     const struct {
         QToolButton* button;
@@ -109,6 +110,12 @@ void ReportWindow::setUpToolbars() {
         connect(fontBox, &QComboBox::activated, this, &ReportWindow::listingRepeatRequested);
     }
     setToolbarPictures();
+}
+
+// Left by "Sair", Escape or its title bar, not hidden for a new listing.
+void ReportWindow::closeEvent(QCloseEvent* event) {
+    FormWindow::closeEvent(event);
+    emit left();
 }
 
 void ReportWindow::setToolbarPictures() {
@@ -266,9 +273,7 @@ bool ReportWindow::paintListing(QPagedPaintDevice& device, int pageLimit) {
 }
 
 QString ReportWindow::suggestedPdfName() const {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
+    const QString folder = Dialogs::userFolder();
     const QString current = QFileInfo(m_browser->currentPath()).completeBaseName();
     const bool letter =
         !m_listed && !current.isEmpty() && m_browser->currentPath() != QStringLiteral("about:blank");
@@ -349,12 +354,7 @@ void ReportWindow::BtnSalvarPDFClick() {
     activateWindow();
     if (!written)
         return;
-    const QString folder = QFileInfo(path).absolutePath();
-    if (Dialogs::ask(this, QStringLiteral("O PDF foi salvo em:\n%1").arg(QDir::toNativeSeparators(path)),
-                     QStringLiteral("Salvar PDF"), Dialogs::Icon::Information,
-                     {Dialogs::Button::Ok, Dialogs::Button::OpenFolder},
-                     Dialogs::Button::Ok) == Dialogs::Button::OpenFolder)
-        emit folderOpenRequested(folder);
+    Dialogs::fileSaved(this, QStringLiteral("Salvar PDF"), QStringLiteral("O PDF foi salvo em:"), path);
     raise();
     activateWindow();
 }
@@ -419,6 +419,7 @@ FieldChooser::FieldChooser(TitleCatalogue::TitleLookup titles, QWidget* parent)
     : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_titles(std::move(titles)) {
     connect(ui.SpeedButton1, &QPushButton::clicked, this, &FieldChooser::SpeedButton1Click);
     connect(ui.SpeedButton2, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.SpeedButton2);
     centreOnScreen();
 }
 
@@ -427,9 +428,10 @@ void FieldChooser::open(bool fromReportWindow) {
     ui.CheckListBox1->clear();
     const QStringList ids = TitleCatalogue::checklistIds();
     for (int item = 0; item < ids.size(); ++item) {
+        // The opposing party's items say so: their titles are the client's ("Nome", "Endereço").
         QString title = m_titles(ids[item]);
-        if (fromReportWindow && item >= kFirstOpposingItem)
-            title += QStringLiteral("(P.Cont.)");
+        if (item >= kFirstOpposingItem)
+            title += fromReportWindow ? QStringLiteral("(P.Cont.)") : QStringLiteral(" (parte contrária)");
         auto* entry = new QListWidgetItem(title, ui.CheckListBox1);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
         entry->setCheckState(Qt::Unchecked);
@@ -475,6 +477,7 @@ OptionsWindow::OptionsWindow(const ProgramFolders& folders, QWidget* parent)
     ui.Ccontalinhas->setCurrentText(QStringLiteral("40"));
     connect(ui.Button1, &QPushButton::clicked, this, &OptionsWindow::Button1Click);
     connect(ui.Button2, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.Button2);
     centreOnScreen();
 }
 

@@ -62,10 +62,13 @@ class ReportWindow : public FormWindow<Ui::TFRM_Impressao> {
     void registerRequested(int page);
     // The table font changed: the last listing is to be made again.
     void listingRepeatRequested();
-    // "Abrir pasta" after a PDF was saved: the folder it was saved in, in the file manager.
-    void folderOpenRequested(const QString& folder);
     // "Documentos": the documents filled from the records.
     void documentsRequested();
+    // The user left the window ("Sair"): the register the listing came from comes back.
+    void left();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void setUpToolbars();
@@ -101,7 +104,8 @@ class FieldChooser : public FormWindow<Ui::TFRM_Campos> {
     FieldChooser(TitleCatalogue::TitleLookup titles, QWidget* parent);
 
     // Shows the chooser with the checklist filled anew from the field titles, all items
-    // unticked; opened from the report window, the opposing party's items carry "(P.Cont.)".
+    // unticked; the opposing party's items carry "(P.Cont.)" opened from the report window,
+    // " (parte contrária)" opened from the register.
     void open(bool fromReportWindow);
 
     // "OK": orders the records as chosen, builds the column set from the ticked items and

@@ -9,8 +9,9 @@ namespace {
 using WordSearch::Span;
 using WordSearch::Term;
 
-// Characters kept before the first word found, when the text is longer than a passage.
-constexpr int kBefore = 40;
+// A word found this near the start of a text is shown with the text's start; found further
+// on, the passage starts at the word, which a narrow column would otherwise cut off.
+constexpr int kNearStart = 20;
 const QString kCut = QStringLiteral("…");
 
 struct FoldedTerm {
@@ -62,7 +63,8 @@ qsizetype matchAt(const TextWords& text, qsizetype first, const QList<FoldedTerm
     return longest;
 }
 
-// The part of a text shown: around the character `from`, cut at whole words.
+// The part of a text shown: from the character `from`, or the text's start when `from` is
+// near it, cut at whole words.
 struct Window {
     qsizetype start;
     qsizetype end;
@@ -70,16 +72,10 @@ struct Window {
 
 Window windowAround(const TextWords& words, qsizetype textSize, qsizetype from) {
     Window window{0, textSize};
-    if (textSize <= kLength)
-        return window;
-    if (from > kBefore) {
+    if (from > kNearStart)
         window.start = from;
-        for (const Span& span : words.spans)
-            if (span.start >= from - kBefore) {
-                window.start = span.start;
-                break;
-            }
-    }
+    if (textSize - window.start <= kLength)
+        return window;
     const qsizetype last = window.start + kLength;
     if (last < textSize) {
         qsizetype wholeWords = 0;

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
@@ -83,8 +84,18 @@ void WordSearchBar::attachData(DataModule* dataModule) {
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
+    // Six results in sight at the least, where the screen is a laptop's; twelve where the
+    // window has room.
+    const int rows = grid->verticalHeader()->defaultSectionSize();
+    const int around = grid->horizontalHeader()->sizeHint().height() + 2 * grid->frameWidth() +
+                       grid->horizontalScrollBar()->sizeHint().height();
+    grid->setMinimumHeight(around + 6 * rows);
+    grid->setMaximumHeight(around + 12 * rows);
     grid->setColumnWidth(ResultsModel::kName, 220);
-    grid->setColumnWidth(ResultsModel::kCaseNumber, 190);
+    // A case number whole, as the courts number them.
+    grid->setColumnWidth(ResultsModel::kCaseNumber,
+                         grid->fontMetrics().horizontalAdvance(QStringLiteral("0000000-00.0000.0.00.0000")) +
+                             16);
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentRowChosen(current.row()); });
     connect(grid, &QTableView::doubleClicked, this, &WordSearchBar::recordOpened);

@@ -13,6 +13,7 @@ TitleEditor::TitleEditor(const ProgramFolders& folders, QWidget* parent)
       m_folders(folders) {
     connect(ui.Button1, &QPushButton::clicked, this, &TitleEditor::Button1Click);
     connect(ui.Button2, &QPushButton::clicked, this, &QWidget::close);
+    closeOnEscape(ui.Button2);
     connect(ui.Button3, &QPushButton::clicked, this, &TitleEditor::Button3Click);
     TypingLimit::set(ui.Edit1, kTitleLimit);
 }

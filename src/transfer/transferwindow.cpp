@@ -126,6 +126,7 @@ TransferWindow::TransferWindow(const ProgramFolders& folders, QWidget* parent)
     connect(ui.Button2, &QPushButton::clicked, this, &TransferWindow::Button2Click);
     connect(ui.Button4, &QPushButton::clicked, this, &TransferWindow::Button4Click);
     connect(ui.Button1, &QPushButton::clicked, this, &QWidget::hide);
+    closeOnEscape(ui.Button1);
     connect(ui.Button3, &QPushButton::clicked, this, &TransferWindow::Button3Click);
     connect(ui.Button6, &QPushButton::clicked, this, &TransferWindow::Button6Click);
 }

@@ -66,6 +66,9 @@ class TestCalendarWindow : public QObject {
         dialogs.clear();
         dialogs.setNextFile(env.root() + QStringLiteral("agenda de março"));
         QTest::mouseClick(control<QPushButton>(cadastro, "BtnExportarAgenda"), Qt::LeftButton);
+        // Offered in the user's folder, never the program's.
+        QCOMPARE(dialogs.fileRequests.last().suggested,
+                 Dialogs::userFolder() + QStringLiteral("/agenda.ics"));
         QCOMPARE(dialogs.texts(),
                  QStringList{"A agenda foi exportada para agenda de março.ics: 1 audiência(s)."});
         const QStringList read =

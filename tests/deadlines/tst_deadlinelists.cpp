@@ -340,7 +340,7 @@ class TestDeadlineLists : public QObject {
         const QString pdf = office.env.root() + QStringLiteral("semana.pdf");
         office.dialogs.setNextFile(pdf);
         click(window, "BtnSalvarPDFPrazos");
-        QVERIFY2(office.dialogs.shown.isEmpty(), qPrintable(office.dialogs.texts().join(u'|')));
+        QCOMPARE(office.dialogs.texts(), QStringList{QStringLiteral("O PDF foi salvo em:\n") + pdf});
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(30000));
@@ -420,7 +420,7 @@ class TestDeadlineLists : public QObject {
         const QString pdf = office.env.root() + QStringLiteral("lancados.pdf");
         office.dialogs.setNextFile(pdf);
         click(sheet, "BtnSalvarPDFLancados");
-        QVERIFY2(office.dialogs.shown.isEmpty(), qPrintable(office.dialogs.texts().join(u'|')));
+        QCOMPARE(office.dialogs.texts(), QStringList{QStringLiteral("O PDF foi salvo em:\n") + pdf});
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(30000));
@@ -487,9 +487,9 @@ class TestDeadlineLists : public QObject {
         // Réplica, due Tuesday 3 March, warned from Friday 27 February: at 8 o'clock of each,
         // 4 days less 8 hours and minus 8 hours before the day begins.
         QCOMPARE(events.value(QStringLiteral("1")),
-                 QStringLiteral("2026-03-03|2026-03-04|Prazo: RÉPLICA — Bruno Tavares|-28800,316800"));
+                 QStringLiteral("2026-03-03|2026-03-04|Prazo: Réplica — Bruno Tavares|-28800,316800"));
         QCOMPARE(events.value(QStringLiteral("3")),
-                 QStringLiteral("2026-03-09|2026-03-10|Prazo: EMBARGOS DE DECLARAÇÃO — Ana Paula "
+                 QStringLiteral("2026-03-09|2026-03-10|Prazo: Embargos de Declaração — Ana Paula "
                                 "Ferreira|-28800,316800"));
         QCOMPARE(events.keys(), (QStringList{"1", "2", "3", "4", "5"}));
         const QString replica = read.filter(QStringLiteral("-2-prazo-1|")).value(0);

@@ -69,6 +69,10 @@ QString printedMemory(DeadlinesWindow* window, ScriptedDialogs& dialogs, const Q
         return true;
     });
     click(window, "BtnImprimirMemoria");
+    // The PDF written is said, with where it went; nothing else is.
+    if (dialogs.shown.isEmpty() || dialogs.shown.last().text != QStringLiteral("O PDF foi salvo em:\n") + pdf)
+        return {};
+    dialogs.shown.removeLast();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     if (!text.waitForFinished(30000))
@@ -428,13 +432,25 @@ class TestDeadlinesWindow : public QObject {
             QStringList{
                 "1 — Ana Paula Ferreira|Contestação|26/03/2026 (quinta-feira) → 27/03/2026 (sexta-feira)"});
         click(recount, confirm ? "BtnConfirmar" : "BtnCancelar");
+        if (confirm) {
+            // Kept, the window says so and stays for the list to be printed.
+            QVERIFY(control<QLabel>(recount, "LabelMotivo")
+                        ->text()
+                        .startsWith(QStringLiteral("1 vencimento gravado em 05/03/2026")));
+            QCOMPARE(control<QPushButton>(recount, "BtnCancelar")->text(), QStringLiteral("Fechar"));
+            click(recount, "BtnCancelar");
+        }
         QVERIFY(!recount->isVisible());
         const QDate due = confirm ? QDate(2026, 3, 27) : QDate(2026, 3, 26);
         QCOMPARE(office.store().find(crossing.id)->due, due);
         QCOMPARE(office.store().find(before.id)->version, before.version);
         QCOMPARE(office.store().find(federal.id)->version, federal.version);
-        // The record's deadlines, open in "Prazos", show what was kept.
-        QVERIFY(gridRows(control<QTableView>(deadlines, "GridPrazos"), {4}).contains(dateWithWeekday(due)));
+        // The record's deadlines, open in "Prazos", show what was kept, and the one whose new date
+        // was not kept is marked.
+        const QString shown = confirm ? dateWithWeekday(due)
+                                      : dateWithWeekday(due) + QStringLiteral(" — a recontar: 27/03/2026");
+        QVERIFY2(gridRows(control<QTableView>(deadlines, "GridPrazos"), {4}).contains(shown),
+                 qPrintable(gridRows(control<QTableView>(deadlines, "GridPrazos"), {4}).join(u'|')));
         if (!confirm) {
             // Not confirmed, the deadline says its count has changed.
             auto* list = control<QTableView>(deadlines, "GridPrazos");

@@ -14,6 +14,7 @@
 #include "windowsupport.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -191,6 +192,29 @@ class TestPreferences : public QObject {
         letter->setCurrentText(QStringLiteral("E"));
         QTest::mouseClick(control<QPushButton>(drive, "Bletra"), Qt::LeftButton);
         QCOMPARE(bytesOf(program.env.settingsFolder() + QStringLiteral("letra.ini")), QByteArray("E\r\n"));
+    }
+
+    // An office's name pasted longer than a heading holds is cut at 120 characters, and the
+    // window says so until the name is shorter.
+    void officeNameCutIsSaid() {
+        Program program;
+        OfficeDialog* office = program.app->escritorio();
+        office->show();
+        auto* name = control<QLineEdit>(office, "ENomeEscritorio");
+        auto* said = control<QLabel>(office, "LabelNomeCortado");
+        QVERIFY(!said->isVisible());
+        const QString pasted =
+            QStringLiteral("Advocacia Albuquerque, Figueiredo, Vasconcelos, Bittencourt, "
+                           "Cavalcanti e Associados - Sociedade de Advogados - OAB/SP 12.345");
+        QVERIFY(pasted.size() > 120);
+        name->setFocus();
+        name->insert(pasted);
+        QCOMPARE(name->text(), pasted.left(120));
+        QVERIFY(said->isVisible());
+        QCOMPARE(said->text(), QStringLiteral("O nome aceita até 120 caracteres; o excesso foi cortado."));
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QVERIFY(!said->isVisible());
+        QVERIFY(program.dialogs.shown.isEmpty());
     }
 };
 

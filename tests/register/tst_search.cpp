@@ -370,6 +370,50 @@ class TestSearch : public QObject {
                  QStringLiteral("Consulta ativa: Nome começa com \"J\""));
     }
 
+    // The boxes' state appearing, and growing to its longest, moves no control of the page:
+    // a click meant for the second date never lands on "Retirar Filtro".
+    void formControlsStayPut_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("designed") << 0;
+        QTest::newRow("narrow") << 760;
+    }
+    void formControlsStayPut() {
+        QFETCH(int, width);
+        Fixture f;
+        f.openPage(6);
+        if (width > 0)
+            f.cadastro->resize(width, f.cadastro->height());
+        QApplication::processEvents();
+        // Where each control's top left corner is; the grid may end higher when a line below it
+        // says what is in force.
+        const auto places = [&f] {
+            QStringList placed;
+            for (const char* name : {"EDatainifiltro", "EDatafimfiltro", "BtnFiltrar", "Button1",
+                                     "BTNFormulario", "DBformulario"}) {
+                const QWidget* control = f.get(name);
+                placed << QStringLiteral("%1 %2,%3 %4")
+                              .arg(QString::fromUtf8(name))
+                              .arg(control->mapTo(f.cadastro, QPoint(0, 0)).x())
+                              .arg(control->mapTo(f.cadastro, QPoint(0, 0)).y())
+                              .arg(control->width());
+            }
+            return placed;
+        };
+        const QStringList before = places();
+        auto* first = f.get<QLineEdit>("EDatainifiltro");
+        first->setFocus();
+        QTest::keyClicks(first, QStringLiteral("01"));
+        QApplication::processEvents();
+        QVERIFY(!f.get<QLabel>("LabelFiltroAplicado")->text().isEmpty());
+        QCOMPARE(places(), before);
+        f.setRange(QStringLiteral("01/01/2020"), QStringLiteral("31/01/2020"));
+        QTest::mouseClick(f.get<QPushButton>("BtnFiltrar"), Qt::LeftButton);
+        f.get<QLineEdit>("EDatafimfiltro")->setText(QStringLiteral("15/01/2020"));
+        QApplication::processEvents();
+        QVERIFY(f.get<QLabel>("LabelFiltroAplicado")->text().startsWith(QStringLiteral("Em vigor")));
+        QCOMPARE(places(), before);
+    }
+
     void unreadableStoredDatesAreReportedOnce() {
         Fixture f({record(QStringLiteral("A"), {}, QStringLiteral("31/02/2020")),
                    record(QStringLiteral("B"), {}, QStringLiteral("15/13/2020")),
@@ -626,7 +670,9 @@ class TestSearch : public QObject {
         QCOMPARE(list->count(), 31);
         QCOMPARE(list->item(0)->text(), QStringLiteral("Nome"));
         QCOMPARE(list->item(7)->text(), QStringLiteral("UF"));
-        QCOMPARE(list->item(30)->text(), QStringLiteral("Celular"));
+        QCOMPARE(list->item(18)->text(), QStringLiteral("Hora da Audiência:"));
+        QCOMPARE(list->item(19)->text(), QStringLiteral("Nome (parte contrária)"));
+        QCOMPARE(list->item(30)->text(), QStringLiteral("Celular (parte contrária)"));
         for (int i = 0; i < list->count(); ++i) {
             QVERIFY(list->item(i)->text() != QStringLiteral("E-mail"));
             QCOMPARE(list->item(i)->checkState(), Qt::Unchecked);

@@ -291,10 +291,10 @@ class TestListings : public QObject {
         QVERIFY(page.contains(QStringLiteral("<tr>\r\n<td>Ana</td><td>01/12/2024</td><td> - </td>"
                                              "<td>A<br>B<br></td>\r\n</tr>")));
 
-        // From the register the list carries no suffix.
+        // From the register the opposing party's items say so in words.
         openRegister(*program.app, 6);
         QTest::mouseClick(control<QPushButton>(program.app->cadastro(), "Button7"), Qt::LeftButton);
-        QCOMPARE(list->item(30)->text(), QStringLiteral("Celular"));
+        QCOMPARE(list->item(30)->text(), QStringLiteral("Celular (parte contrária)"));
         QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
     }
 

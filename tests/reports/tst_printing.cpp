@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -325,12 +326,44 @@ class TestPrinting : public QObject {
         }
     }
 
+    // Columns too wide for the page share it without cutting a word: every case number and
+    // every title's word whole on its line, long names and addresses wrapped between words.
+    void wordsAndCaseNumbersStayWhole() {
+        QList<QMap<QString, QString>> fields;
+        for (int i = 1; i <= 12; ++i)
+            fields.append(
+                {{"AGE_NOME", QStringLiteral("Maria Aparecida dos Santos Albuquerque %1").arg(i)},
+                 {"AGE_ENDERECO", QStringLiteral("Rua Desembargador Eliseu Guilherme, %1 apto 42").arg(i)},
+                 {"AGE_BAIRRO", QStringLiteral("Jardim Paulista")},
+                 {"AGE_CIDADE", QStringLiteral("São José dos Campos")},
+                 {"AGE_PROC", QStringLiteral("%1-60.2026.8.26.3039").arg(1002340 + i)},
+                 {"AGE_VARA", QStringLiteral("2ª Vara Cível da Comarca de Campinas")},
+                 {"AGE_ACAO", QStringLiteral("Indenização por Danos Morais e Materiais")},
+                 {"AGE_DTAAUDIENCIA", QStringLiteral("17/03/2026")}});
+        Program program(fields);
+        RegisterWindow* cadastro = openRegister(*program.app, 6);
+        QTest::mouseClick(control<QPushButton>(cadastro, "Button7"), Qt::LeftButton);
+        auto* items = control<QListWidget>(program.app->campos(), "CheckListBox1");
+        // Nome, Endereço, Bairro, Cidade, Nº do Processo, Vara, Tipo de Ação, Data da Audiência.
+        for (const int item : {0, 1, 2, 3, 11, 12, 13, 17})
+            items->item(item)->setCheckState(Qt::Checked);
+        QTest::mouseClick(control<QPushButton>(program.app->campos(), "SpeedButton1"), Qt::LeftButton);
+        QVERIFY(program.waitForLoad());
+        const QString pdf = program.file(QStringLiteral("colunas.pdf"));
+        program.savePdf(pdf);
+        const QString text = pdfText(pdf);
+        for (int i = 1; i <= 12; ++i)
+            QVERIFY2(text.contains(QStringLiteral("%1-60.2026.8.26.3039").arg(1002340 + i)),
+                     qPrintable(text));
+        for (const char* word : {"Audiência", "Processo", "Indenização", "Albuquerque", "Desembargador"})
+            QVERIFY2(text.contains(QString::fromUtf8(word)), word);
+    }
+
     // "Salvar PDF" says where the file went, offers its folder, and the report window stays in
     // front of the others.
     void savedPdfSaysWhere() {
         Program program(3);
         program.listing();
-        QSignalSpy folder(program.report, &ReportWindow::folderOpenRequested);
         program.dialogs.setNextAnswer(Dialogs::Button::OpenFolder);
         program.app->principal()->activateWindow();
         QDir().mkpath(program.file(QStringLiteral("pasta")));
@@ -338,8 +371,7 @@ class TestPrinting : public QObject {
         QCOMPARE(program.dialogs.shown.size(), 1);
         QCOMPARE(program.dialogs.shown.first().buttons,
                  (QList<Dialogs::Button>{Dialogs::Button::Ok, Dialogs::Button::OpenFolder}));
-        QCOMPARE(folder.size(), 1);
-        QCOMPARE(folder.first().first().toString(), program.file(QStringLiteral("pasta")));
+        QCOMPARE(program.dialogs.foldersShown, QStringList{program.file(QStringLiteral("pasta"))});
         QVERIFY(program.report->isVisible());
         QTRY_COMPARE(QApplication::activeWindow(), program.report);
     }

@@ -19,6 +19,8 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -239,6 +241,52 @@ class TestReportWindow : public QObject {
         QVERIFY(!program.report->isVisible());
         QVERIFY(program.app->cadastro()->isVisible());
         QCOMPARE(control<QTabWidget>(program.app->cadastro(), "Cliente")->currentIndex(), page);
+    }
+
+    // The agenda of a period says so in one line above the listing, which keeps the rest of
+    // the window.
+    void periodSaidInOneLine() {
+        Program program(12);
+        RegisterWindow* cadastro = openRegister(*program.app, 6);
+        control<QLineEdit>(cadastro, "EDatainifiltro")->setText(QStringLiteral("01/03/2025"));
+        control<QLineEdit>(cadastro, "EDatafimfiltro")->setText(QStringLiteral("31/03/2025"));
+        QTest::mouseClick(control<QPushButton>(cadastro, "BtnFiltrar"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(cadastro, "BTNFormulario"), Qt::LeftButton);
+        QVERIFY(program.waitForLoad());
+        QApplication::processEvents();
+        auto* said = control<QLabel>(program.report, "LabelCondicoesListagem");
+        QVERIFY(said->isVisible());
+        QCOMPARE(said->text(), QStringLiteral("Período: 01/03/2025 a 31/03/2025"));
+        QVERIFY2(said->height() <= 2 * said->fontMetrics().height(),
+                 qPrintable(QString::number(said->height())));
+        QVERIFY(program.browser->view()->geometry().top() <= said->geometry().bottom() + 12);
+    }
+
+    // Leaving the listing ("Sair", Escape or the title bar's button) brings back the register
+    // it was made from, on the page it was left at.
+    void leavingBringsTheRegisterBack_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Sair") << "Sair";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("fechar") << "fechar";
+    }
+    void leavingBringsTheRegisterBack() {
+        QFETCH(QString, how);
+        Program program;
+        program.agenda();
+        QVERIFY(program.report->isVisible());
+        QVERIFY(!program.app->cadastro()->isVisible());
+        if (how == QStringLiteral("Sair")) {
+            program.click("SpeedButton6");
+        } else if (how == QStringLiteral("Esc")) {
+            QApplication::setActiveWindow(program.report);
+            QTest::keyClick(program.report, Qt::Key_Escape);
+        } else {
+            program.report->close();
+        }
+        QVERIFY(!program.report->isVisible());
+        QVERIFY(program.app->cadastro()->isVisible());
+        QCOMPARE(control<QTabWidget>(program.app->cadastro(), "Cliente")->currentIndex(), 6);
     }
 
     // Printing needs no printer: the print dialog prints to a PDF file, and the preview

@@ -129,16 +129,20 @@ class TestPassage : public QObject {
                                                << "AGE_ANOTACOESaud"
                                                << "Levar\r\ntestemunha.\tSó."
                                                << "Levar  <b>testemunha</b>. Só.";
-        QTest::newRow("a long note cut around the word, at whole words")
+        QTest::newRow("a long note from the word on, cut at whole words")
             << "penhora"
             << "AGE_ANOTACOES"
             << "Cliente ligou várias vezes perguntando pelo andamento do processo e reclamou da demora do "
                "juiz. "
                "Foi feita a penhora on-line de valores no Banco do Brasil, com bloqueio parcial, e o cliente "
                "pediu cópia da decisão para mostrar ao contador da empresa dele na semana que vem."
-            << "…reclamou da demora do juiz. Foi feita a <b>penhora</b> on-line de valores no Banco do "
-               "Brasil, "
-               "com bloqueio parcial, e o cliente…";
+            << "…<b>penhora</b> on-line de valores no Banco do Brasil, com bloqueio parcial, e o cliente "
+               "pediu cópia da decisão para mostrar ao…";
+        QTest::newRow("a short text from the word on, when it is not near the start")
+            << "conciliacao"
+            << "AGE_ANOTACOESaud"
+            << "Réu citado por edital; audiência de conciliação marcada."
+            << "…<b>conciliação</b> marcada.";
         QTest::newRow("a word at the start of a long note")
             << "cliente"
             << "AGE_ANOTACOES"

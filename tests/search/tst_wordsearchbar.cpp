@@ -36,9 +36,9 @@ struct Fixture {
     RegisterWindow* cadastro = nullptr;
     SharedTable* table = nullptr;
 
-    Fixture() {
+    explicit Fixture(const QList<QMap<QString, QString>>& records = kOffice) {
         env.install();
-        env.addRecords(kOffice);
+        env.addRecords(records);
         app = startProgram(env);
         cadastro = openRegister(*app, 1);
         table = app->dataModule()->ADOTable1;
@@ -135,6 +135,30 @@ class TestWordSearchBar : public QObject {
         QCOMPARE(f.shownNames(), QStringList{});
         QCOMPARE(f.get<QLabel>("LabelResultados")->text(),
                  QStringLiteral("Nenhum registro tem estas palavras."));
+    }
+
+    // Many records found show six at a time in the results at the least, their passages from
+    // the word on.
+    void manyResultsInSight() {
+        QList<QMap<QString, QString>> records;
+        for (int i = 1; i <= 30; ++i)
+            records.append(
+                {{"AGE_NOME", QStringLiteral("Cliente %1").arg(i)},
+                 {"AGE_ANOTACOES", QStringLiteral("Ligou pedindo notícias do andamento do processo e "
+                                                  "da audiência; foi feita a penhora on-line %1.")
+                                       .arg(i)}});
+        Fixture f(records);
+        f.search(QStringLiteral("penhora"));
+        auto* grid = f.get<QTableView>("GridResultados");
+        QApplication::processEvents();
+        QCOMPARE(grid->model()->rowCount(), 30);
+        QVERIFY2(grid->viewport()->height() >= 6 * grid->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QString::number(grid->viewport()->height())));
+        QVERIFY(grid->model()
+                    ->index(0, ResultsModel::kPassage)
+                    .data(ResultsModel::PassageHtmlRole)
+                    .toString()
+                    .startsWith(QStringLiteral("<i>Anotações do autor:</i> …<b>penhora</b>")));
     }
 
     // "Limpar Pesquisa", or an empty box searched, shows every record again; a text without a

@@ -27,6 +27,8 @@ class ScriptedDialogs : public Dialogs {
     }
 
     QList<Message> shown;
+    // The folders "Abrir pasta" asked the file manager to show.
+    QStringList foldersShown;
     QList<FileRequest> fileRequests;
     QList<PrinterDialog> printerDialogs;
     int previews = 0;
@@ -68,6 +70,8 @@ class ScriptedDialogs : public Dialogs {
             onPreview(printer);
         paint(&printer);
     }
+
+    void showFolder(const QString& folder) override { foldersShown << folder; }
 
   private:
     QQueue<Button> m_answers;

@@ -115,7 +115,7 @@ class TestTitles : public QObject {
         app->principal()->openRegister(6);
         QTest::mouseClick(control<QPushButton>(cadastro, "Button7"), Qt::LeftButton);
         QCOMPARE(control<QListWidget>(app->campos(), "CheckListBox1")->item(20)->text(),
-                 QStringLiteral("Endereço PC"));
+                 QStringLiteral("Endereço PC (parte contrária)"));
     }
 
     void emptyTitleBlanksUntilTheNextStart() {
