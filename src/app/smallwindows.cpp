@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 constexpr QSize kPictureSize(72, 72);
@@ -83,9 +85,15 @@ void AboutWindow::showProduct(const QString& name, const QString& version) {
 void AboutWindow::showEvent(QShowEvent* event) {
     ui.Version->setText(QStringLiteral("Versão: ") + Folders::GetVersion());
     const QString help = Folders::settingsFolder() + SettingsFiles::kHelp;
-    ui.HelpPath->setText(QFileInfo(help).isFile() ? QStringLiteral("Ajuda: ") + help
-                                                  : QStringLiteral("Ajuda não instalada (") + help + u')');
-    setFixedSize(sizeHint());
+    const QString helpText = QFileInfo(help).isFile() ? QStringLiteral("Ajuda: ") + help
+                                                      : QStringLiteral("Ajuda não instalada (") + help + u')';
+    ui.HelpPath->setText(helpText);
+    // A folder's path cannot wrap: the label is as wide as the path, within the screen.
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : 1024;
+    ui.HelpPath->setMinimumWidth(
+        std::min(ui.HelpPath->fontMetrics().horizontalAdvance(helpText), screenWidth * 3 / 4));
+    ui.Panel1->updateGeometry();
+    setFixedSize(sizeHint().expandedTo(minimumSizeHint()));
     centreOnScreen();
     FormWindow::showEvent(event);
 }
