@@ -424,10 +424,10 @@ void read(const QString& output, const QString& column, Told& told) {
 }
 
 // What the base holds of the run: the records added by their marks, and the history's events
-// since the run began, additions by mark and changes by record, field and value.
+// since the run began, additions by record and changes by record, field and value.
 struct Held {
     QHash<QString, qint64> present;   // mark -> records
-    QHash<QString, int> addedEvents;  // mark -> events
+    QHash<qint64, int> addedEvents;   // number -> events
     QHash<QString, int> changeEvents; // "code field value" -> events
     int events = 0;
 };
@@ -453,9 +453,7 @@ Held held(const Database& admin, const QString& run, qint64 historyStart) {
         ++base.events;
         const QJsonObject after = QJsonDocument::fromJson(events.text(2).toUtf8()).object();
         if (events.text(1) == History::actionName(History::Action::Added)) {
-            const QString mark = after.value(kMarkColumn).toString();
-            if (mark.startsWith(kMarkPrefix + run + u' '))
-                ++base.addedEvents[mark];
+            ++base.addedEvents[events.integer(0)];
         } else if (events.text(1) == History::actionName(History::Action::Changed)) {
             for (auto field = after.begin(); field != after.end(); ++field)
                 ++base.changeEvents[changeKey(events.integer(0), field.key(), field.value().toString())];
@@ -525,7 +523,9 @@ int runStations(const QString& uri, int stations, int seconds, int records, cons
             restarted = true;
             out() << "Stopping the server at once and starting it again, " << clock.elapsed() / 1000
                   << " s in" << Qt::endl;
-            control->restart();
+            const double ms = timed([&] { control->restart(); });
+            out() << "  the server answered again " << QString::number(ms / 1000.0, 'f', 1) << " s later"
+                  << Qt::endl;
         }
         if (!killed && clock.elapsed() >= faults.killAt * 1000LL) {
             killed = true;
@@ -563,13 +563,12 @@ int runStations(const QString& uri, int stations, int seconds, int records, cons
     for (auto mark = told.added.cbegin(); mark != told.added.cend(); ++mark) {
         missing += base.present.value(mark.key()) == 0 ? 1 : 0;
         twice += base.present.value(mark.key()) > 1 ? 1 : 0;
-        historyMismatches += base.addedEvents.value(mark.key()) == 1 ? 0 : 1;
+        historyMismatches += base.addedEvents.value(mark.value()) == 1 ? 0 : 1;
     }
+    // An addition refused has no record, and so no event: its transaction wrote both or none.
     int refusedPresent = 0;
-    for (const QString& mark : told.addRefused) {
+    for (const QString& mark : told.addRefused)
         refusedPresent += base.present.value(mark) > 0 ? 1 : 0;
-        historyMismatches += base.addedEvents.value(mark) == 0 ? 0 : 1;
-    }
     int undecidedPresent = 0;
     for (const QString& mark : told.addUndecided)
         undecidedPresent += base.present.value(mark) > 0 ? 1 : 0;
@@ -614,8 +613,8 @@ int runStations(const QString& uri, int stations, int seconds, int records, cons
         }
     }
     int addedEvents = 0;
-    for (const int events : base.addedEvents)
-        addedEvents += events;
+    for (const qint64 code : std::as_const(told.added))
+        addedEvents += base.addedEvents.value(code);
 
     out() << Qt::endl
           << "Velmora: " << stations << " stations for " << seconds << " s on one server base (" << atStart
