@@ -248,87 +248,96 @@ bool settleTransfer(TransferSource& source, const Database& db, const TransferUn
                        "transferido de novo. Tente outra vez em alguns instantes."));
 }
 
-int transferAll(TransferSource& source, const Database& db, const std::function<void(int)>& progress,
-                bool* keptAfterLostReply) {
+namespace {
+
+// The blocks of "<<", `stored` counting the records of those kept.
+void transferBlocks(TransferSource& source, const Database& db, const std::function<void(int)>& progress,
+                    bool* keptAfterLostReply, int& stored) {
     const bool whole = inOneGo(source, db);
     const int blockSize = whole ? std::numeric_limits<int>::max() : kTransferBlock;
-    int stored = 0;
-    // The blocks kept before a failure stay kept, and are said so.
-    try {
-        while (!source.atEnd()) {
-            RecordWriter writer(db);
-            if (whole)
-                Schema::dropIndexes(db);
-            const int blockStart = source.position();
-            int inBlock = 0; // records of the block given to the writer, and not refused
-            std::optional<RecordRefused> refusal;
-            // The records a server has not been sent yet start here in the block.
-            const auto firstPending = [&] { return inBlock - static_cast<int>(writer.pending()); };
-            const auto batchRefused = [&](const RecordWriter::BatchRefused& refused, int batchStart) {
-                inBlock = batchStart + static_cast<int>(refused.stored);
-                refusal.emplace(refusedInBatch(source, refused, blockStart + inBlock));
-            };
-            for (; inBlock < blockSize && !source.atEnd(); ++inBlock) {
-                RecordMapping::Mapped mapped;
-                Schema::Record record;
-                try {
-                    record = RecordMapping::toRecord(source.mapCurrent(&mapped));
-                } catch (const AppError& error) {
-                    refusal.emplace(error, mapped);
-                    break;
-                }
+    while (!source.atEnd()) {
+        RecordWriter writer(db);
+        if (whole)
+            Schema::dropIndexes(db);
+        const int blockStart = source.position();
+        int inBlock = 0; // records of the block given to the writer, and not refused
+        std::optional<RecordRefused> refusal;
+        // The records a server has not been sent yet start here in the block.
+        const auto firstPending = [&] { return inBlock - static_cast<int>(writer.pending()); };
+        const auto batchRefused = [&](const RecordWriter::BatchRefused& refused, int batchStart) {
+            inBlock = batchStart + static_cast<int>(refused.stored);
+            refusal.emplace(refusedInBatch(source, refused, blockStart + inBlock));
+        };
+        for (; inBlock < blockSize && !source.atEnd(); ++inBlock) {
+            RecordMapping::Mapped mapped;
+            Schema::Record record;
+            try {
+                record = RecordMapping::toRecord(source.mapCurrent(&mapped));
+            } catch (const AppError& error) {
+                refusal.emplace(error, mapped);
+                break;
+            }
+            const int batchStart = firstPending();
+            try {
+                writer.insertMany(record);
+            } catch (const RecordWriter::BatchRefused& refused) {
+                batchRefused(refused, batchStart);
+                break;
+            } catch (const AppError& error) {
+                refusal.emplace(error, mapped);
+                if (source.kind() == RecordMapping::SourceKind::Table)
+                    source.next(); // the table's list moves before its record is stored
+                break;
+            }
+            source.next();
+            if (progress)
+                progress(stored + inBlock + 1);
+        }
+        // The records before a refused one are kept.
+        try {
+            if (!refusal) {
                 const int batchStart = firstPending();
                 try {
-                    writer.insertMany(record);
+                    writer.flush();
                 } catch (const RecordWriter::BatchRefused& refused) {
                     batchRefused(refused, batchStart);
-                    break;
-                } catch (const AppError& error) {
-                    refusal.emplace(error, mapped);
-                    if (source.kind() == RecordMapping::SourceKind::Table)
-                        source.next(); // the table's list moves before its record is stored
-                    break;
                 }
-                source.next();
-                if (progress)
-                    progress(stored + inBlock + 1);
             }
-            // The records before a refused one are kept.
-            try {
-                if (!refusal) {
-                    const int batchStart = firstPending();
-                    try {
-                        writer.flush();
-                    } catch (const RecordWriter::BatchRefused& refused) {
-                        batchRefused(refused, batchStart);
-                    }
-                }
-                if (whole)
-                    Schema::createIndexes(db);
-                if (writer.commit() == Database::Commit::KeptAfterLostReply && keptAfterLostReply)
-                    *keptAfterLostReply = true;
-            } catch (const CommitUndecided& undecided) {
-                const int blockEnd = source.position();
-                source.moveTo(blockStart);
-                throw TransferUndecided(undecided, undecided.token, blockStart, blockEnd);
-            } catch (const AppError&) {
-                source.moveTo(blockStart);
-                throw;
-            }
-            stored += inBlock;
-            if (refusal)
-                throw *refusal;
+            if (whole)
+                Schema::createIndexes(db);
+            if (writer.commit() == Database::Commit::KeptAfterLostReply && keptAfterLostReply)
+                *keptAfterLostReply = true;
+        } catch (const CommitUndecided& undecided) {
+            const int blockEnd = source.position();
+            source.moveTo(blockStart);
+            throw TransferUndecided(undecided, undecided.token, blockStart, blockEnd);
+        } catch (const AppError&) {
+            source.moveTo(blockStart);
+            throw;
         }
+        stored += inBlock;
+        if (refusal)
+            throw *refusal;
+    }
+}
+
+} // namespace
+
+int transferAll(TransferSource& source, const Database& db, const std::function<void(int)>& progress,
+                bool* keptAfterLostReply) {
+    int stored = 0;
+    try {
+        transferBlocks(source, db, progress, keptAfterLostReply, stored);
     } catch (const RecordRefused&) {
         throw;
     } catch (const TransferUndecided&) {
         throw;
     } catch (const AppError& error) {
+        // The blocks kept before a failure stay kept, and are said so.
         if (stored == 0)
             throw;
         throw AppError(
-            QStringLiteral("Os %L1 primeiros registros foram transferidos e gravados; os seguintes "
-                           "não. ")
+            QStringLiteral("Os %L1 primeiros registros foram transferidos e gravados; os seguintes não. ")
                 .arg(stored) +
             error.message());
     }
