@@ -8,7 +8,7 @@
 //   velmora-bench --windows-base FILE     times the conversion of a Windows edition's base
 //   velmora-bench --servidor URI [--records N] [--steps register,words,listing,transfer,backup,send,djen]
 //                                         the same on a server's base, beside psql
-//   velmora-bench --estacoes N --segundos S --servidor URI [--records N]
+//   velmora-bench --estacoes N --segundos S --servidor URI [--records N] [--reinicio S1] [--matar S2]
 //                                         N stations adding, changing and searching at once for S
 //                                         seconds on the server's base, then checked
 //
@@ -291,6 +291,15 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("N")});
     parser.addOption({QStringLiteral("segundos"), QStringLiteral("How long the stations work."),
                       QStringLiteral("S"), QStringLiteral("120")});
+    parser.addOption({QStringLiteral("reinicio"),
+                      QStringLiteral("With --estacoes: the server stopped at once (pg_ctl -m immediate) and "
+                                     "started again this many seconds in."),
+                      QStringLiteral("S")});
+    parser.addOption(
+        {QStringLiteral("matar"),
+         QStringLiteral("With --estacoes: one station's server process killed (kill -9) this many "
+                        "seconds in."),
+         QStringLiteral("S")});
     parser.addOption({QStringLiteral("estacao"), QStringLiteral("One station's work (used internally)."),
                       QStringLiteral("I")});
     parser.addOption({QStringLiteral("rodada"),
@@ -335,9 +344,16 @@ int main(int argc, char* argv[]) {
             return Bench::runStation(parser.value(QStringLiteral("servidor")),
                                      parser.value(QStringLiteral("estacao")).toInt(), seconds,
                                      parser.value(QStringLiteral("rodada")));
-        if (parser.isSet(QStringLiteral("estacoes")))
+        if (parser.isSet(QStringLiteral("estacoes"))) {
+            Bench::Faults faults;
+            if (parser.isSet(QStringLiteral("reinicio")))
+                faults.restartAt = parser.value(QStringLiteral("reinicio")).toInt();
+            if (parser.isSet(QStringLiteral("matar")))
+                faults.killAt = parser.value(QStringLiteral("matar")).toInt();
             return Bench::runStations(parser.value(QStringLiteral("servidor")),
-                                      parser.value(QStringLiteral("estacoes")).toInt(), seconds, count);
+                                      parser.value(QStringLiteral("estacoes")).toInt(), seconds, count,
+                                      faults);
+        }
         if (parser.isSet(QStringLiteral("documents-only")))
             return Bench::fillDocuments(folder, parser.value(QStringLiteral("documents-only")).toInt());
         if (parser.isSet(QStringLiteral("servidor")))

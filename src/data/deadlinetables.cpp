@@ -187,7 +187,7 @@ class RowWriter {
                 m_insert->reset();
             }
         } else if (!m_rows.isEmpty()) {
-            Server::copyRows(m_to.serverHandle(), m_table, m_columns, m_rows);
+            Server::copyRows(m_to.serverSession(), m_table, m_columns, m_rows);
         }
         m_rows.clear();
     }

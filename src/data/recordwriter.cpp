@@ -115,7 +115,7 @@ void RecordWriter::sendInRuns(const QVector<Schema::Record>& batch) {
         qsizetype end = first;
         for (; end < batch.size() && batch[end][0].isEmpty() != numbered; ++end)
             rows.append(Schema::insertValues(batch[end], numbered));
-        Server::copyRows(m_db.serverHandle(), QStringLiteral("clientes"), Schema::insertColumns(numbered),
+        Server::copyRows(m_db.serverSession(), QStringLiteral("clientes"), Schema::insertColumns(numbered),
                          rows);
         m_many += rows.size();
         first = end;

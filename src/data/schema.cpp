@@ -10,6 +10,7 @@
 #include "serverhistory.h"
 #include "serverrights.h"
 #include "storage/nativequery.h"
+#include "storage/server.h"
 #include "wordindex.h"
 
 #include <QUuid>
@@ -238,6 +239,44 @@ void addVersionNine(const Database& db) {
     WordIndex::create(db);
 }
 
+// What the eleventh version added: on a server, the table where each transaction that writes
+// leaves its commit token, which tells after a lost answer to its COMMIT whether it was kept.
+// The staff insert tokens and read them; the server itself deletes those older than a day, a
+// hundred at a time, now and then as tokens are inserted, skipping any another transaction
+// holds.
+void addVersionEleven(const Database& db) {
+    if (!db.isServer())
+        return;
+    const QString table = Server::kCommitTokens;
+    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ficha uuid PRIMARY KEY, quando timestamptz NOT "
+                            "NULL DEFAULT now())")
+                 .arg(table));
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_quando ON %1 (quando)").arg(table));
+    NativeQuery::Statement current(db, QStringLiteral("SELECT current_schema()"));
+    current.step();
+    exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION velmora_poda_confirmacoes() RETURNS trigger LANGUAGE "
+                            "plpgsql SECURITY DEFINER SET search_path = %1, pg_temp AS $f$ BEGIN "
+                            "IF random() < 0.02 THEN "
+                            "DELETE FROM %2 WHERE ficha IN (SELECT ficha FROM %2 WHERE quando < now() - "
+                            "interval '1 day' ORDER BY quando LIMIT 100 FOR UPDATE SKIP LOCKED); "
+                            "END IF; RETURN NULL; END $f$")
+                 .arg(Columns::quoted(current.text(0)), table));
+    exec(db, QStringLiteral("DROP TRIGGER IF EXISTS velmora_poda_confirmacoes ON %1").arg(table));
+    exec(db, QStringLiteral("CREATE TRIGGER velmora_poda_confirmacoes AFTER INSERT ON %1 FOR EACH STATEMENT "
+                            "EXECUTE FUNCTION velmora_poda_confirmacoes()")
+                 .arg(table));
+}
+
+// A connection to a base whose table of commit tokens was just made leaves its tokens there.
+void useCommitTokensIfKept(const Database& db) {
+    if (db.isServer())
+        db.useCommitTokens(
+            NativeQuery::integers(
+                db, QStringLiteral("SELECT (to_regclass('%1') IS NOT NULL)::int").arg(Server::kCommitTokens),
+                {})
+                .value(0) != 0);
+}
+
 // Runs `work` inside one transaction that writes: all of it is kept, or none.
 template <typename Work> void inTransaction(const Database& db, Work work) {
     db.beginWrite();
@@ -407,8 +446,10 @@ void create(const Database& db, bool withIndexes) {
         addVersionSeven(db);
         addVersionEight(db);
         addVersionNine(db);
+        addVersionEleven(db);
         setVersion(db);
     });
+    useCommitTokensIfKept(db);
 }
 
 QString identity(const Database& db) {
@@ -473,8 +514,10 @@ void bringUpToDate(const Database& db) {
         addVersionSeven(db);
         addVersionEight(db);
         addVersionNine(db);
+        addVersionEleven(db);
         setVersion(db);
     });
+    useCommitTokensIfKept(db);
 }
 
 } // namespace
@@ -504,9 +547,9 @@ namespace {
 
 // The tables of ours a server's database may hold.
 const QStringList& ourTables() {
-    static const QStringList tables =
-        QStringList{QStringLiteral("clientes"), kVersionTable, History::kTable, kIdentityTable} +
-        DeadlineTables::tables() + PublicationTables::tables();
+    static const QStringList tables = QStringList{QStringLiteral("clientes"), kVersionTable, History::kTable,
+                                                  kIdentityTable, Server::kCommitTokens} +
+                                      DeadlineTables::tables() + PublicationTables::tables();
     return tables;
 }
 

@@ -4,6 +4,7 @@
 #include "historywriter.h"
 #include "schema.h"
 #include "storage/nativequery.h"
+#include "storage/server.h"
 
 namespace ServerRights {
 
@@ -50,6 +51,7 @@ const QList<Grant>& staffGrants() {
         {QStringLiteral("SELECT"), QStringLiteral("velmora_versao")},
         {QStringLiteral("SELECT"), History::kTable},
         {QStringLiteral("SELECT"), QStringLiteral("velmora_base")},
+        {QStringLiteral("SELECT, INSERT"), Server::kCommitTokens},
     };
     return grants;
 }
@@ -57,9 +59,9 @@ const QList<Grant>& staffGrants() {
 // The functions of the base, which only its triggers run.
 const QStringList& functions() {
     static const QStringList names = {
-        QStringLiteral("velmora_aviso()"), QStringLiteral("velmora_historico()"),
-        QStringLiteral("velmora_numeracao()"), QStringLiteral("velmora_campos(jsonb, text[], boolean)"),
-        QStringLiteral("velmora_base_vazia()")};
+        QStringLiteral("velmora_aviso()"),      QStringLiteral("velmora_historico()"),
+        QStringLiteral("velmora_numeracao()"),  QStringLiteral("velmora_campos(jsonb, text[], boolean)"),
+        QStringLiteral("velmora_base_vazia()"), QStringLiteral("velmora_poda_confirmacoes()")};
     return names;
 }
 

@@ -543,7 +543,9 @@ void SharedTable::setFieldText(const QString& column, const QString& text) {
     setFieldText(index, text);
 }
 
-// A write that fails leaves the record in the edit or insert state, its typing kept.
+// A write that fails leaves the record in the edit or insert state, its typing kept. Once the
+// base has kept it, nothing that follows (the record read again, the windows told) turns it
+// into a failure: what cannot be read now is read with the next change the live changes tell.
 void SharedTable::post() {
     checkEditing();
     if (m_state == State::Insert)
@@ -552,11 +554,21 @@ void SharedTable::post() {
         updateRecord();
     m_state = State::Browse;
     const qint64 stored = m_record[0].toLongLong();
-    emit rowChanged(m_row);
-    emit stateChanged();
-    emit currentChanged();
-    emit recordStored(stored);
+    afterWrite([&] {
+        emit rowChanged(m_row);
+        emit stateChanged();
+        emit currentChanged();
+        emit recordStored(stored);
+    });
     refreshIfPending();
+}
+
+void SharedTable::afterWrite(const std::function<void()>& tell) {
+    try {
+        tell();
+    } catch (const AppError&) {
+        m_refreshPending = true;
+    }
 }
 
 void SharedTable::commitWrite(RecordWriter& writer, WriteKind kind, qint64 code) {
@@ -564,7 +576,7 @@ void SharedTable::commitWrite(RecordWriter& writer, WriteKind kind, qint64 code)
         if (writer.commit() == Database::Commit::KeptAfterLostReply)
             m_connectionNote = keptNote(kind == WriteKind::Deleted);
     } catch (const CommitUndecided& undecided) {
-        m_unsettled = Unsettled{undecided.transaction, kind, code, kind != WriteKind::Deleted};
+        m_unsettled = Unsettled{undecided.token, kind, code, kind != WriteKind::Deleted};
         throw;
     }
 }
@@ -573,7 +585,7 @@ std::optional<qint64> SharedTable::earlierWriteKept(WriteKind kind, qint64 code)
     if (!m_unsettled)
         return std::nullopt;
     const Unsettled earlier = *m_unsettled;
-    switch (m_connection->database().fateOf(earlier.transaction)) {
+    switch (m_connection->database().fateOf(earlier.token)) {
     case Database::Fate::Unknown:
         throw AppError(kStillUndecided);
     case Database::Fate::NotKept:
@@ -593,6 +605,9 @@ std::optional<qint64> SharedTable::earlierWriteKept(WriteKind kind, qint64 code)
 }
 
 void SharedTable::insertRecord() {
+    // Every number of the visible set is read before the write, so that the record is added
+    // to it without reading the base after its COMMIT.
+    m_codes.all();
     if (const auto kept = earlierWriteKept(WriteKind::Added, 0)) {
         finishInsert(*kept);
         return;
@@ -680,23 +695,36 @@ void SharedTable::remove(bool withOpenDeadlines) {
     if (m_row < 0)
         throw AppError(QStringLiteral("Não há registro para excluir."));
     const qint64 removed = m_codes.at(m_row);
-    if (!earlierWriteKept(WriteKind::Deleted, removed)) {
+    const bool keptBefore = earlierWriteKept(WriteKind::Deleted, removed).has_value();
+    // Every number of the visible set is read before the write, so that the record leaves it
+    // without reading the base after its COMMIT.
+    m_codes.all();
+    const qsizetype at = m_codes.indexOf(removed);
+    if (!keptBefore) {
         RecordWriter writer(m_connection->database());
         writer.remove(removed, withOpenDeadlines);
         commitWrite(writer, WriteKind::Deleted, removed);
     }
-    const int row = m_row;
-    emit rowAboutToBeRemoved(row);
-    m_codes.removeAt(row);
-    m_rows.clear();
     m_state = State::Browse;
-    m_row = std::min(row, recordCount() - 1);
+    if (at >= 0) {
+        emit rowAboutToBeRemoved(static_cast<int>(at));
+        m_codes.removeAt(at);
+        m_row = std::min(static_cast<int>(at), recordCount() - 1);
+    }
+    m_rows.clear();
+    // A record that cannot be read now shows empty until the next change is read.
     loadCurrent();
-    emit rowRemoved();
-    emit stateChanged();
-    emit currentChanged();
-    emit recordRemoved(removed);
-    raiseReadError();
+    if (!m_readError.isEmpty()) {
+        m_readError.clear();
+        m_refreshPending = true;
+    }
+    if (at >= 0)
+        emit rowRemoved();
+    afterWrite([&] {
+        emit stateChanged();
+        emit currentChanged();
+        emit recordRemoved(removed);
+    });
 }
 
 // ---- reading ----

@@ -178,11 +178,13 @@ class SharedTable : public QObject {
     void updateRecord();
     void finishInsert(qint64 code);
     void finishUpdate();
+    // What follows a write the base kept: a failure in it leaves a refresh pending.
+    void afterWrite(const std::function<void()>& tell);
 
     // A write of this table whose COMMIT got no answer and whose fate is not known yet.
     enum class WriteKind { Added, Changed, Deleted };
     struct Unsettled {
-        qint64 transaction;
+        QString token;
         WriteKind kind;
         qint64 code;
         bool formOpen; // the record added or changed is still being edited

@@ -5,7 +5,7 @@
 #include "courts/courtlist.h"
 #include "data/deadlinetables.h"
 #include "storage/nativequery.h"
-#include "writetransaction.h"
+#include "storage/writetransaction.h"
 
 namespace {
 

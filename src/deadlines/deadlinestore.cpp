@@ -3,7 +3,7 @@
 #include "data/deadlinetables.h"
 #include "data/historywriter.h"
 #include "storage/nativequery.h"
-#include "writetransaction.h"
+#include "storage/writetransaction.h"
 
 namespace {
 

@@ -670,11 +670,16 @@ void DeadlinesWindow::write(const std::function<qint64()>& work, qint64 current)
     if (!failure.isEmpty())
         Dialogs::error(this, failure);
     emit deadlinesChanged(m_code);
+    // The base kept the write: a list that cannot be read again now does not undo it.
     try {
         m_calendars = CourtCalendars::read(m_data->ADOConnection1->database());
         fillList();
     } catch (const AppError& error) {
-        Dialogs::error(this, error.message());
+        Dialogs::error(this,
+                       QStringLiteral("A gravação foi concluída, mas a lista de prazos não pôde ser lida "
+                                      "de novo agora; ela é lida de novo quando a base puder ser "
+                                      "lida.\n\n") +
+                           error.message());
         return;
     }
     const auto found = std::find_if(m_deadlines.begin(), m_deadlines.end(),

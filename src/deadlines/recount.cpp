@@ -7,7 +7,7 @@
 #include "data/recordreader.h"
 #include "data/serverhistory.h"
 #include "storage/nativequery.h"
-#include "writetransaction.h"
+#include "storage/writetransaction.h"
 
 #include <QHash>
 #include <QSet>

@@ -179,10 +179,16 @@ void HistoryWindow::BtnRestaurarClick() {
     const qint64 code = m_deleted.item(chosen.row(), 0)->text().toLongLong();
     try {
         History::restore(m_data->ADOConnection1->database(), code);
-        fillDeleted();
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
         return;
+    }
+    // Restored: a list that cannot be read again now is read at the next "Histórico".
+    try {
+        fillDeleted();
+    } catch (const AppError&) {
+        m_deleted.removeRows(0, m_deleted.rowCount());
+        ui.BtnRestaurar->setEnabled(false);
     }
     emit restored(code);
     Dialogs::message(this, QStringLiteral("O registro %1 foi restaurado.").arg(code));

@@ -4,6 +4,7 @@
 #include "data/publicationtables.h"
 #include "gazetteparser.h"
 #include "storage/nativequery.h"
+#include "storage/writetransaction.h"
 
 namespace OfficeLawyers {
 
@@ -55,25 +56,38 @@ qint64 add(const Database& db, const QString& name, const QString& oabNumber, co
         throw AppError(QStringLiteral("\"%1\" não é um número de inscrição na OAB: use só os números, e a "
                                       "letra final quando houver (123456 ou 12345A).")
                            .arg(GazetteParser::cleanLine(oabNumber).left(40)));
-    NativeQuery::Statement insert(
-        db,
-        QStringLiteral("INSERT INTO %1 (nome, oab_numero, oab_uf) VALUES (?, ?, ?) ON CONFLICT DO NOTHING "
-                       "RETURNING id")
-            .arg(PublicationTables::kLawyers));
-    insert.bindAll({cleanName, oab.number, oab.state});
-    if (!insert.step())
-        throw AppError(
-            QStringLiteral("A inscrição OAB %1 já está cadastrada entre os advogados do escritório.")
-                .arg(oab.text()));
-    return insert.integer(0);
+    // A transaction of its own, so that a lost answer to it is settled as every save is.
+    WriteTransaction transaction(db);
+    qint64 id = 0;
+    {
+        NativeQuery::Statement insert(
+            db, QStringLiteral(
+                    "INSERT INTO %1 (nome, oab_numero, oab_uf) VALUES (?, ?, ?) ON CONFLICT DO NOTHING "
+                    "RETURNING id")
+                    .arg(PublicationTables::kLawyers));
+        insert.bindAll({cleanName, oab.number, oab.state});
+        if (!insert.step())
+            throw AppError(
+                QStringLiteral("A inscrição OAB %1 já está cadastrada entre os advogados do escritório.")
+                    .arg(oab.text()));
+        id = insert.integer(0);
+    }
+    transaction.commit();
+    return id;
 }
 
 bool remove(const Database& db, qint64 id) {
-    NativeQuery::Statement removal(
-        db, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(PublicationTables::kLawyers));
-    removal.bindInteger(1, id);
-    removal.step();
-    return removal.changes() > 0;
+    WriteTransaction transaction(db);
+    int removed = 0;
+    {
+        NativeQuery::Statement removal(
+            db, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(PublicationTables::kLawyers));
+        removal.bindInteger(1, id);
+        removal.step();
+        removed = removal.changes();
+    }
+    transaction.commit();
+    return removed > 0;
 }
 
 Period defaultPeriod(const QList<Stored>& lawyers, QDate today) {

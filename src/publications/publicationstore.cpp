@@ -341,10 +341,23 @@ int changeState(const Database& db, const QList<qint64>& ids, const QStringList&
     });
 }
 
-void link(const Database& db, qint64 id, qint64 recordCode) {
+namespace {
+
+void writeLink(const Database& db, qint64 id, qint64 recordCode) {
     NativeQuery::Statement update(db, QStringLiteral("UPDATE %1 SET registro = ? WHERE id = ?").arg(table()));
     update.bindAll({recordCode > 0 ? QVariant(recordCode) : QVariant(), id});
     update.step();
+}
+
+} // namespace
+
+// A link or a deadline noted is a transaction of its own, so that a lost answer to it is settled
+// as every save is.
+void link(const Database& db, qint64 id, qint64 recordCode) {
+    inTransaction(db, [&] {
+        writeLink(db, id, recordCode);
+        return 0;
+    });
 }
 
 QString recordCaseNumber(const Database& db, qint64 recordCode) {
@@ -355,12 +368,15 @@ QString recordCaseNumber(const Database& db, qint64 recordCode) {
 }
 
 void deadlineLaunched(const Database& db, qint64 id, qint64 deadlineId) {
-    NativeQuery::Statement update(db,
-                                  QStringLiteral("UPDATE %1 SET prazo = ?, situacao = CASE WHEN situacao = ? "
-                                                 "THEN situacao ELSE ? END WHERE id = ?")
-                                      .arg(table()));
-    update.bindAll({deadlineId, States::kCancelled, States::kDeadline, id});
-    update.step();
+    inTransaction(db, [&] {
+        NativeQuery::Statement update(
+            db, QStringLiteral("UPDATE %1 SET prazo = ?, situacao = CASE WHEN situacao = ? "
+                               "THEN situacao ELSE ? END WHERE id = ?")
+                    .arg(table()));
+        update.bindAll({deadlineId, States::kCancelled, States::kDeadline, id});
+        update.step();
+        return 0;
+    });
 }
 
 QStringList partiesOf(const Publication& publication, ClientSide side) {
@@ -404,7 +420,7 @@ qint64 includeRecord(const Database& db, qint64 id, ClientSide clientSide,
             .arg(publication.availableOn.toString(QStringLiteral("dd/MM/yyyy")), publication.court)
             .arg(publication.id));
     const qint64 code = writer.insert(record);
-    link(db, id, code);
+    writeLink(db, id, code);
     writer.commit();
     return code;
 }

@@ -13,13 +13,12 @@ struct Database::Handle {
     Kind kind = Kind::File;
     QString name;
     sqlite3* file = nullptr;
-    pg_conn* server = nullptr;
-    int lockTimeout = 0;
-    // Between a BEGIN and its end: a connection lost then is not made again until the
-    // transaction is ended, so what follows never runs outside it.
-    bool inTransaction = false;
-    // The server's id of the transaction that writes, known before its COMMIT is sent.
-    qint64 transaction = 0;
+    // Between a BEGIN and its end (Server::Session::inTransaction), a connection lost is not
+    // made again until the transaction is ended, so what follows never runs outside it.
+    std::unique_ptr<Server::Session> server;
+    // The commit token of a write whose COMMIT got no answer and whose fate the server could
+    // not tell yet.
+    QString undecided;
 
     Handle() = default;
     Handle(const Handle&) = delete;
@@ -29,8 +28,7 @@ struct Database::Handle {
         if (file)
             sqlite3_close_v2(file);
         file = nullptr;
-        Server::disconnect(server);
-        server = nullptr;
+        server.reset();
     }
     bool open() const { return file || server; }
 };
@@ -64,7 +62,6 @@ Database Database::openServer(const QString& connectionText, const QString& pass
     handle->kind = Kind::Server;
     handle->name = Server::displayName(connectionText);
     handle->server = Server::connect(connectionText, password, lockTimeout);
-    handle->lockTimeout = lockTimeout;
     return Database(std::move(handle));
 }
 
@@ -106,35 +103,43 @@ sqlite3* Database::fileHandle() const {
 
 // A server that dropped the connection is reached again at the next statement outside a
 // transaction: the station goes on once the server is back, without a restart.
-pg_conn* Database::serverHandle() const {
+Server::Session& Database::serverSession() const {
     const Handle& open = handle();
     if (!open.server)
         throw AppError(QStringLiteral("A base de dados está num arquivo, não num servidor."));
-    if (!open.inTransaction)
-        Server::reconnect(open.server, open.lockTimeout);
-    return open.server;
+    if (!open.server->inTransaction)
+        Server::restore(*open.server, false);
+    return *open.server;
+}
+
+pg_conn* Database::serverHandle() const {
+    return serverSession().connection;
 }
 
 void Database::beginWrite() const {
     if (isServer()) {
-        m_handle->transaction = Server::beginWrite(serverHandle());
-        m_handle->inTransaction = true;
+        if (!m_handle->undecided.isEmpty())
+            settleUndecided();
+        Server::beginWrite(serverSession());
         return;
     }
     NativeQuery::exec(*this, QStringLiteral("BEGIN IMMEDIATE"));
-    m_handle->inTransaction = true;
 }
 
 void Database::beginSnapshot() const {
     if (isServer()) {
         NativeQuery::exec(*this, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-        m_handle->inTransaction = true;
+        m_handle->server->inTransaction = true;
         return;
     }
     // A read lock, taken at the first read and held to the end: no machine writes meanwhile.
     NativeQuery::exec(*this, QStringLiteral("BEGIN"));
-    m_handle->inTransaction = true;
     NativeQuery::exec(*this, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
+void Database::useCommitTokens(bool kept) const {
+    if (isServer())
+        m_handle->server->commitTokens = kept;
 }
 
 namespace {
@@ -149,16 +154,17 @@ Database::Commit Database::commit() const {
         endTransaction(QStringLiteral("COMMIT"));
         return Commit::Acknowledged;
     }
-    const qint64 transaction = m_handle->transaction;
+    Server::Session& session = *m_handle->server;
+    const QString token = session.token;
     try {
         endTransaction(QStringLiteral("COMMIT"));
         return Commit::Acknowledged;
     } catch (const AppError& failure) {
         // A server that answered with a refusal did not keep the transaction; one that did not
         // answer may have.
-        if (!m_handle->server || !Server::lost(m_handle->server) || transaction == 0)
+        if (!Server::lost(session) || token.isEmpty())
             throw;
-        switch (fateOf(transaction)) {
+        switch (Server::fateOf(session, token)) {
         case Fate::Kept:
             return Commit::KeptAfterLostReply;
         case Fate::NotKept:
@@ -170,20 +176,43 @@ Database::Commit Database::commit() const {
         case Fate::Unknown:
             break;
         }
+        m_handle->undecided = token;
         throw CommitUndecided(
             kLostReply +
                 QStringLiteral("O servidor ainda não pôde ser consultado, e não se sabe se a gravação foi "
                                "concluída. O programa confere isso com o servidor antes de gravar de "
                                "novo."),
-            transaction);
+            token);
     }
 }
 
-Database::Fate Database::fateOf(qint64 transaction) const {
+Database::Fate Database::fateOf(const QString& token) const {
     const Handle& open = handle();
     if (!open.server)
         throw AppError(QStringLiteral("A base de dados está num arquivo, não num servidor."));
-    return Server::fateOf(open.server, transaction, open.lockTimeout);
+    const Fate fate = Server::fateOf(*open.server, token);
+    if (fate != Fate::Unknown && token == open.undecided)
+        m_handle->undecided.clear();
+    return fate;
+}
+
+// A write begun after one whose fate was not known: nothing is written while no one can tell,
+// nor after one that was kept, which may be the very work asked for again.
+void Database::settleUndecided() const {
+    const QString token = m_handle->undecided;
+    switch (fateOf(token)) {
+    case Fate::NotKept:
+        return;
+    case Fate::Kept:
+        throw AppError(QStringLiteral(
+            "A gravação anterior, feita quando a conexão com o servidor caiu, foi concluída: confira o que "
+            "ela gravou antes de gravar de novo. Nada foi gravado agora."));
+    case Fate::Unknown:
+        break;
+    }
+    throw AppError(QStringLiteral("O servidor da base de dados ainda não pôde dizer se a gravação anterior, "
+                                  "feita quando a conexão caiu, foi concluída; nada foi gravado de novo. "
+                                  "Tente outra vez em alguns instantes."));
 }
 
 void Database::rollback() const {
@@ -193,13 +222,13 @@ void Database::rollback() const {
 // The transaction is over whether its end succeeds or the connection is gone.
 void Database::endTransaction(const QString& sql) const {
     struct Ended {
-        Handle* handle;
+        Server::Session* session;
         ~Ended() {
-            if (!handle)
+            if (!session)
                 return;
-            handle->inTransaction = false;
-            handle->transaction = 0;
+            session->inTransaction = session->writing = false;
+            session->token.clear();
         }
-    } ended{m_handle.get()};
+    } ended{m_handle && m_handle->server ? m_handle->server.get() : nullptr};
     NativeQuery::exec(*this, sql);
 }

@@ -7,6 +7,9 @@
 
 struct sqlite3;
 struct pg_conn;
+namespace Server {
+struct Session;
+}
 
 // A connection to a case base, of either storage: an SQLite file (the base in a folder), or
 // a PostgreSQL server reached through libpq (an office's server). A cheap handle: copies
@@ -41,9 +44,11 @@ class Database {
     void close();
 
     // The storage's own handles, for what only it offers (SQLite's backup, libpq's COPY).
-    // Throw AppError when the connection is closed or of the other kind.
+    // Throw AppError when the connection is closed or of the other kind. A server's connection
+    // found gone outside a transaction is made again first.
     sqlite3* fileHandle() const;
     pg_conn* serverHandle() const;
+    Server::Session& serverSession() const;
 
     // A transaction that will write (the file is locked for writing at once, so that a
     // write never finds another machine's lock half-way), one that reads a single
@@ -52,22 +57,29 @@ class Database {
     void beginSnapshot() const;
     // Ends the transaction, keeping what it wrote. When the answer to a server's COMMIT is
     // lost (the network cut, the server restarted), the server is reached again and asked
-    // how the transaction ended: kept gives KeptAfterLostReply; not kept throws NotCommitted;
-    // when the server cannot be asked yet, CommitUndecided carries the transaction's id, for
-    // fateOf() before the work is tried again, so that it is never done twice.
+    // how the transaction ended, by the commit token the transaction left (Server::
+    // kCommitTokens): kept gives KeptAfterLostReply; not kept throws NotCommitted; when the
+    // server cannot tell yet, CommitUndecided carries the token, for fateOf() before the work
+    // is tried again, so that it is never done twice. Until then, a write begun on this
+    // connection asks first, and is refused while no one can tell, or when the earlier one
+    // was kept (the user looks at what it wrote before writing again).
     enum class Commit { Acknowledged, KeptAfterLostReply };
     Commit commit() const;
     void rollback() const;
 
-    // How a server's transaction ended, by the id CommitUndecided gave.
+    // How a server's transaction ended, by the token CommitUndecided gave.
     enum class Fate { Kept, NotKept, Unknown };
-    Fate fateOf(qint64 transaction) const;
+    Fate fateOf(const QString& token) const;
+    // Whether the base keeps commit tokens, as seen when the connection was made; told again
+    // once their table is made.
+    void useCommitTokens(bool kept) const;
 
   private:
     struct Handle;
     explicit Database(std::shared_ptr<Handle> handle);
     const Handle& handle() const;
     void endTransaction(const QString& sql) const;
+    void settleUndecided() const;
 
     std::shared_ptr<Handle> m_handle;
 };
@@ -88,9 +100,8 @@ class NotCommitted : public AppError {
 // yet: whether it was kept is not known.
 class CommitUndecided : public AppError {
   public:
-    CommitUndecided(const QString& message, qint64 transaction)
-        : AppError(message), transaction(transaction) {}
-    qint64 transaction;
+    CommitUndecided(const QString& message, const QString& token) : AppError(message), token(token) {}
+    QString token; // the transaction's commit token
 };
 
 // A record the base would not store for what it holds: a number another record has, or a

@@ -139,7 +139,7 @@ class FileStatement : public StatementImpl {
 
 Statement::Statement(const Database& db, const QString& sql) : m_db(db) {
     if (db.isServer())
-        m_impl = Server::statement(db.serverHandle(), sql);
+        m_impl = Server::statement(db.serverSession(), sql);
     else
         m_impl = std::make_unique<FileStatement>(db.fileHandle(), sql);
 }

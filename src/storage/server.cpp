@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
+#include <QUuid>
 #include <QtEndian>
 #include <libpq-fe.h>
 #include <memory>
@@ -89,10 +90,12 @@ QString connectionFailure(const QString& text, const QString& detail) {
     return withDetail(connectionSentence(displayName(text), detail), detail);
 }
 
+QString failureMessage(const Session& session, const pg_result* result, bool writing);
+
 // The failure of a statement thrown as what it is: a record the server refused for what it
 // holds (an integrity or data error, SQLSTATE classes 23 and 22), or any other failure.
-[[noreturn]] void throwFailure(pg_conn* connection, const pg_result* result) {
-    const QString message = errorMessage(connection, result);
+[[noreturn]] void throwFailure(const Session& session, const pg_result* result, bool writing) {
+    const QString message = failureMessage(session, result, writing);
     const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
     if (state.startsWith("23") || state.startsWith("22"))
         throw RecordNotStored(message);
@@ -125,10 +128,28 @@ QByteArray numbered(const QString& sql, int* count) {
     return out;
 }
 
+// A statement that only reads, or begins a transaction or sets the session up: run outside a
+// transaction, it may be sent again when the connection was lost as it ran.
+bool repeatable(const QByteArray& sql) {
+    static const QRegularExpression first(QStringLiteral(R"(^\s*\(*\s*([A-Za-z]+))"));
+    const QString word = first.match(QString::fromUtf8(sql)).captured(1).toUpper();
+    static const QStringList harmless = {
+        QStringLiteral("SELECT"), QStringLiteral("SHOW"),  QStringLiteral("SET"),   QStringLiteral("RESET"),
+        QStringLiteral("LISTEN"), QStringLiteral("BEGIN"), QStringLiteral("START"), QStringLiteral("VALUES")};
+    return harmless.contains(word);
+}
+
+using Result = std::unique_ptr<pg_result, void (*)(pg_result*)>;
+
+Result resultOf(pg_result* result) {
+    return Result(result, PQclear);
+}
+
 class ServerStatement : public NativeQuery::StatementImpl {
   public:
-    ServerStatement(pg_conn* connection, const QString& sql) : m_connection(connection) {
+    ServerStatement(Session& session, const QString& sql) : m_session(session) {
         m_sql = numbered(sql, &m_count);
+        m_repeatable = repeatable(m_sql);
         m_values.resize(m_count);
         m_null.assign(static_cast<size_t>(m_count), true);
     }
@@ -206,14 +227,18 @@ class ServerStatement : public NativeQuery::StatementImpl {
                 m_null[static_cast<size_t>(i)] ? nullptr : m_values[i].constData();
             lengths[static_cast<size_t>(i)] = static_cast<int>(m_values[i].size());
         }
-        m_result = PQexecParams(m_connection, m_sql.constData(), m_count, nullptr, values.data(),
-                                lengths.data(), nullptr, 1);
-        const ExecStatusType status = PQresultStatus(m_result);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const std::unique_ptr<pg_result, void (*)(pg_result*)> failed(std::exchange(m_result, nullptr),
-                                                                          PQclear);
+        for (int attempt = 0;; ++attempt) {
+            m_result = PQexecParams(m_session.connection, m_sql.constData(), m_count, nullptr, values.data(),
+                                    lengths.data(), nullptr, 1);
+            const ExecStatusType status = PQresultStatus(m_result);
+            if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+                break;
+            const Result failed = resultOf(std::exchange(m_result, nullptr));
             m_row = -1;
-            throwFailure(m_connection, failed.get());
+            if (attempt == 0 && m_repeatable && lost(m_session) && !m_session.inTransaction &&
+                restore(m_session, true))
+                continue;
+            throwFailure(m_session, failed.get(), m_session.writing);
         }
         m_changes = QByteArray(PQcmdTuples(m_result)).toInt();
     }
@@ -225,8 +250,9 @@ class ServerStatement : public NativeQuery::StatementImpl {
         m_row = -1;
     }
 
-    pg_conn* m_connection;
+    Session& m_session;
     QByteArray m_sql;
+    bool m_repeatable = false;
     int m_count = 0;
     QVector<QByteArray> m_values;
     std::vector<bool> m_null;
@@ -265,7 +291,51 @@ void appendCopyValue(QByteArray& line, const QVariant& value) {
 
 } // namespace
 
-pg_conn* connect(const QString& connectionText, const QString& password, int lockTimeout) {
+namespace {
+
+// How long a statement, a BEGIN or a question about a lost COMMIT waits for a server being
+// restarted (a crash recovery takes a second or two).
+constexpr int kPatience = 5000;
+
+// Runs `sql` straight through libpq; true when the server accepted it.
+bool run(pg_conn* connection, const char* sql) {
+    const Result result = resultOf(PQexec(connection, sql));
+    const ExecStatusType status = PQresultStatus(result.get());
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// The server's notices are for a console; the program reports failures, never notices. A
+// notice while the station is idle may say the server ends the connection (shut down,
+// restarted, the session ended by an administrator, SQLSTATE class 57P): the connection is
+// then made again before the next statement.
+void noticed(void* session, const pg_result* notice) {
+    const QByteArray state(PQresultErrorField(notice, PG_DIAG_SQLSTATE));
+    const QByteArray severity(PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED));
+    if (state.startsWith("57P") || severity == "FATAL" || severity == "PANIC")
+        static_cast<Session*>(session)->ended = true;
+}
+
+// The session's settings, and whether the base keeps commit tokens, in one round trip.
+bool setUp(Session& session) {
+    const QByteArray sql = QStringLiteral("SET lock_timeout = %1; SELECT to_regclass('%2') IS NOT NULL")
+                               .arg(session.lockTimeout)
+                               .arg(kCommitTokens)
+                               .toUtf8();
+    const Result result = resultOf(PQexec(session.connection, sql.constData()));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1)
+        return false;
+    session.commitTokens = QByteArray(PQgetvalue(result.get(), 0, 0)) == "t";
+    return true;
+}
+
+} // namespace
+
+Session::~Session() {
+    if (connection)
+        PQfinish(connection);
+}
+
+std::unique_ptr<Session> connect(const QString& connectionText, const QString& password, int lockTimeout) {
     // Our defaults first; what the office's text says (its own settings, sslmode, a
     // service) comes after and wins; then the password the user typed, if any.
     const QByteArray text = connectionText.trimmed().toUtf8();
@@ -280,49 +350,60 @@ pg_conn* connect(const QString& connectionText, const QString& password, int loc
     }
     keywords.push_back(nullptr);
     values.push_back(nullptr);
-    pg_conn* connection = PQconnectdbParams(keywords.data(), values.data(), 1);
-    if (!connection)
+    auto session = std::make_unique<Session>();
+    session->lockTimeout = lockTimeout;
+    session->connection = PQconnectdbParams(keywords.data(), values.data(), 1);
+    if (!session->connection)
         throw AppError(QStringLiteral("Falta memória para conectar ao servidor."));
-    if (PQstatus(connection) != CONNECTION_OK) {
-        const QString detail = QString::fromUtf8(PQerrorMessage(connection));
-        const bool needsPassword = PQconnectionNeedsPassword(connection) ||
+    if (PQstatus(session->connection) != CONNECTION_OK) {
+        const QString detail = QString::fromUtf8(PQerrorMessage(session->connection));
+        const bool needsPassword = PQconnectionNeedsPassword(session->connection) ||
                                    detail.contains(QStringLiteral("password authentication failed"));
-        PQfinish(connection);
         if (needsPassword)
             throw PasswordNeeded(connectionFailure(connectionText, detail));
         throw AppError(connectionFailure(connectionText, detail));
     }
-    // The server's notices ("skipping", "drop cascades") are for a console; the program
-    // reports failures, never notices.
-    PQsetNoticeProcessor(
-        connection, [](void*, const char*) {}, nullptr);
-    try {
-        exec(connection, QStringLiteral("SET lock_timeout = %1").arg(lockTimeout));
-    } catch (const AppError&) {
-        PQfinish(connection);
-        throw;
-    }
-    return connection;
+    PQsetNoticeReceiver(session->connection, noticed, session.get());
+    if (!setUp(*session))
+        throw AppError(failureMessage(*session, nullptr, false));
+    return session;
 }
 
-bool reconnect(pg_conn* connection, int lockTimeout) {
-    // Reading what has arrived finds a connection the server has closed meanwhile.
-    if (PQstatus(connection) == CONNECTION_OK && PQconsumeInput(connection) == 1)
+bool alive(Session& session) {
+    if (PQstatus(session.connection) != CONNECTION_OK || session.ended)
+        return false;
+    // What has arrived is read, and parsed (a notice that the server ends the connection is
+    // seen then; the changes announced stay for the change watcher), and a connection the
+    // server has closed meanwhile is found closed.
+    if (PQconsumeInput(session.connection) != 1)
+        return false;
+    if (!session.inTransaction)
+        PQisBusy(session.connection);
+    return PQstatus(session.connection) == CONNECTION_OK && !session.ended;
+}
+
+bool restore(Session& session, bool patience) {
+    if (alive(session))
         return true;
-    PQreset(connection);
-    if (PQstatus(connection) != CONNECTION_OK)
+    // A transaction lost with its connection is ended by the one who began it, never here.
+    if (session.inTransaction)
         return false;
-    try {
-        exec(connection, QStringLiteral("SET lock_timeout = %1").arg(lockTimeout));
-    } catch (const AppError&) {
-        return false;
+    const bool wait = patience && !session.unreachable;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        PQreset(session.connection);
+        session.ended = false;
+        if (PQstatus(session.connection) == CONNECTION_OK && setUp(session)) {
+            session.unreachable = false;
+            return true;
+        }
+        if (!wait || clock.elapsed() >= kPatience) {
+            session.unreachable = session.unreachable || wait;
+            return false;
+        }
+        QThread::msleep(200);
     }
-    return true;
-}
-
-void disconnect(pg_conn* connection) {
-    if (connection)
-        PQfinish(connection);
 }
 
 QString stationName() {
@@ -413,45 +494,58 @@ StationText stationText(const QString& connectionText) {
     return kept;
 }
 
-qint64 beginWrite(pg_conn* connection) {
-    const std::unique_ptr<pg_result, void (*)(pg_result*)> result(
-        PQexec(connection, "BEGIN; SELECT txid_current()"), PQclear);
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1) {
-        if (PQtransactionStatus(connection) == PQTRANS_INERROR)
-            PQclear(PQexec(connection, "ROLLBACK"));
-        throwFailure(connection, result.get());
+void beginWrite(Session& session) {
+    const QString token =
+        session.commitTokens ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
+    QByteArray sql("BEGIN");
+    if (!token.isEmpty())
+        sql += QStringLiteral("; INSERT INTO %1 (ficha) VALUES ('%2')").arg(kCommitTokens, token).toUtf8();
+    for (int attempt = 0;; ++attempt) {
+        restore(session, attempt > 0);
+        const Result result = resultOf(PQexec(session.connection, sql.constData()));
+        if (PQresultStatus(result.get()) == PGRES_COMMAND_OK) {
+            session.inTransaction = session.writing = true;
+            session.token = token;
+            return;
+        }
+        // Nothing was written: a connection lost at the BEGIN is made again, and the BEGIN sent
+        // again, once.
+        if (attempt == 0 && lost(session))
+            continue;
+        if (PQtransactionStatus(session.connection) == PQTRANS_INERROR)
+            run(session.connection, "ROLLBACK");
+        throwFailure(session, result.get(), true);
     }
-    return QByteArray(PQgetvalue(result.get(), 0, 0)).toLongLong();
 }
 
-bool lost(pg_conn* connection) {
-    return PQstatus(connection) != CONNECTION_OK;
+bool lost(const Session& session) {
+    return PQstatus(session.connection) != CONNECTION_OK;
 }
 
-Database::Fate fateOf(pg_conn* connection, qint64 transaction, int lockTimeout) {
-    // A server being restarted is waited for a few seconds; one that cannot be reached by
-    // then is asked again later.
-    constexpr int kPatience = 4000;
+// The token is inserted again in a transaction of its own, waiting a while for a transaction
+// that holds it: a token the base holds (a unique violation) was kept; one inserted was not
+// (its transaction ended without it, and can keep it no more); a transaction still holding
+// it (its COMMIT held by the server, its session not yet ended) cannot tell yet. The probe is
+// rolled back.
+Database::Fate fateOf(Session& session, const QString& token) {
+    if (QUuid::fromString(token).isNull() || session.inTransaction)
+        return Database::Fate::Unknown;
+    const QByteArray probe =
+        QStringLiteral("BEGIN; SET LOCAL lock_timeout = 2000; INSERT INTO %1 (ficha) VALUES ('%2')")
+            .arg(kCommitTokens, QUuid::fromString(token).toString(QUuid::WithoutBraces))
+            .toUtf8();
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (reconnect(connection, lockTimeout)) {
-            const QByteArray number = QByteArray::number(transaction);
-            const char* values[] = {number.constData()};
-            const std::unique_ptr<pg_result, void (*)(pg_result*)> result(
-                PQexecParams(connection, "SELECT txid_status($1::bigint)", 1, nullptr, values, nullptr,
-                             nullptr, 0),
-                PQclear);
-            if (PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) == 1) {
-                const QByteArray status(PQgetvalue(result.get(), 0, 0));
-                if (status == "committed")
-                    return Database::Fate::Kept;
-                if (status == "aborted")
+        if (restore(session, true)) {
+            const Result result = resultOf(PQexec(session.connection, probe.constData()));
+            if (!lost(session)) {
+                run(session.connection, "ROLLBACK");
+                if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
                     return Database::Fate::NotKept;
-                // In progress: the server has not yet seen the connection go. Too old to be
-                // known (null): it cannot tell.
-                if (status != "in progress")
-                    return Database::Fate::Unknown;
+                if (QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) == "23505")
+                    return Database::Fate::Kept;
+                return Database::Fate::Unknown;
             }
         }
         if (clock.elapsed() >= kPatience)
@@ -470,23 +564,18 @@ QString displayName(const QString& connectionText) {
     return shown;
 }
 
-std::unique_ptr<NativeQuery::StatementImpl> statement(pg_conn* connection, const QString& sql) {
-    return std::make_unique<ServerStatement>(connection, sql);
+std::unique_ptr<NativeQuery::StatementImpl> statement(Session& session, const QString& sql) {
+    return std::make_unique<ServerStatement>(session, sql);
 }
 
-void exec(pg_conn* connection, const QString& sql) {
-    ServerStatement statement(connection, sql);
-    while (statement.step()) {
-    }
-}
-
-void copyRows(pg_conn* connection, const QString& table, const QStringList& columns,
+void copyRows(Session& session, const QString& table, const QStringList& columns,
               const QVector<QVariantList>& rows) {
+    pg_conn* connection = session.connection;
     const QByteArray command =
         QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')).toUtf8();
     pg_result* started = PQexec(connection, command.constData());
     if (PQresultStatus(started) != PGRES_COPY_IN) {
-        const QString message = errorMessage(connection, started);
+        const QString message = errorMessage(session, started);
         PQclear(started);
         throw AppError(message);
     }
@@ -495,7 +584,7 @@ void copyRows(pg_conn* connection, const QString& table, const QStringList& colu
     const auto send = [&] {
         if (!chunk.isEmpty() &&
             PQputCopyData(connection, chunk.constData(), static_cast<int>(chunk.size())) != 1)
-            throw AppError(errorMessage(connection, nullptr));
+            throw AppError(errorMessage(session, nullptr));
         chunk.clear();
     };
     bool sending = true;
@@ -528,20 +617,31 @@ void copyRows(pg_conn* connection, const QString& table, const QStringList& colu
             PQclear(result);
     }
     if (failed)
-        throwFailure(connection, failed.get());
+        throwFailure(session, failed.get(), session.writing);
 }
 
-QString errorMessage(pg_conn* connection, const pg_result* result) {
+QString errorMessage(const Session& session, const pg_result* result) {
+    return failureMessage(session, result, session.writing);
+}
+
+namespace {
+
+QString failureMessage(const Session& session, const pg_result* result, bool writing) {
     const QString detail =
-        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection));
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(session.connection));
     const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
     // A failure the server sent has its SQLSTATE; one without is libpq's own, the
-    // connection lost (libpq may not have marked it so yet).
-    if (PQstatus(connection) != CONNECTION_OK || state.isEmpty())
-        return withDetail(
-            QStringLiteral("A conexão com o servidor da base de dados caiu; nada foi gravado. Verifique "
-                           "a rede ou o servidor e tente de novo."),
-            detail);
+    // connection lost (libpq may not have marked it so yet). Outside a transaction that
+    // writes, nothing was being written.
+    if (PQstatus(session.connection) != CONNECTION_OK || state.isEmpty() || state.startsWith("57P") ||
+        state.startsWith("08"))
+        return withDetail(writing
+                              ? QStringLiteral("A conexão com o servidor da base de dados caiu; nada foi "
+                                               "gravado. Verifique a rede ou o servidor e tente de novo.")
+                              : QStringLiteral("A conexão com o servidor da base de dados caiu e não pôde "
+                                               "ser refeita agora. Verifique a rede ou o servidor e tente "
+                                               "de novo."),
+                          detail);
     if (state == "55P03" || state == "40001" || state == "40P01")
         return kBusy;
     if (state == "53100")
@@ -555,11 +655,6 @@ QString errorMessage(pg_conn* connection, const pg_result* result) {
             QStringLiteral("A base de dados do servidor não é uma base do Velmora (falta nela o que o "
                            "programa usa)."),
             detail);
-    if (state.startsWith("57P") || state.startsWith("08"))
-        return withDetail(
-            QStringLiteral("O servidor da base de dados foi desligado ou desfez a conexão; nada foi "
-                           "gravado."),
-            detail);
     if (state == "23505")
         return withDetail(NativeQuery::kNumberTaken, detail);
     if (state.startsWith("23") || state.startsWith("22"))
@@ -571,5 +666,7 @@ QString errorMessage(pg_conn* connection, const pg_result* result) {
         return withDetail(QStringLiteral("A operação anterior falhou; nada foi gravado."), detail);
     return detail.trimmed();
 }
+
+} // namespace
 
 } // namespace Server

@@ -232,7 +232,7 @@ bool inOneGo(const TransferSource& source, const Database& db) {
 } // namespace
 
 bool settleTransfer(TransferSource& source, const Database& db, const TransferUndecided& undecided) {
-    switch (db.fateOf(undecided.transaction)) {
+    switch (db.fateOf(undecided.token)) {
     case Database::Fate::Kept:
         source.moveTo(undecided.end);
         return true;
@@ -248,11 +248,13 @@ bool settleTransfer(TransferSource& source, const Database& db, const TransferUn
                        "transferido de novo. Tente outra vez em alguns instantes."));
 }
 
-int transferAll(TransferSource& source, const Database& db, const std::function<void(int)>& progress,
-                bool* keptAfterLostReply) {
+namespace {
+
+// The blocks of "<<", `stored` counting the records of those kept.
+void transferBlocks(TransferSource& source, const Database& db, const std::function<void(int)>& progress,
+                    bool* keptAfterLostReply, int& stored) {
     const bool whole = inOneGo(source, db);
     const int blockSize = whole ? std::numeric_limits<int>::max() : kTransferBlock;
-    int stored = 0;
     while (!source.atEnd()) {
         RecordWriter writer(db);
         if (whole)
@@ -308,7 +310,7 @@ int transferAll(TransferSource& source, const Database& db, const std::function<
         } catch (const CommitUndecided& undecided) {
             const int blockEnd = source.position();
             source.moveTo(blockStart);
-            throw TransferUndecided(undecided, undecided.transaction, blockStart, blockEnd);
+            throw TransferUndecided(undecided, undecided.token, blockStart, blockEnd);
         } catch (const AppError&) {
             source.moveTo(blockStart);
             throw;
@@ -316,6 +318,28 @@ int transferAll(TransferSource& source, const Database& db, const std::function<
         stored += inBlock;
         if (refusal)
             throw *refusal;
+    }
+}
+
+} // namespace
+
+int transferAll(TransferSource& source, const Database& db, const std::function<void(int)>& progress,
+                bool* keptAfterLostReply) {
+    int stored = 0;
+    try {
+        transferBlocks(source, db, progress, keptAfterLostReply, stored);
+    } catch (const RecordRefused&) {
+        throw;
+    } catch (const TransferUndecided&) {
+        throw;
+    } catch (const AppError& error) {
+        // The blocks kept before a failure stay kept, and are said so.
+        if (stored == 0)
+            throw;
+        throw AppError(
+            QStringLiteral("Os %L1 primeiros registros foram transferidos e gravados; os seguintes não. ")
+                .arg(stored) +
+            error.message());
     }
     return stored;
 }

@@ -64,10 +64,10 @@ class RecordRefused : public AppError {
 // transfer goes on, so that no record is stored twice.
 class TransferUndecided : public AppError {
   public:
-    TransferUndecided(const AppError& error, qint64 transaction, int first, int end)
-        : AppError(error.message()), transaction(transaction), first(first), end(end) {}
-    qint64 transaction;
-    int first; // the block's source positions, its end past its last record
+    TransferUndecided(const AppError& error, const QString& token, int first, int end)
+        : AppError(error.message()), token(token), first(first), end(end) {}
+    QString token; // the block's commit token
+    int first;     // the block's source positions, its end past its last record
     int end;
 };
 // Kept: the source moves past the block, and true. Not kept: the source stays at the block's

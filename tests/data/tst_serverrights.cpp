@@ -157,6 +157,14 @@ class TestServerRights : public QObject {
         row("a file of the server read", "SELECT pg_read_file('/etc/passwd')",
             "permission denied for function pg_read_file");
         row("a trigger function run by hand", "SELECT velmora_numeracao()", "permission denied for function");
+        row("a commit token changed", "UPDATE velmora_confirmacoes SET quando = now()",
+            "permission denied for table velmora_confirmacoes");
+        row("a commit token deleted", "DELETE FROM velmora_confirmacoes",
+            "permission denied for table velmora_confirmacoes");
+        row("the commit tokens emptied", "TRUNCATE velmora_confirmacoes",
+            "permission denied for table velmora_confirmacoes");
+        row("the tokens' pruning run by hand", "SELECT velmora_poda_confirmacoes()",
+            "permission denied for function");
     }
     void staffMayDoNothingElse() {
         QFETCH(QString, statements);
@@ -314,6 +322,36 @@ class TestServerRights : public QObject {
                                   .arg(dora)
                                   .arg(QSysInfo::machineHostName())),
                  QStringLiteral("inclusão,alteração,exclusão,restauração"));
+    }
+
+    // Each save leaves its commit token, which the staff may insert and read; the server itself
+    // prunes those older than a day as tokens are inserted, a token younger kept.
+    void commitTokensLeftAndPruned() {
+        const QString tokens = QStringLiteral("SELECT count(*) FROM velmora_confirmacoes");
+        const qint64 before = m_server.sql(kBase, tokens).toLongLong();
+        Connection connection;
+        connection.setConnectionString(m_server.uri(kBase, QStringLiteral("maria")));
+        connection.open();
+        SharedTable table(&connection);
+        table.open();
+        table.append();
+        table.setFieldText(QStringLiteral("AGE_NOME"), QStringLiteral("Edu"));
+        table.post();
+        QCOMPARE(m_server.sql(kBase, tokens).toLongLong(), before + 1);
+        m_server.sql(
+            kBase, QStringLiteral("INSERT INTO velmora_confirmacoes VALUES (gen_random_uuid(), now() - "
+                                  "interval '25 hours'), (gen_random_uuid(), now() - interval '23 hours')"));
+        const QString output = m_server.sqlAs(
+            kBase, QStringLiteral("maria"),
+            QStringLiteral(
+                "DO $$ BEGIN FOR i IN 1..600 LOOP INSERT INTO velmora_confirmacoes (ficha) VALUES "
+                "(gen_random_uuid()); END LOOP; END $$; SELECT count(*) FROM velmora_confirmacoes"));
+        QVERIFY2(output.toLongLong() > 600, qPrintable(output));
+        QCOMPARE(
+            m_server.sql(kBase, QStringLiteral("SELECT count(*) FILTER (WHERE quando < now() - interval '1 "
+                                               "day'), count(*) FILTER (WHERE quando < now() - interval '22 "
+                                               "hours') FROM velmora_confirmacoes")),
+            QStringLiteral("0|1"));
     }
 
   private:

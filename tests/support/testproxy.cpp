@@ -70,6 +70,8 @@ struct TestProxy::Session {
     bool startup = true;   // before the startup message, messages have no type byte
     bool inCommit = false; // forwarding the COMMIT's messages up to its Sync
     bool awaitingAnswer = false;
+    bool answerPasses = false;     // the COMMIT's answer reaches the program...
+    bool cutAtNextMessage = false; // ... and the program's next message is cut
     QByteArray answer;
     QElapsedTimer awaiting;
 
@@ -107,7 +109,11 @@ TestProxy::~TestProxy() {
     ::close(m_wake[1]);
 }
 
-void TestProxy::cutAtNextCommit(Cut cut) {
+void TestProxy::cutAtNextCommit(Cut cut, std::function<void()> beforeCut) {
+    {
+        const std::lock_guard<std::mutex> locked(m_actionLock);
+        m_beforeCut = std::move(beforeCut);
+    }
     m_cutMade = false;
     m_armed = 1 + static_cast<int>(cut);
 }
@@ -131,8 +137,19 @@ void TestProxy::run() {
         }
         return fd;
     };
+    const auto cut = [this](Session& session) {
+        std::function<void()> action;
+        {
+            const std::lock_guard<std::mutex> locked(m_actionLock);
+            action = std::exchange(m_beforeCut, {});
+        }
+        if (action)
+            action();
+        m_cutMade = true;
+        session.close();
+    };
     // Forwards the program's whole messages, watching for the COMMIT to cut at.
-    const auto forwardFromClient = [this](Session& session) {
+    const auto forwardFromClient = [this, cut](Session& session) {
         for (;;) {
             QByteArray& pending = session.fromClient;
             if (session.startup) {
@@ -150,14 +167,15 @@ void TestProxy::run() {
                 return;
             const QByteArray message = pending.left(1 + bigEndian32(pending, 1));
             pending.remove(0, message.size());
+            if (session.cutAtNextMessage)
+                return cut(session);
             const int armed = m_armed;
             if (armed != 0 && !session.inCommit && isCommit(message)) {
                 m_armed = 0;
-                if (armed == 1 + static_cast<int>(Cut::BeforeCommit)) {
-                    m_cutMade = true;
-                    return session.close();
-                }
+                if (armed == 1 + static_cast<int>(Cut::BeforeCommit))
+                    return cut(session);
                 session.inCommit = true;
+                session.answerPasses = armed == 1 + static_cast<int>(Cut::AfterCommitAnswer);
             }
             if (!writeAll(session.server, message.constData(), message.size()))
                 return session.close();
@@ -210,21 +228,29 @@ void TestProxy::run() {
                     session.close();
                     continue;
                 }
-                if (session.awaitingAnswer) {
+                if (session.awaitingAnswer && session.answerPasses) {
+                    // The answer reaches the program; its next message is cut.
+                    session.answer.append(buffer, got);
+                    if (!writeAll(session.client, buffer, got)) {
+                        session.close();
+                        continue;
+                    }
+                    if (answerComplete(session.answer)) {
+                        session.awaitingAnswer = false;
+                        session.cutAtNextMessage = true;
+                    }
+                } else if (session.awaitingAnswer) {
                     // The server has answered the COMMIT: the answer is dropped with the connection.
                     session.answer.append(buffer, got);
-                    if (answerComplete(session.answer)) {
-                        m_cutMade = true;
-                        session.close();
-                    }
+                    if (answerComplete(session.answer))
+                        cut(session);
                 } else if (!writeAll(session.client, buffer, got)) {
                     session.close();
                 }
             }
-            if (session.awaitingAnswer && session.client >= 0 && session.awaiting.elapsed() > 5000) {
-                m_cutMade = true;
-                session.close();
-            }
+            if (session.awaitingAnswer && !session.answerPasses && session.client >= 0 &&
+                session.awaiting.elapsed() > 5000)
+                cut(session);
         }
         std::erase_if(sessions, [](const Session& session) { return session.client < 0; });
     }

@@ -2,15 +2,20 @@
 
 #include <QtGlobal>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // A TCP proxy of a test's own on 127.0.0.1, between the program and a PostgreSQL server: it
 // forwards every byte both ways, reading the program's messages as it goes, and, once armed,
 // cuts the connection at the next COMMIT: right after forwarding it (the server commits, and
-// its answer never reaches the program), or right before (the server never gets it, and ends
-// the transaction when it sees the connection gone). Connections made afterwards are forwarded
-// as before. Runs on a thread of its own, stopped with the object.
+// its answer never reaches the program), right before (the server never gets it, and ends
+// the transaction when it sees the connection gone), or once its answer has reached the
+// program, at the program's next message (the read that follows a save). Before a cut, an
+// action given runs on the proxy's thread, the server's side of the connection still open
+// (to stop the server while the transaction is open). Connections made afterwards are
+// forwarded as before. Runs on a thread of its own, stopped with the object.
 class TestProxy {
   public:
     explicit TestProxy(quint16 serverPort);
@@ -20,8 +25,8 @@ class TestProxy {
 
     quint16 port() const { return m_port; }
 
-    enum class Cut { AfterCommit, BeforeCommit };
-    void cutAtNextCommit(Cut cut);
+    enum class Cut { AfterCommit, BeforeCommit, AfterCommitAnswer };
+    void cutAtNextCommit(Cut cut, std::function<void()> beforeCut = {});
     // Whether the cut armed last has been made.
     bool cutMade() const { return m_cutMade; }
     // Every connection dropped now, as a server that goes away (the listener stays).
@@ -42,5 +47,7 @@ class TestProxy {
     std::atomic<bool> m_dropAll{false};
     std::atomic<bool> m_refusing{false};
     std::atomic<bool> m_stop{false};
+    std::mutex m_actionLock;
+    std::function<void()> m_beforeCut;
     std::thread m_thread;
 };

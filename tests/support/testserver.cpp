@@ -174,6 +174,20 @@ void TestServer::start() {
     m_failure = QStringLiteral("the server did not start: ") + QString::fromUtf8(log.readAll());
 }
 
+void TestServer::holdCommits(bool hold) {
+    sql(QStringLiteral("postgres"),
+        QStringLiteral("ALTER ROLE %1 SET synchronous_commit = local").arg(superuser()));
+    sql(QStringLiteral("postgres"), hold ? QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = "
+                                                          "'ninguem'")
+                                         : QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names"));
+    sql(QStringLiteral("postgres"), QStringLiteral("SELECT pg_reload_conf()"));
+    QThread::msleep(300); // the postmaster and its sessions read it at their next turn
+}
+
+qint64 TestServer::postmasterProcess() const {
+    return m_postmaster ? m_postmaster->processId() : 0;
+}
+
 // An immediate shutdown, as a server that goes away.
 void TestServer::stop() {
     if (!m_postmaster)

@@ -49,6 +49,14 @@ class TestServer {
     // The server restarted with TLS on (ssl=on), with this certificate and key.
     void useTls(const QString& certificate, const QString& key);
 
+    // Every COMMIT of the logins but the superuser held by the server once written to its own
+    // log, waiting for a standby that does not exist (synchronous_standby_names), until the
+    // session ends; or no longer held.
+    void holdCommits(bool hold);
+    // The postmaster's process, for a test that stops it from another thread (SIGQUIT: an
+    // immediate shutdown); 0 when it is not running.
+    qint64 postmasterProcess() const;
+
     void stop();
     void start();
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/apperror.h"
-#include "storage/database.h"
+#include "database.h"
 
 // One short transaction that writes, begun when the object is made (waiting for another
 // station's lock up to the connection's timeout), kept by commit(), rolled back when the
@@ -21,9 +21,11 @@ class WriteTransaction {
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
-    void commit() {
-        m_db.commit();
+    // See Database::commit(): after a server's lost answer it may throw NotCommitted or
+    // CommitUndecided, or say the work was kept all the same.
+    Database::Commit commit() {
         m_open = false;
+        return m_db.commit();
     }
 
   private:
