@@ -5,6 +5,7 @@
 #include "courts/legalnumbers.h"
 #include "deadlinetables.h"
 #include "historywriter.h"
+#include "movementtables.h"
 #include "publicationtables.h"
 #include "searchkey.h"
 #include "serverhistory.h"
@@ -238,6 +239,12 @@ void addVersionNine(const Database& db) {
     WordIndex::create(db);
 }
 
+// What the twelfth version added: the cases' movements. Like every step it finds what is there
+// already and makes only what is missing, so it holds whichever steps came before it.
+void addVersionTwelve(const Database& db) {
+    MovementTables::create(db);
+}
+
 // Runs `work` inside one transaction that writes: all of it is kept, or none.
 template <typename Work> void inTransaction(const Database& db, Work work) {
     db.beginWrite();
@@ -407,6 +414,7 @@ void create(const Database& db, bool withIndexes) {
         addVersionSeven(db);
         addVersionEight(db);
         addVersionNine(db);
+        addVersionTwelve(db);
         setVersion(db);
     });
 }
@@ -473,6 +481,7 @@ void bringUpToDate(const Database& db) {
         addVersionSeven(db);
         addVersionEight(db);
         addVersionNine(db);
+        addVersionTwelve(db);
         setVersion(db);
     });
 }
@@ -506,7 +515,7 @@ namespace {
 const QStringList& ourTables() {
     static const QStringList tables =
         QStringList{QStringLiteral("clientes"), kVersionTable, History::kTable, kIdentityTable} +
-        DeadlineTables::tables() + PublicationTables::tables();
+        DeadlineTables::tables() + PublicationTables::tables() + MovementTables::tables();
     return tables;
 }
 
@@ -543,6 +552,7 @@ QStringList prepareServer(const Database& db, const QString& owner) {
             ServerRights::grantStaffRights(db);
             DeadlineTables::grant(db, kStaffRole);
             PublicationTables::grantStaffRights(db, kStaffRole);
+            MovementTables::grantStaffRights(db, kStaffRole);
         });
     } catch (const AppError&) {
         ServerRights::actAsLogin(db);

@@ -24,8 +24,9 @@ class NewerBaseError : public AppError {
 // server, the history written by the server's triggers, and its numbering moved past the
 // numbers records are stored with; 7: the deadlines, the office's court days and imported
 // court acts (deadlinetables.h); 8: the office's lawyers and their publications in the gazette
-// (publicationtables.h); 9: the index of every word of the records (wordindex.h).
-inline constexpr int kVersion = 10;
+// (publicationtables.h); 9: the index of every word of the records (wordindex.h); 12: the
+// cases' movements from the courts' public database (movementtables.h).
+inline constexpr int kVersion = 12;
 
 // The base's identity, made once with the base (or when an older base is brought up to this
 // version): it names the base's hearings in the lawyers' calendars, so the copies of one
