@@ -6,10 +6,13 @@
 // counted, movements marked seen in the history, and the tables carried when a base is copied.
 
 #include "common/apperror.h"
+#include "data/changewatcher.h"
 #include "data/connection.h"
+#include "data/historywriter.h"
 #include "data/movementtables.h"
 #include "data/schema.h"
 #include "history/historyreader.h"
+#include "movements/daychecklock.h"
 #include "movements/movementcheck.h"
 #include "storage/nativequery.h"
 #include "testdatajud.h"
@@ -260,6 +263,53 @@ class TestMovementStore : public QObject {
         QCOMPARE(namesOf(MovementStore::ofRecord(to, 1)), namesOf(MovementStore::ofRecord(from, 1)));
         QCOMPARE(MovementStore::summaryOf(to, 1)->className, QStringLiteral("Procedimento Comum Cível"));
         QCOMPARE(MovementTables::copyRows(from, to), 0);
+    }
+
+    // One station at a time does the day's check: the office's lock (an advisory lock on a
+    // server, a lock file beside a shared base) refuses a second station while the first holds
+    // it, and is free again once it lets go or goes away; the day done is seen by every station.
+    void oneStationChecksTheDay() {
+        TestEnvironment env;
+        env.install();
+        const Database first = env.openBase();
+        Database second = env.openBase();
+        const QString folder = env.databaseFolder();
+        std::unique_ptr<DayCheckLock> held = DayCheckLock::tryTake(first, folder);
+        QVERIFY(held);
+        QVERIFY(!DayCheckLock::tryTake(second, folder));
+        if (!TestEnvironment::onServer())
+            QCOMPARE(DayCheckLock::holder(folder), History::stationName());
+        MovementStore::dayChecked(first, QDate(2025, 3, 20), QDateTime(QDate(2025, 3, 20), QTime(8, 0)),
+                                  QDateTime(QDate(2025, 3, 20), QTime(8, 5)));
+        held.reset();
+        QCOMPARE(MovementStore::lastDayChecked(second), QDate(2025, 3, 20));
+
+        std::unique_ptr<DayCheckLock> taken = DayCheckLock::tryTake(second, folder);
+        QVERIFY(taken);
+        QVERIFY(!DayCheckLock::tryTake(first, folder));
+        if (TestEnvironment::onServer()) {
+            // A station whose connection is gone leaves the lock to the others.
+            second.close();
+            QTRY_VERIFY(DayCheckLock::tryTake(first, folder) != nullptr);
+        }
+    }
+
+    // What one station stores, the others are told of, to read it again.
+    void otherStationsSeeWhatCame() {
+        TestEnvironment env;
+        env.install();
+        env.addRecords({record(QStringLiteral("Ana"), kCase)});
+        Connection other;
+        other.setConnectionString(env.connectionText());
+        other.open();
+        ChangeWatcher watcher(&other);
+        QSignalSpy moved(&watcher, &ChangeWatcher::movementsChangedElsewhere);
+        watcher.startWatching();
+        QVERIFY(moved.isEmpty());
+        m_index->setHits(QStringLiteral("tjsp"),
+                         TestDatajud::hitsIn(kFixtures + QStringLiteral("dois-graus.json")));
+        QVERIFY(check(env.openBase()).completed());
+        QTRY_VERIFY((watcher.look(), !moved.isEmpty()));
     }
 
     // A base made before the movements gets their tables when it is opened, whichever steps
