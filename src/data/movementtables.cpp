@@ -1,7 +1,9 @@
 #include "movementtables.h"
 
+#include "columns.h"
 #include "serverhistory.h"
 #include "storage/nativequery.h"
+#include "wordindex.h"
 
 namespace MovementTables {
 
@@ -128,6 +130,56 @@ void createChangeNotice(const Database& db) {
     }
 }
 
+// The movements' words on a base file: an FTS5 table over andamentos holding no copy of the
+// texts, filled from the rows there and kept by triggers, as the records' own index is.
+void createFileWordIndex(const Database& db) {
+    const bool made =
+        NativeQuery::integers(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
+                              {kWordTable})
+            .value(0) > 0;
+    NativeQuery::exec(
+        db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(nome, complementos, "
+                           "content='%2', content_rowid='id', tokenize='unicode61 remove_diacritics 2')")
+                .arg(kWordTable, kMovements));
+    if (!made)
+        NativeQuery::exec(db, QStringLiteral("INSERT INTO %1(%1) VALUES('rebuild')").arg(kWordTable));
+    const QString insertNew =
+        QStringLiteral("INSERT INTO %1(rowid, nome, complementos) VALUES (new.id, new.nome, "
+                       "new.complementos);")
+            .arg(kWordTable);
+    const QString deleteOld =
+        QStringLiteral("INSERT INTO %1(%1, rowid, nome, complementos) VALUES ('delete', old.id, "
+                       "old.nome, old.complementos);")
+            .arg(kWordTable);
+    const QString header = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON %3 BEGIN ");
+    NativeQuery::exec(
+        db, header.arg(QStringLiteral("andamentos_palavras_inclusao"), QStringLiteral("INSERT"), kMovements) +
+                insertNew + QStringLiteral(" END"));
+    NativeQuery::exec(
+        db, header.arg(QStringLiteral("andamentos_palavras_exclusao"), QStringLiteral("DELETE"), kMovements) +
+                deleteOld + QStringLiteral(" END"));
+    NativeQuery::exec(db, header.arg(QStringLiteral("andamentos_palavras_alteracao"),
+                                     QStringLiteral("UPDATE OF nome, complementos"), kMovements) +
+                              deleteOld + u' ' + insertNew + QStringLiteral(" END"));
+}
+
+// On a server, a generated column of the words, with the records' text search configuration
+// and words function (WordIndex::create makes them), and its GIN index.
+void createServerWordIndex(const Database& db) {
+    NativeQuery::Statement schema(db, QStringLiteral("SELECT current_schema()"));
+    schema.step();
+    const QString configuration =
+        QStringLiteral("'%1.%2'::regconfig").arg(Columns::quoted(schema.text(0)), WordIndex::kConfiguration);
+    NativeQuery::exec(
+        db, QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 tsvector GENERATED ALWAYS AS "
+                           "(to_tsvector(%3, %4(coalesce(nome, '') || ' ' || coalesce(complementos, "
+                           "'')))) STORED")
+                .arg(kMovements, kWordColumn, configuration, WordIndex::kWordsFunction));
+    NativeQuery::exec(db,
+                      QStringLiteral("CREATE INDEX IF NOT EXISTS ix_andamentos_palavras ON %1 USING gin (%2)")
+                          .arg(kMovements, kWordColumn));
+}
+
 } // namespace
 
 QStringList tables() {
@@ -152,7 +204,25 @@ void create(const Database& db) {
     if (db.isServer()) {
         createChangeNotice(db);
         ServerHistory::createMovementTriggers(db);
+        createServerWordIndex(db);
+    } else {
+        createFileWordIndex(db);
     }
+}
+
+QStringList textsOf(const Database& db, qint64 record, int most) {
+    NativeQuery::Statement rows(
+        db, QStringLiteral(
+                "SELECT coalesce(nome, 'Movimento ' || coalesce(codigo, 0)), coalesce(complementos, '') "
+                "FROM %1 WHERE \"Código\" = ? ORDER BY data_hora DESC, id DESC LIMIT %2")
+                .arg(kMovements)
+                .arg(most));
+    rows.bindInteger(1, record);
+    QStringList texts;
+    while (rows.step())
+        texts << (rows.text(1).isEmpty() ? rows.text(0)
+                                         : rows.text(0) + QStringLiteral(" (") + rows.text(1) + u')');
+    return texts;
 }
 
 bool present(const Database& db) {

@@ -24,6 +24,11 @@
 //
 // Times are ISO 8601 text, as the history keeps them. What the rows mean and how they are
 // written lives in src/movements.
+//
+// "Pesquisar em tudo" finds a record by its movements' names and complements too: on a base
+// file through an FTS5 table over andamentos (andamentos_palavras) kept by triggers, on a server
+// through a tsvector column of andamentos (palavras) and its GIN index, both reading words as the
+// index of the records does (see wordindex.h).
 namespace MovementTables {
 
 inline const QString kMovements = QStringLiteral("andamentos");
@@ -31,6 +36,9 @@ inline const QString kCases = QStringLiteral("andamentos_processos");
 inline const QString kDays = QStringLiteral("andamentos_dia");
 // The channel a server announces every change of these tables on.
 inline const QString kChangeChannel = QStringLiteral("velmora_andamentos");
+// The index of the movements' words: a base file's FTS5 table, a server's column.
+inline const QString kWordTable = QStringLiteral("andamentos_palavras");
+inline const QString kWordColumn = QStringLiteral("palavras");
 
 QStringList tables();
 
@@ -41,6 +49,10 @@ void create(const Database& db);
 bool present(const Database& db);
 // On a server, what the staff role may do: read, add and change the rows, never delete one.
 void grantStaffRights(const Database& db, const QString& staffRole);
+
+// A record's movements as the word search shows where it found them: each one's name and
+// complements, newest first, at most `most`.
+QStringList textsOf(const Database& db, qint64 record, int most);
 
 // Every row of `from` copied into `to` (a server's base a base file is sent to, a backup of a
 // server's base), each with its id; rows `to` holds already are kept as they are. Gives the

@@ -17,6 +17,7 @@
 #include "deadlines/deadlinestore.h"
 #include "deadlines/deadlineswindow.h"
 #include "history/historyreader.h"
+#include "history/historywindow.h"
 #include "movements/daychecklock.h"
 #include "movements/movementsmodel.h"
 #include "movements/movementstore.h"
@@ -170,6 +171,14 @@ class TestMovementsWindow : public QObject {
         QVERIFY(label.contains(QStringLiteral("Órgão julgador: 1ª Vara Cível - Foro Central Cível")));
         QVERIFY(label.contains(QStringLiteral("Instâncias: G1, G2")));
         QCOMPARE(control<QLabel>(office.record(), "LabelAndamentos")->textFormat(), Qt::PlainText);
+
+        // "Pesquisar em tudo" finds the record by a movement's name, and says where.
+        RegisterWindow* cadastro = openRegister(*office.app, 1);
+        control<QLineEdit>(cadastro, "EditPesquisaGeral")->setText(QStringLiteral("certificada"));
+        QTest::mouseClick(control<QPushButton>(cadastro, "BtnPesquisaGeral"), Qt::LeftButton);
+        QTableView* results = control<QTableView>(cadastro, "GridResultados");
+        QCOMPARE(gridRows(results, {0, 2}),
+                 QStringList{QStringLiteral("Ana Paula Ferreira|Andamento: Expedida/certificada")});
     }
 
     // What a court sends is shown as text, never as markup.
@@ -284,6 +293,16 @@ class TestMovementsWindow : public QObject {
         QCOMPARE(office.dialogs.shown.size(), 1);
         QCOMPARE(office.listGrid()->model()->rowCount(), 0);
         QCOMPARE(MovementStore::unseenCount(office.env.openBase()), 0);
+
+        // The record's history says which were seen, one line each.
+        office.app->historico()->showFor(1, QStringLiteral("Ana Paula Ferreira"));
+        const QStringList history =
+            gridRows(control<QTableView>(office.app->historico(), "DBHistorico"), {3, 4, 6});
+        QVERIFY2(
+            history.contains(QStringLiteral("andamentos lidos|Andamento|17/03/2025 10:00 Mero expediente")),
+            qPrintable(history.join(u'\n')));
+        QVERIFY(history.contains(
+            QStringLiteral("andamentos lidos|Andamento|18/03/2025 10:00 Expedida/certificada")));
     }
 
     // The check runs in the background, its progress shown, and stops at "Cancelar" keeping what
