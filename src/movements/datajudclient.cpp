@@ -210,7 +210,13 @@ void DatajudClient::replyFinished() {
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const RetryPolicy::Failure failure = RetryPolicy::classify(reply->error(), status);
+    RetryPolicy::Failure failure = RetryPolicy::classify(reply->error(), status);
+    // A connection closed before the body it announced was whole is not always said to have
+    // failed: it was cut all the same.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (failure == RetryPolicy::Failure::None && announced.isValid() &&
+        m_body.size() < announced.toLongLong())
+        failure = RetryPolicy::Failure::Cut;
     if (failure != RetryPolicy::Failure::None) {
         retryOrGiveUp(reply, failure);
         return;

@@ -209,12 +209,6 @@ class TestDatajudClient : public QObject {
             << QStringLiteral("O DataJud está com falhas e não atendeu à consulta; o processo "
                               "fica para a próxima verificação.\nprocesso 1001234-88.2023.8.26.0100, "
                               "api_publica_tjsp: HTTP 500 Internal Server Error, 5 vezes seguidas");
-        QTest::newRow("corpo cortado")
-            << QList<TestDatajud::Fault>{{Kind::Truncated}} << QList<int>{2} << true << QString();
-        QTest::newRow("corpo cortado sempre")
-            << QList<TestDatajud::Fault>(5, {Kind::Truncated}) << QList<int>{2, 4, 8, 16} << false
-            << QStringLiteral("A conexão com o DataJud caiu antes do fim da resposta; o "
-                              "processo fica para a próxima verificação.");
         QTest::newRow("resposta parcial")
             << QList<TestDatajud::Fault>{{Kind::Partial}} << QList<int>{2} << true << QString();
         QTest::newRow("resposta hostil")
@@ -248,6 +242,30 @@ class TestDatajudClient : public QObject {
             QVERIFY2(outcome.run.failed.at(0).failure.startsWith(said),
                      qPrintable(outcome.run.failed.at(0).failure));
         }
+    }
+
+    // A body cut in the middle is asked again; one that is always cut leaves the case for the
+    // next check after growing waits, and the next case is asked. (Qt's own network layer may
+    // ask once more by itself before the client knows.)
+    void cutBody() {
+        m_index->setHits(QStringLiteral("tjsp"), joined(manyHits(kCase, 1), manyHits(kOther, 1)));
+        m_index->queue({TestDatajud::Fault::Kind::Truncated});
+        Outcome outcome = runOne();
+        QVERIFY(outcome.run.completed());
+        QCOMPARE(outcome.answers.size(), 1);
+        QVERIFY(m_waits.size() <= 1);
+
+        m_waits.clear();
+        m_index->truncateAlways(kCase);
+        outcome = run({{kCase, {QStringLiteral("tjsp")}}, {kOther, {QStringLiteral("tjsp")}}});
+        QVERIFY(outcome.run.completed());
+        QCOMPARE(m_waits, (QList<int>{2, 4, 8, 16}));
+        QCOMPARE(digitsOf(outcome.answers), QStringList{kOther});
+        QCOMPARE(outcome.run.failed.size(), 1);
+        QVERIFY2(outcome.run.failed.at(0).failure.startsWith(QStringLiteral(
+                     "A conexão com o DataJud caiu antes do fim da resposta; o processo fica para a "
+                     "próxima verificação.")),
+                 qPrintable(outcome.run.failed.at(0).failure));
     }
 
     // A connection closed before any answer is asked again (by Qt's own network layer first, then

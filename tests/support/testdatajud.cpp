@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTimeZone>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -195,7 +196,15 @@ void TestDatajud::answer(QTcpSocket* socket, const QByteArray& path, const QByte
                               : QString();
     const QJsonObject query = QJsonDocument::fromJson(body).object();
     m_requests.append({alias, query, authorization, m_clock.elapsed()});
-    const Fault fault = m_faults.isEmpty() ? Fault{Fault::Kind::Normal} : m_faults.takeFirst();
+    const QString asked = query.value(QLatin1String("query"))
+                              .toObject()
+                              .value(QLatin1String("match"))
+                              .toObject()
+                              .value(QLatin1String("numeroProcesso"))
+                              .toString();
+    const Fault fault = !m_truncated.isEmpty() && asked == m_truncated ? Fault{Fault::Kind::Truncated}
+                        : m_faults.isEmpty()                           ? Fault{Fault::Kind::Normal}
+                                                                       : m_faults.takeFirst();
     switch (fault.kind) {
     case Fault::Kind::Normal:
     case Fault::Kind::Partial:
@@ -221,7 +230,10 @@ void TestDatajud::answer(QTcpSocket* socket, const QByteArray& path, const QByte
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                       QByteArray::number(whole.size()) + "\r\nConnection: close\r\n\r\n" +
                       whole.left(whole.size() / 2));
-        socket->disconnectFromHost();
+        socket->flush();
+        // Closed once the client has the answer's head: a connection cut mid-answer, which the
+        // client's network layer never sends again by itself.
+        QTimer::singleShot(200, socket, [socket] { socket->disconnectFromHost(); });
         return;
     }
     case Fault::Kind::Answer:

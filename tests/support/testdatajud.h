@@ -57,6 +57,8 @@ class TestDatajud : public QObject {
         QByteArray text = {};
     };
     void queue(const Fault& fault) { m_faults.append(fault); }
+    // Every answer for this number cut in the middle of its body, as Truncated.
+    void truncateAlways(const QString& digits) { m_truncated = digits; }
 
     struct Request {
         QString alias;
@@ -80,6 +82,7 @@ class TestDatajud : public QObject {
     QString m_failure;
     QHash<QString, QJsonArray> m_hits;
     QList<Fault> m_faults;
+    QString m_truncated;
     QList<Request> m_requests;
     QElapsedTimer m_clock;
 };
