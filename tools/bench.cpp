@@ -4,7 +4,8 @@
 //
 //   velmora-bench [--records N] [--folder DIR]
 //                 [--steps
-//                 register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,windows,djen]
+//                 register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,windows,djen,
+//                 datajud]
 //   velmora-bench --windows-base FILE     times the conversion of a Windows edition's base
 //   velmora-bench --servidor URI [--records N] [--steps register,words,listing,transfer,backup,send,djen]
 //                                         the same on a server's base, beside psql
@@ -14,6 +15,10 @@
 //
 // The "djen" step fetches --publicacoes N (10000) publications from a gazette of its own on
 // 127.0.0.1, stores them and matches each to its record, in a process of its own.
+//
+// The "datajud" step gives every record thirty movements of its case (once) and times opening a
+// record's movements, beside the sqlite3 shell's query; then checks the first --andamentos N
+// (10000) records against an index of its own on 127.0.0.1, in a process of its own.
 //
 // The "pdf" step prints the hearing agenda of every record to a PDF, as " Imprimir" does,
 // beside headless Chromium printing the same temp.htm (Debian's chromium package).
@@ -29,6 +34,7 @@
 #include "benchdeadlines.h"
 #include "benchdocuments.h"
 #include "benchgazette.h"
+#include "benchmovements.h"
 #include "benchrecords.h"
 #include "benchserver.h"
 #include "benchstations.h"
@@ -278,6 +284,14 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("djen-only"),
          QStringLiteral("Only fetch, store and match the publications in this base (used internally)."),
          QStringLiteral("CONNECTION")});
+    parser.addOption(
+        {QStringLiteral("datajud-only"),
+         QStringLiteral(
+             "Only check the cases' movements of the first records of this base (used internally)."),
+         QStringLiteral("CONNECTION")});
+    parser.addOption({QStringLiteral("andamentos"),
+                      QStringLiteral("Records whose movements the \"datajud\" step checks."),
+                      QStringLiteral("N"), QStringLiteral("10000")});
     parser.addOption({QStringLiteral("publicacoes"),
                       QStringLiteral("Publications the \"djen\" step fetches."), QStringLiteral("N"),
                       QStringLiteral("10000")});
@@ -308,10 +322,10 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("steps"),
          QStringLiteral(
              "The steps to run: register, words, wordindex, deadlines, listing, pdf, ics, documents, "
-             "backup, transfer, windows, djen (and send, on a server)."),
+             "backup, transfer, windows, djen, datajud (and send, on a server)."),
          QStringLiteral("LIST"),
          QStringLiteral("register,words,wordindex,deadlines,listing,pdf,ics,documents,backup,transfer,"
-                        "windows,send,djen")});
+                        "windows,send,djen,datajud")});
     parser.process(*application);
     const int count = parser.value(QStringLiteral("records")).toInt();
     const int publications = parser.value(QStringLiteral("publicacoes")).toInt();
@@ -339,6 +353,9 @@ int main(int argc, char* argv[]) {
             return agendaIcs(folder);
         if (parser.isSet(QStringLiteral("djen-only")))
             return gazetteOnly(parser.value(QStringLiteral("djen-only")), publications);
+        if (parser.isSet(QStringLiteral("datajud-only")))
+            return checkOnly(parser.value(QStringLiteral("datajud-only")),
+                             parser.value(QStringLiteral("andamentos")).toInt());
         const int seconds = parser.value(QStringLiteral("segundos")).toInt();
         if (parser.isSet(QStringLiteral("estacao")))
             return Bench::runStation(parser.value(QStringLiteral("servidor")),
@@ -689,6 +706,16 @@ int main(int argc, char* argv[]) {
         if (wanted("djen"))
             gazette = runGazette(Connection::startupText(Folders::devolvebarra(folder)), publications);
 
+        // The cases' movements: a record's opened among thirty for every record, then many
+        // records checked against a local index.
+        OpenFigures movementsOpened;
+        CheckFigures movementsChecked;
+        if (wanted("datajud")) {
+            movementsOpened = openRecords(Database::openFile(path), 30);
+            movementsChecked = runCheck(Connection::startupText(Folders::devolvebarra(folder)),
+                                        parser.value(QStringLiteral("andamentos")).toInt());
+        }
+
         QStringList statements;
         for (const Step& step : steps)
             for (int run = 0; run < step.runs && !step.toolStatement.isEmpty(); ++run)
@@ -770,6 +797,10 @@ int main(int argc, char* argv[]) {
             printGazette(gazette,
                          median(shellTimes(path, QStringList(3, matchStatement(gazette.sampleDigits)))),
                          QStringLiteral("sqlite3"));
+        if (movementsOpened.ran || movementsChecked.ran)
+            printMovements(
+                movementsChecked, movementsOpened,
+                median(shellTimes(path, QStringList(5, openStatement(movementsOpened.sampleRecord)))));
         out() << "peak memory: " << registerPeak << " MB before the listing, " << listingPeak
               << " MB after it, " << peakMemoryMB() << " MB after the transfer" << Qt::endl;
     } catch (const AppError& error) {

@@ -11,6 +11,7 @@
 #include "calendar/calendarwindow.h"
 #include "data/changewatcher.h"
 #include "data/columns.h"
+#include "data/connection.h"
 #include "data/datamodule.h"
 #include "data/sharedtable.h"
 #include "deadlines/courtcalendarwindow.h"
@@ -20,6 +21,8 @@
 #include "deadlines/weekwindow.h"
 #include "documents/documentswindow.h"
 #include "history/historywindow.h"
+#include "movements/movementswindow.h"
+#include "movements/newmovementswindow.h"
 #include "network/networkwindow.h"
 #include "network/sendwindow.h"
 #include "prefs/prefswindows.h"
@@ -79,6 +82,8 @@ Application::Application(const QString& programFolder) {
     m_documentos = create<DocumentsWindow>(m_folders, titles, m_clock, owner);
     m_advogados = create<LawyersWindow>(owner);
     m_publicacoes = create<PublicationsWindow>(m_folders, m_clock, owner);
+    m_andamentos = create<MovementsWindow>(m_folders, m_clock, owner);
+    m_andamentosNovos = create<NewMovementsWindow>(m_folders, m_clock, owner);
 
     // Windows made before the data module are bound to it now that it exists.
     m_form3->attachData(m_dataModule);
@@ -100,6 +105,8 @@ Application::Application(const QString& programFolder) {
     m_cadastro->hostAbovePages(m_pesquisa);
     m_advogados->attachData(m_dataModule);
     m_publicacoes->attachData(m_dataModule);
+    m_andamentos->attachData(m_dataModule);
+    m_andamentosNovos->attachData(m_dataModule);
     Progress::install(m_espere);
     m_changes = std::make_unique<ChangeWatcher>(m_dataModule->ADOConnection1);
     connectWindows();
@@ -165,17 +172,51 @@ void Application::connectWindows() {
                      &MainWindow::showStatus);
     // "Lançar prazo": the record's deadlines on a new one filled from the publication, which
     // keeps the deadline's number once the user keeps it.
-    QObject::connect(m_publicacoes, &PublicationsWindow::deadlineRequested, m_prazos,
-                     [this](const DeadlineDraft& draft) {
-                         Deadline deadline;
-                         deadline.code = draft.recordCode;
-                         deadline.description = draft.description;
-                         deadline.request = draft.request;
-                         deadline.court = draft.court;
-                         m_prazos->showDraft(deadline, draft.publicationId);
-                     });
+    QObject::connect(
+        m_publicacoes, &PublicationsWindow::deadlineRequested, m_prazos, [this](const DeadlineDraft& draft) {
+            Deadline deadline;
+            deadline.code = draft.recordCode;
+            deadline.description = draft.description;
+            deadline.request = draft.request;
+            deadline.court = draft.court;
+            m_prazos->showDraft(deadline,
+                                {DeadlinesWindow::DraftOrigin::Kind::Publication, draft.publicationId});
+        });
     QObject::connect(m_prazos, &DeadlinesWindow::draftKept, m_publicacoes,
-                     &PublicationsWindow::deadlineSaved);
+                     [this](DeadlinesWindow::DraftOrigin origin, qint64 id) {
+                         if (origin.kind == DeadlinesWindow::DraftOrigin::Kind::Publication)
+                             m_publicacoes->deadlineSaved(origin.id, id);
+                         else if (origin.kind == DeadlinesWindow::DraftOrigin::Kind::Movement)
+                             movementDeadlineKept(origin.id, id);
+                     });
+    // The cases' movements: a record's from the register or from the list of what moved, a
+    // record completed read again by the register, a deadline counted from a movement's date as
+    // an intimation, for the user to confirm; the lists follow what other stations store.
+    QObject::connect(m_cadastro, &RegisterWindow::movementsRequested, m_andamentos,
+                     &MovementsWindow::showFor);
+    QObject::connect(m_andamentosNovos, &NewMovementsWindow::movementsRequested, m_andamentos,
+                     &MovementsWindow::showFor);
+    QObject::connect(m_andamentos, &MovementsWindow::recordChanged, m_dataModule->ADOTable1,
+                     &SharedTable::refreshFromBase);
+    QObject::connect(m_andamentos, &MovementsWindow::movementsChanged, m_andamentosNovos,
+                     &NewMovementsWindow::refresh);
+    QObject::connect(m_andamentosNovos, &NewMovementsWindow::movementsChanged, m_andamentos,
+                     &MovementsWindow::refresh);
+    QObject::connect(m_andamentosNovos, &NewMovementsWindow::automaticCheckSaid, m_principal,
+                     &MainWindow::showStatus);
+    QObject::connect(
+        m_andamentos, &MovementsWindow::deadlineRequested, m_prazos,
+        [this](const MovementDeadlineDraft& draft) {
+            Deadline deadline;
+            deadline.code = draft.recordCode;
+            deadline.description = draft.description;
+            deadline.court = draft.court;
+            deadline.request.event = Deadlines::Event::Notice;
+            deadline.request.date = draft.date;
+            deadline.request.days = kMovementDeadlineDays;
+            deadline.request.counting = Deadlines::Counting::BusinessDays;
+            m_prazos->showDraft(deadline, {DeadlinesWindow::DraftOrigin::Kind::Movement, draft.movementId});
+        });
     // The office's lists of deadlines: the week's and the day's sheet of those entered, read
     // again at each change here or at another station, each opening the register on a record.
     const auto officeName = [this] { return m_escritorio->savedSettings().name; };
@@ -215,6 +256,10 @@ void Application::connectWindows() {
     // Other stations' changes show without "Atualizar".
     QObject::connect(m_changes.get(), &ChangeWatcher::changedElsewhere, m_dataModule->ADOTable1,
                      &SharedTable::refreshFromBase);
+    QObject::connect(m_changes.get(), &ChangeWatcher::movementsChangedElsewhere, m_andamentosNovos,
+                     &NewMovementsWindow::refresh);
+    QObject::connect(m_changes.get(), &ChangeWatcher::movementsChangedElsewhere, m_andamentos,
+                     &MovementsWindow::refresh);
 
     // What the register is told: the accents setting and the agenda's order, as they change.
     m_cadastro->setAccentsAllowed(m_acentos->accentsAllowed());
@@ -395,6 +440,16 @@ void Application::showRecord(qint64 code) {
         return;
     }
     m_principal->openRegister(0);
+}
+
+// A deadline launched from a movement was kept: the movement keeps its number.
+void Application::movementDeadlineKept(qint64 movementId, qint64 deadlineId) {
+    try {
+        MovementStore::deadlineLaunched(m_dataModule->ADOConnection1->database(), movementId, deadlineId);
+    } catch (const AppError&) {
+        // The deadline is kept all the same; only the mark beside the movement is missing.
+    }
+    m_andamentos->refresh();
 }
 
 Application::~Application() {

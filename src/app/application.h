@@ -29,6 +29,8 @@ class LawyersWindow;
 class ListEditor;
 struct ListingRequest;
 class MainWindow;
+class MovementsWindow;
+class NewMovementsWindow;
 class NetworkWindow;
 class OfficeDialog;
 class OptionsWindow;
@@ -97,6 +99,8 @@ class Application {
     WordSearchBar* pesquisa() const { return m_pesquisa; }
     LawyersWindow* advogados() const { return m_advogados; }
     PublicationsWindow* publicacoes() const { return m_publicacoes; }
+    MovementsWindow* andamentos() const { return m_andamentos; }
+    NewMovementsWindow* andamentosNovos() const { return m_andamentosNovos; }
     StyleSheetHolder* cab() const { return m_cab; }
     TransferWindow* trans() const { return m_trans; }
     WaitBox* espere() const { return m_espere; }
@@ -128,6 +132,9 @@ class Application {
     ListingHeading headingFor(const QString& title) const;
     void repeatListing();
     void showRecord(qint64 code);
+    void movementDeadlineKept(qint64 movementId, qint64 deadlineId);
+    // A deadline counted from a movement starts as fifteen business days, the CPC's usual.
+    static constexpr int kMovementDeadlineDays = 15;
     QString titleOf(const QString& labelId) const;
     // The register on a record a list of deadlines asked for.
     void showRecord(QWidget* asking, qint64 code);
@@ -171,6 +178,8 @@ class Application {
     DocumentsWindow* m_documentos = nullptr;
     LawyersWindow* m_advogados = nullptr;
     PublicationsWindow* m_publicacoes = nullptr;
+    MovementsWindow* m_andamentos = nullptr;
+    NewMovementsWindow* m_andamentosNovos = nullptr;
     std::unique_ptr<ChangeWatcher> m_changes;
     // The title of the last listing, kept when a font change makes it again.
     QString m_listingTitle;

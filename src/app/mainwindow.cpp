@@ -19,6 +19,7 @@
 #include "data/sharedtable.h"
 #include "deadlines/courtcalendarwindow.h"
 #include "deadlines/weekwindow.h"
+#include "movements/newmovementswindow.h"
 #include "network/networkwindow.h"
 #include "network/sendtoserver.h"
 #include "network/sendwindow.h"
@@ -95,6 +96,9 @@ MainWindow::MainWindow(Application& app, ProgramFolders& folders, const QString&
             [this] { m_app.calendarioForense()->open(); });
     connect(ui->ActAdvogados, &QAction::triggered, this, [this] { m_app.advogados()->open(); });
     connect(ui->ActPublicacoes, &QAction::triggered, this, [this] { m_app.publicacoes()->open(); });
+    ui->ActAndamentos->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ui->SpeedButtonAndamentos->setDefaultAction(ui->ActAndamentos);
+    connect(ui->ActAndamentos, &QAction::triggered, this, [this] { m_app.andamentosNovos()->open(); });
     connect(ui->Transferircadastros1, &QAction::triggered, this, [this] { m_app.trans()->show(); });
     connect(ui->Backupdabasededados1, &QAction::triggered, this, &MainWindow::SpeedButton7Click);
     connect(ui->LocalizarBase1, &QAction::triggered, this, &MainWindow::LocalizarBase1Click);
@@ -203,6 +207,7 @@ bool MainWindow::vai() {
     m_app.config()->loadOptions(QFontDatabase::families());
     m_app.agenda()->startUp();
     m_app.publicacoes()->startUp();
+    m_app.andamentosNovos()->startUp();
     m_app.prazosSemana()->startUp();
 
     enableToolbarAndMenu(false);

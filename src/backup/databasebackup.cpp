@@ -6,6 +6,7 @@
 #include "data/columns.h"
 #include "data/deadlinetables.h"
 #include "data/historywriter.h"
+#include "data/movementtables.h"
 #include "data/publicationtables.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
@@ -133,6 +134,7 @@ void serverSnapshot(const Database& source, const QString& path) {
         History::copyEvents(source, copy);
         DeadlineTables::copy(source, copy);
         PublicationTables::copyRows(source, copy);
+        MovementTables::copyRows(source, copy);
         Schema::setIdentity(copy, Schema::identity(source));
         writer.commit();
         source.rollback();

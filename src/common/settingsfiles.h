@@ -41,6 +41,14 @@ inline const QString kTemplatesFolder = QStringLiteral("Modelos/");
 inline const QString kDjen = QStringLiteral("djen.ini");
 // The publications window's preferences: whether this station fetches by itself.
 inline const QString kPublicacoes = QStringLiteral("publicacoes.ini");
+// The courts' public database (DataJud): its API's address on the first line (the official one
+// when empty), its key on the second (the public key the CNJ publishes when empty), the
+// seconds between two requests on the third.
+inline const QString kDatajud = QStringLiteral("datajud.ini");
+// The movements window's preferences: whether this station checks every case once a day.
+inline const QString kAndamentos = QStringLiteral("andamentos.ini");
+// In a shared folder, held by the station doing the day's check of the movements.
+inline const QString kMovementsLock = QStringLiteral("andamentos.trava");
 inline const QString kListsFolder = QStringLiteral("Dados/comarcas/");
 inline const QString kCities = kListsFolder + QStringLiteral("comarcas.txt");
 inline const QString kStates = kListsFolder + QStringLiteral("estados.txt");

@@ -3,6 +3,7 @@
 #include "common/apperror.h"
 #include "connection.h"
 #include "deadlinetables.h"
+#include "movementtables.h"
 #include "schema.h"
 #include "storage/nativequery.h"
 
@@ -33,7 +34,7 @@ void ChangeWatcher::look() {
         if (db.isServer())
             changes = serverChanged(db.serverHandle());
         else
-            changes.records = changes.deadlines = fileChanged(db.fileHandle());
+            changes.records = changes.deadlines = changes.movements = fileChanged(db.fileHandle());
     } catch (const AppError&) {
         // The base cannot be reached now: the next look, or the user's next step, tells.
         return;
@@ -42,6 +43,8 @@ void ChangeWatcher::look() {
         emit changedElsewhere();
     if (changes.deadlines)
         emit deadlinesChangedElsewhere();
+    if (changes.movements)
+        emit movementsChangedElsewhere();
 }
 
 // Notices of this connection's own writes are not changes made elsewhere.
@@ -52,8 +55,9 @@ ChangeWatcher::Changes ChangeWatcher::serverChanged(pg_conn* server) {
         const Database db = m_connection->database();
         NativeQuery::exec(db, QStringLiteral("LISTEN ") + Schema::kChangeChannel);
         NativeQuery::exec(db, QStringLiteral("LISTEN ") + DeadlineTables::kChangeChannel);
+        NativeQuery::exec(db, QStringLiteral("LISTEN ") + MovementTables::kChangeChannel);
         // What happened while it was away is not known.
-        changes.records = changes.deadlines = m_serverProcess != 0;
+        changes.records = changes.deadlines = changes.movements = m_serverProcess != 0;
         m_serverProcess = process;
     }
     PQconsumeInput(server);
@@ -61,6 +65,8 @@ ChangeWatcher::Changes ChangeWatcher::serverChanged(pg_conn* server) {
         if (notice->be_pid != process) {
             if (DeadlineTables::kChangeChannel == QLatin1String(notice->relname))
                 changes.deadlines = true;
+            else if (MovementTables::kChangeChannel == QLatin1String(notice->relname))
+                changes.movements = true;
             else
                 changes.records = true;
         }

@@ -67,6 +67,8 @@ QString actionName(Action action) {
         return QStringLiteral("prazo concluído");
     case Action::DeadlineDeleted:
         return QStringLiteral("prazo excluído");
+    case Action::MovementsSeen:
+        return QStringLiteral("andamentos lidos");
     }
     return {};
 }
@@ -125,6 +127,14 @@ void deadlineEvent(const Database& db, qint64 code, Action action, const Fields&
                    const QDateTime& when) {
     if (!db.isServer()) // on a server, the trigger on prazos writes it
         write(db, code, action, before, after, when);
+}
+
+void movementsSeen(const Database& db, qint64 code, const QStringList& lines, const QDateTime& when) {
+    if (!db.isServer() && !lines.isEmpty())
+        write(db, code, Action::MovementsSeen, {},
+              {{QStringLiteral("andamentos"), QString::number(lines.size())},
+               {QStringLiteral("lidos"), lines.join(u'\n')}},
+              when);
 }
 
 qint64 copyEvents(const Database& from, const Database& to) {

@@ -28,6 +28,7 @@ enum class Action {
     DeadlineChanged,
     DeadlineDone,
     DeadlineDeleted,
+    MovementsSeen,
 };
 // Whether an event is of one of a record's deadlines rather than of the record's fields.
 bool isDeadlineAction(Action action);
@@ -61,6 +62,11 @@ void recordManyAdded(const Database& db, qint64 count, const QString& source);
 // after, at `when` (the moment the deadline keeps as entered or changed); on a base file only.
 void deadlineEvent(const Database& db, qint64 code, Action action, const Fields& before, const Fields& after,
                    const QDateTime& when);
+
+// Movements of record `code`'s case the office saw, each a line of `lines` ("05/03/2026 14:30
+// Intimação"), their count under "andamentos", at `when`; on a base file only (on a server,
+// the trigger on andamentos writes it).
+void movementsSeen(const Database& db, qint64 code, const QStringList& lines, const QDateTime& when);
 
 // Copies every event of the history of `from` into the empty history of `to`, oldest first,
 // with numbers of their own; a base of the first format has none. Gives the events copied.

@@ -5,6 +5,7 @@
 #include "courts/legalnumbers.h"
 #include "deadlinetables.h"
 #include "historywriter.h"
+#include "movementtables.h"
 #include "publicationtables.h"
 #include "searchkey.h"
 #include "serverhistory.h"
@@ -277,6 +278,12 @@ void useCommitTokensIfKept(const Database& db) {
                 .value(0) != 0);
 }
 
+// What the twelfth version added: the cases' movements. Like every step it finds what is there
+// already and makes only what is missing, so it holds whichever steps came before it.
+void addVersionTwelve(const Database& db) {
+    MovementTables::create(db);
+}
+
 // Runs `work` inside one transaction that writes: all of it is kept, or none.
 template <typename Work> void inTransaction(const Database& db, Work work) {
     db.beginWrite();
@@ -447,6 +454,7 @@ void create(const Database& db, bool withIndexes) {
         addVersionEight(db);
         addVersionNine(db);
         addVersionEleven(db);
+        addVersionTwelve(db);
         setVersion(db);
     });
     useCommitTokensIfKept(db);
@@ -515,6 +523,7 @@ void bringUpToDate(const Database& db) {
         addVersionEight(db);
         addVersionNine(db);
         addVersionEleven(db);
+        addVersionTwelve(db);
         setVersion(db);
     });
     useCommitTokensIfKept(db);
@@ -549,7 +558,8 @@ namespace {
 const QStringList& ourTables() {
     static const QStringList tables = QStringList{QStringLiteral("clientes"), kVersionTable, History::kTable,
                                                   kIdentityTable, Server::kCommitTokens} +
-                                      DeadlineTables::tables() + PublicationTables::tables();
+                                      DeadlineTables::tables() + PublicationTables::tables() +
+                                      MovementTables::tables();
     return tables;
 }
 
@@ -586,6 +596,7 @@ QStringList prepareServer(const Database& db, const QString& owner) {
             ServerRights::grantStaffRights(db);
             DeadlineTables::grant(db, kStaffRole);
             PublicationTables::grantStaffRights(db, kStaffRole);
+            MovementTables::grantStaffRights(db, kStaffRole);
         });
     } catch (const AppError&) {
         ServerRights::actAsLogin(db);

@@ -25,8 +25,9 @@ class NewerBaseError : public AppError {
 // numbers records are stored with; 7: the deadlines, the office's court days and imported
 // court acts (deadlinetables.h); 8: the office's lawyers and their publications in the gazette
 // (publicationtables.h); 9: the index of every word of the records (wordindex.h); 10: the
-// history's index by time; 11: on a server, the commit tokens (Server::kCommitTokens).
-inline constexpr int kVersion = 11;
+// history's index by time; 11: on a server, the commit tokens (Server::kCommitTokens); 12: the
+// cases' movements from the courts' public database (movementtables.h).
+inline constexpr int kVersion = 12;
 
 // The base's identity, made once with the base (or when an older base is brought up to this
 // version): it names the base's hearings in the lawyers' calendars, so the copies of one

@@ -242,6 +242,32 @@ void createDeadlineHistoryFunction(const Database& db, const QString& schema) {
                  literal(History::actionName(History::Action::DeadlineChanged))));
 }
 
+// The movements marked seen by one statement, one event per record: how many, and each one's
+// time in Brasília and name, a line each in order, as History::movementsSeen writes them. It
+// runs as the base's owner: the staff may not write the history.
+void createMovementHistoryFunction(const Database& db, const QString& schema) {
+    NativeQuery::exec(
+        db, QStringLiteral(
+                "CREATE OR REPLACE FUNCTION velmora_historico_andamentos() RETURNS trigger LANGUAGE plpgsql "
+                "SECURITY DEFINER SET search_path = %1, pg_temp AS $f$ "
+                "BEGIN "
+                "  INSERT INTO %2 (\"Código\", quando, estacao, usuario, acao, antes, depois, transacao) "
+                "  SELECT l.registro, to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), "
+                "current_setting('application_name'), session_user, %3, NULL, "
+                "velmora_campos(jsonb_build_object('andamentos', count(*)::text, 'lidos', "
+                "string_agg(l.linha, E'\\n' "
+                "ORDER BY l.linha COLLATE \"C\")), ARRAY['andamentos', 'lidos'], false), txid_current() "
+                "  FROM (SELECT n.\"Código\" AS registro, to_char(n.data_hora::timestamptz AT TIME ZONE "
+                "'America/Sao_Paulo', 'DD/MM/YYYY HH24:MI') || ' ' || coalesce(n.nome, 'Movimento ' || "
+                "coalesce(n.codigo, 0)) AS linha FROM novos n JOIN velhos v ON v.id = n.id WHERE v.lido_em "
+                "IS NULL "
+                "AND n.lido_em IS NOT NULL) l GROUP BY l.registro; "
+                "  RETURN NULL; "
+                "END $f$")
+                .arg(Columns::quoted(schema), History::kTable,
+                     literal(History::actionName(History::Action::MovementsSeen))));
+}
+
 QString triggerArguments() {
     QStringList arguments{literal(Columns::kCodigo)};
     for (int i = 1; i < Columns::count(); ++i)
@@ -299,6 +325,18 @@ void createDeadlineTriggers(const Database& db, const QStringList& fields) {
                                          "DELETE ON prazos FOR EACH ROW EXECUTE FUNCTION "
                                          "velmora_historico_prazo(%1)")
                               .arg(arguments.join(QStringLiteral(", "))));
+}
+
+void createMovementTriggers(const Database& db) {
+    NativeQuery::Statement current(db, QStringLiteral("SELECT current_schema()"));
+    current.step();
+    createMovementHistoryFunction(db, current.text(0));
+    NativeQuery::exec(db,
+                      QStringLiteral("DROP TRIGGER IF EXISTS velmora_historico_andamentos ON andamentos"));
+    NativeQuery::exec(db,
+                      QStringLiteral("CREATE TRIGGER velmora_historico_andamentos AFTER UPDATE ON andamentos "
+                                     "REFERENCING OLD TABLE AS velhos NEW TABLE AS novos FOR EACH STATEMENT "
+                                     "EXECUTE FUNCTION velmora_historico_andamentos()"));
 }
 
 void declareReason(const Database& db, const QString& reason) {

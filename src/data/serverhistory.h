@@ -30,6 +30,10 @@ void createTriggers(const Database& db);
 // The trigger on table prazos that writes the deadlines' history (the seventh version of the
 // schema on a server); `fields` are the columns an event keeps.
 void createDeadlineTriggers(const Database& db, const QStringList& fields);
+// The trigger on table andamentos that writes in each record's history the movements of its
+// case marked seen by one statement, as the program writes it on a base file (the twelfth
+// version of the schema on a server).
+void createMovementTriggers(const Database& db);
 // The reason the deadlines changed next in this transaction are told with (a recount).
 void declareReason(const Database& db, const QString& reason);
 

@@ -424,7 +424,7 @@ void DeadlinesWindow::showEventFields(Deadlines::Event event) {
 
 void DeadlinesWindow::loadEditor(const std::optional<Deadline>& deadline) {
     m_loading = true;
-    m_draftOrigin = 0;
+    m_draftOrigin = {};
     m_editing = deadline;
     const Deadline shown = deadline.value_or(Deadline{});
     ui.EditDescricao->setText(shown.description);
@@ -692,7 +692,7 @@ void DeadlinesWindow::write(const std::function<qint64()>& work, qint64 current)
     loadEditor(*found);
 }
 
-void DeadlinesWindow::showDraft(const Deadline& draft, qint64 origin) {
+void DeadlinesWindow::showDraft(const Deadline& draft, DraftOrigin origin) {
     showFor(draft.code);
     if (m_code != draft.code || !isVisible() || !mayLeaveEditor())
         return;
@@ -737,7 +737,7 @@ void DeadlinesWindow::BtnGravarPrazoClick() {
     }
     DeadlineStore deadlines = store();
     const std::optional<Deadline> editing = m_editing;
-    const qint64 origin = m_draftOrigin;
+    const DraftOrigin origin = m_draftOrigin;
     qint64 added = 0;
     write(
         [&] {
@@ -747,7 +747,7 @@ void DeadlinesWindow::BtnGravarPrazoClick() {
             return added;
         },
         editing ? editing->id : 0);
-    if (added != 0 && origin != 0)
+    if (added != 0 && origin.kind != DraftOrigin::Kind::None)
         emit draftKept(origin, added);
 }
 

@@ -28,10 +28,16 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
 
     // Shows the deadlines of the record with this number, a new deadline ready to be typed.
     void showFor(qint64 code);
+    // Where a draft came from (a publication, a movement of the case), told back with the
+    // deadline's number when it is kept.
+    struct DraftOrigin {
+        enum class Kind { None, Publication, Movement };
+        Kind kind = Kind::None;
+        qint64 id = 0;
+    };
     // Shows the deadlines of the draft's record on a new deadline filled from it, for the user
-    // to check and keep; `origin` (a publication's number) is told with the new deadline's
-    // number when it is kept.
-    void showDraft(const Deadline& draft, qint64 origin);
+    // to check and keep; `origin` is told with the new deadline's number when it is kept.
+    void showDraft(const Deadline& draft, DraftOrigin origin);
     // The record's deadlines and the court calendars read again, what is being typed kept.
     void refresh();
     qint64 record() const { return m_code; }
@@ -48,7 +54,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     // A deadline of the record was added, changed, done or deleted here.
     void deadlinesChanged(qint64 code);
     // The deadline of a draft shown with showDraft() was kept as deadline `id`.
-    void draftKept(qint64 origin, qint64 id);
+    void draftKept(DeadlinesWindow::DraftOrigin origin, qint64 id);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,7 +108,7 @@ class DeadlinesWindow : public FormWindow<Ui::TFRM_Prazos> {
     std::function<QString()> m_officeName;
     std::optional<Deadline> m_editing; // the stored deadline in the editor; none for a new one
     std::optional<DeadlineStore::Counted> m_counted;
-    qint64 m_draftOrigin = 0; // the origin of the draft in the editor; 0 for none
+    DraftOrigin m_draftOrigin; // the origin of the draft in the editor
     int m_warningDays = Deadlines::kDefaultWarningDays;
     bool m_dirty = false;
     bool m_loading = false;

@@ -33,9 +33,9 @@ Fields fromText(const QString& text) {
 }
 
 Action actionNamed(const QString& name) {
-    for (const Action action :
-         {Action::Added, Action::Changed, Action::Deleted, Action::Restored, Action::ManyAdded,
-          Action::DeadlineAdded, Action::DeadlineChanged, Action::DeadlineDone, Action::DeadlineDeleted})
+    for (const Action action : {Action::Added, Action::Changed, Action::Deleted, Action::Restored,
+                                Action::ManyAdded, Action::DeadlineAdded, Action::DeadlineChanged,
+                                Action::DeadlineDone, Action::DeadlineDeleted, Action::MovementsSeen})
         if (actionName(action) == name)
             return action;
     return Action::Changed;
@@ -97,7 +97,8 @@ void fillAdditions(QVector<Event>& events, Fields fields) {
         case Action::DeadlineChanged:
         case Action::DeadlineDone:
         case Action::DeadlineDeleted:
-            break; // a deadline's fields are not the record's
+        case Action::MovementsSeen:
+            break; // a deadline's or a movement's fields are not the record's
         }
     }
 }

@@ -139,6 +139,15 @@ void HistoryWindow::fillRecordHistory(qint64 code) {
     if (code <= 0)
         return;
     for (const History::Event& event : History::ofRecord(m_data->ADOConnection1->database(), code)) {
+        if (event.action == History::Action::MovementsSeen) {
+            // A line for each movement of the case marked seen.
+            for (const QString& line :
+                 event.after.value(QStringLiteral("lidos")).split(u'\n', Qt::SkipEmptyParts))
+                m_events.appendRow(
+                    row({shownTime(event.when), event.station, event.user, History::actionName(event.action),
+                         QStringLiteral("Andamento"), QString(), line}));
+            continue;
+        }
         if (History::isDeadlineAction(event.action)) {
             for (const QStringList& line : deadlineLines(event))
                 m_events.appendRow(

@@ -8,6 +8,7 @@
 #include "data/columns.h"
 #include "data/deadlinetables.h"
 #include "data/historywriter.h"
+#include "data/movementtables.h"
 #include "data/publicationtables.h"
 #include "data/recordreader.h"
 #include "data/recordwriter.h"
@@ -231,6 +232,7 @@ Sent send(const QString& basePath, const Database& server) {
         if (count(server, History::kTable) != sent.events)
             throw AppError(QStringLiteral("O servidor não guardou o histórico inteiro. Nada foi enviado."));
         PublicationTables::copyRows(base, server);
+        sent.movements = MovementTables::copyRows(base, server);
         if (versionOf(base) >= 3) // its hearings keep their names in the calendars
             Schema::setIdentity(server, Schema::identity(base));
         writer.setManySource(QStringLiteral("base enviada de %1").arg(basePath));

@@ -19,6 +19,7 @@ struct Sent {
     qint64 records = 0;
     qint64 events = 0;       // events of the history sent with them
     qint64 deadlineRows = 0; // deadlines, court days and court acts sent with them
+    qint64 movements = 0;    // the cases' movements sent with them
     QString keptAs;          // the old base's new path; empty when it kept its name
 };
 

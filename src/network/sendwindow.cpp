@@ -110,6 +110,8 @@ void SendWindow::BtnEnviarClick() {
     if (sent.deadlineRows > 0)
         done += QStringLiteral(" Foram com eles %L1 prazo(s), dia(s) e ato(s) do calendário forense.")
                     .arg(sent.deadlineRows);
+    if (sent.movements > 0)
+        done += QStringLiteral(" Foram também %L1 andamento(s) dos processos.").arg(sent.movements);
     if (!sent.keptAs.isEmpty())
         done += QStringLiteral(" A base antiga foi guardada como %1.").arg(QFileInfo(sent.keptAs).fileName());
     try {

@@ -68,6 +68,7 @@ RegisterWindow::RegisterWindow(const ProgramFolders& folders, QWidget* parent)
         emit historyRequested(code, code > 0 ? currentName() : QString());
     });
     connect(ui.BtnPrazos, &QPushButton::clicked, this, &RegisterWindow::BtnPrazosClick);
+    connect(ui.BtnAndamentos, &QPushButton::clicked, this, &RegisterWindow::BtnAndamentosClick);
     connect(ui.BtnDocumentos, &QPushButton::clicked, this, &RegisterWindow::documentsRequested);
     connect(ui.BtnSair, &QPushButton::clicked, this, &RegisterWindow::BtnSairClick);
     connect(ui.Button10, &QPushButton::clicked, this, &RegisterWindow::Button10Click);
@@ -511,6 +512,21 @@ void RegisterWindow::BtnPrazosClick() {
         return;
     }
     emit deadlinesRequested(code);
+}
+
+void RegisterWindow::BtnAndamentosClick() {
+    if (m_table && m_table->state() == SharedTable::State::Insert) {
+        Dialogs::message(this,
+                         QStringLiteral("Grave o registro antes de consultar os andamentos do processo."));
+        return;
+    }
+    const qint64 code =
+        m_table && m_table->currentRow() >= 0 ? m_table->fieldText(Columns::kCodigo).toLongLong() : 0;
+    if (code <= 0) {
+        Dialogs::message(this, QStringLiteral("Escolha no cadastro o registro cujos andamentos quer ver."));
+        return;
+    }
+    emit movementsRequested(code);
 }
 
 void RegisterWindow::Button8Click() {

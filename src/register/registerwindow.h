@@ -70,6 +70,7 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     void BtnExcluirClick();
     // "Prazos": the deadlines of the current record.
     void BtnPrazosClick();
+    void BtnAndamentosClick();
     void Button8Click();
     void BtnSairClick();
     void Button10Click();
@@ -123,6 +124,8 @@ class RegisterWindow : public FormWindow<Ui::TFRM_Cadastro> {
     void historyRequested(qint64 code, const QString& name);
     // "Prazos": the deadlines of the record with this number.
     void deadlinesRequested(qint64 code);
+    // "Andamentos": the movements of the case of the record with this number.
+    void movementsRequested(qint64 code);
     // "Documentos": the documents filled from the records.
     void documentsRequested();
 

@@ -157,4 +157,15 @@ std::optional<Shown> find(const Schema::Record& record, const WordSearch::Query&
     return std::nullopt;
 }
 
+std::optional<Shown> findInText(const QString& text, const WordSearch::Query& query) {
+    const QList<FoldedTerm> terms = foldedTerms(query.wanted);
+    if (terms.isEmpty() || text.isEmpty())
+        return std::nullopt;
+    const TextWords words = textWords(text);
+    for (qsizetype word = 0; word < words.spans.size(); ++word)
+        if (matchAt(words, word, terms) > 0)
+            return passage(-1, text, words, word, terms);
+    return std::nullopt;
+}
+
 } // namespace Passage

@@ -23,5 +23,7 @@ inline constexpr int kLength = 120;
 // come last: the results show them beside the passage. Nothing when no wanted term is found
 // (a search that only leaves words out).
 std::optional<Shown> find(const Schema::Record& record, const WordSearch::Query& query);
+// The same in one text (a movement of the record's case), its column -1.
+std::optional<Shown> findInText(const QString& text, const WordSearch::Query& query);
 
 } // namespace Passage

@@ -26,10 +26,19 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     Schema::Record record = Schema::emptyRecord();
     for (int column = 0; column < Columns::count(); ++column)
         record[column] = table()->cellText(index.row(), column);
-    const std::optional<Passage::Shown> shown = Passage::find(record, m_query);
+    std::optional<Passage::Shown> shown = Passage::find(record, m_query);
+    QString field;
+    if (shown) {
+        field = TitleCatalogue::fieldName(Columns::at(shown->column).name, m_titles);
+    } else if (m_movementTexts) {
+        // Found by a movement of its case.
+        for (const QString& text : m_movementTexts(record[0].toLongLong()))
+            if ((shown = Passage::findInText(text, m_query)))
+                break;
+        field = QStringLiteral("Andamento");
+    }
     if (!shown)
         return {};
-    const QString field = TitleCatalogue::fieldName(Columns::at(shown->column).name, m_titles);
     if (role == PassageHtmlRole)
         return QStringLiteral("<i>%1:</i> %2").arg(field.toHtmlEscaped(), shown->html);
     return QStringLiteral("%1: %2").arg(field, shown->plain);

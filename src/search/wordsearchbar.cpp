@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
+#include "data/movementtables.h"
 #include "data/sharedtable.h"
 #include "resultsmodel.h"
 #include "wordsearchsql.h"
@@ -77,6 +78,16 @@ void WordSearchBar::attachData(DataModule* dataModule) {
     m_data = dataModule;
     m_table = dataModule->ADOTable1;
     m_results = new ResultsModel(m_table, m_titles, this);
+    // The passage of a record found by its case's movements: the newest of them that holds the
+    // words.
+    m_results->setMovementTexts([this](qint64 code) {
+        constexpr int kMostMovements = 200;
+        try {
+            return MovementTables::textsOf(m_data->ADOConnection1->database(), code, kMostMovements);
+        } catch (const AppError&) {
+            return QStringList(); // the passage stays empty; the record is listed all the same
+        }
+    });
     QTableView* grid = ui.GridResultados;
     grid->setModel(m_results);
     grid->setItemDelegateForColumn(ResultsModel::kPassage, new PassageDelegate(grid));

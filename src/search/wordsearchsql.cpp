@@ -1,6 +1,7 @@
 #include "wordsearchsql.h"
 
 #include "data/columns.h"
+#include "data/movementtables.h"
 #include "data/wordindex.h"
 
 #include <algorithm>
@@ -205,6 +206,41 @@ WordMatch withDigitsKeys(const WordSearch::Query& query, bool server) {
         values};
 }
 
+// The records whose cases' movements hold the words (a movement's name and complements), after
+// those the records' own words find: their relevance is the movement's, moved past every
+// record's own.
+constexpr double kMovementsAfter = 1000000.0;
+
+QString movementsBranch(const WordSearch::Query& query, bool server, QVariantList& values) {
+    const QString code = Columns::quoted(Columns::kCodigo);
+    const QString ofRecords = QStringLiteral("a.%1 IN (SELECT %1 FROM clientes)").arg(code);
+    if (server) {
+        ServerQuery wanted = serverTerms(query.wanted, true);
+        if (!query.unwanted.isEmpty()) {
+            const ServerQuery unwanted = serverTerms(query.unwanted, false);
+            wanted.sql = QStringLiteral("(%1 && !!%2)").arg(wanted.sql, unwanted.sql);
+            wanted.values += unwanted.values;
+        }
+        values += wanted.values;
+        return QStringLiteral(
+                   "SELECT a.%1 AS codigo, %2 - ts_rank(a.%3, consulta.q) AS relevancia FROM %4 a, "
+                   "(SELECT %5 AS q) AS consulta WHERE a.%3 @@ consulta.q AND %6")
+            .arg(code)
+            .arg(kMovementsAfter, 0, 'f', 1)
+            .arg(MovementTables::kWordColumn, MovementTables::kMovements, wanted.sql, ofRecords);
+    }
+    QString match = matchExpression(query.wanted, true);
+    if (!query.unwanted.isEmpty())
+        match = QStringLiteral("(%1) NOT (%2)").arg(match, matchExpression(query.unwanted, false));
+    values << match;
+    return QStringLiteral(
+               "SELECT a.%1 AS codigo, %2 + bm25(%3) AS relevancia FROM %3 JOIN %4 a ON a.id = %3.rowid "
+               "WHERE %3 MATCH ? AND %5")
+        .arg(code)
+        .arg(kMovementsAfter, 0, 'f', 1)
+        .arg(MovementTables::kWordTable, MovementTables::kMovements, ofRecords);
+}
+
 } // namespace
 
 QString matchExpression(const QList<Term>& terms, bool all) {
@@ -215,7 +251,17 @@ QString matchExpression(const QList<Term>& terms, bool all) {
 }
 
 WordMatch build(const WordSearch::Query& query, bool server) {
-    return withDigitsKeys(query, server);
+    const WordMatch records = withDigitsKeys(query, server);
+    if (query.wanted.isEmpty())
+        return records;
+    QVariantList values = records.values;
+    const QString movements = movementsBranch(query, server, values);
+    return {query.typed,
+            QStringLiteral(
+                "SELECT codigo, min(relevancia) AS relevancia FROM (%1 UNION ALL %2) AS achados GROUP BY "
+                "codigo")
+                .arg(records.sql, movements),
+            values};
 }
 
 } // namespace WordSearchSql

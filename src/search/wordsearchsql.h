@@ -7,7 +7,8 @@
 // made of our own parts only, every word in it a quoted string, the whole of it a bound value,
 // ordered by bm25 with the weight of each column; on a server, a tsquery put together by
 // tsquery's functions, every word a bound value normalised by the same function that made the
-// index, ordered by ts_rank with the weight of each column.
+// index, ordered by ts_rank with the weight of each column. The records whose cases' movements
+// hold the words come too, after those found by their own words.
 namespace WordSearchSql {
 
 // The query of a search that finds something (its query not empty).

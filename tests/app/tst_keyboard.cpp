@@ -83,12 +83,13 @@ class TestKeyboard : public QObject {
         QCOMPARE(menuLetters, (QStringList{"a", "c", "b", "r", "j"}));
     }
 
-    // F6 and F7 open the lists of every morning, from the main window and from any other.
+    // F6, F7 and F8 open the lists of every morning, from the main window and from any other.
     void fKeysOpenTheOfficesLists_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("window");
         QTest::newRow("F6") << int(Qt::Key_F6) << QStringLiteral("TFRM_PrazosSemana");
         QTest::newRow("F7") << int(Qt::Key_F7) << QStringLiteral("TFRM_Publicacoes");
+        QTest::newRow("F8") << int(Qt::Key_F8) << QStringLiteral("TFRM_AndamentosNovos");
     }
     void fKeysOpenTheOfficesLists() {
         QFETCH(int, key);
@@ -160,7 +161,8 @@ class TestKeyboard : public QObject {
         }
         QVERIFY2(checked.size() > 20, qPrintable(checked.join(u' ')));
         for (const char* name : {"TFRM_Prazos", "TFRM_PrazosSemana", "TFRM_Publicacoes", "TFRM_Impressao",
-                                 "TFRM_VincularRegistro", "TFRM_Advogados", "TFRM_Splash"})
+                                 "TFRM_VincularRegistro", "TFRM_Advogados", "TFRM_Splash", "TFRM_Andamentos",
+                                 "TFRM_AndamentosNovos"})
             QVERIFY2(checked.contains(QString::fromUtf8(name)), name);
 
         // The register: Escape cancels the record being edited and leaves the window open.

@@ -18,6 +18,8 @@
 #include "deadlines/weekwindow.h"
 #include "documents/documentswindow.h"
 #include "history/historywindow.h"
+#include "movements/movementswindow.h"
+#include "movements/newmovementswindow.h"
 #include "network/sendwindow.h"
 #include "publications/lawyerswindow.h"
 #include "publications/publicationswindow.h"
@@ -221,6 +223,10 @@ class TestScreenFit : public QObject {
         check(app.publicacoes());
         app.advogados()->open();
         check(app.advogados());
+        app.andamentos()->showFor(1);
+        check(app.andamentos());
+        app.andamentosNovos()->open();
+        check(app.andamentosNovos());
         app.historico()->showFor(1, kRecords[0]["AGE_NOME"]);
         check(app.historico());
         app.documentos()->open();

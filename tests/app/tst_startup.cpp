@@ -82,7 +82,9 @@ class TestStartup : public QObject {
                                                    "TFRM_Escritorio",
                                                    "TFRM_Documentos",
                                                    "TFRM_Advogados",
-                                                   "TFRM_Publicacoes"}));
+                                                   "TFRM_Publicacoes",
+                                                   "TFRM_Andamentos",
+                                                   "TFRM_AndamentosNovos"}));
         QVERIFY(app.principal()->isVisible());
         QVERIFY(!app.cadastro()->isVisible());
         // Shown before start-up: only the backup button can be used.

@@ -102,7 +102,7 @@ class TestDatabaseBackup : public QObject {
     }
 
     // The copy keeps the base's history as it stands, and adds nothing of its own, the base's
-    // identity, and the office's lawyers and publications.
+    // identity, the office's lawyers and publications, and the cases' movements.
     void historyComesAlong() {
         TestEnvironment env;
         env.createBase();
@@ -113,6 +113,11 @@ class TestDatabaseBackup : public QObject {
         NativeQuery::exec(env.openBase(),
                           QStringLiteral("INSERT INTO publicacoes (id, disponibilizacao, texto, "
                                          "situacao) VALUES (7, '2025-03-10', 'Cite-se.', 'Lida')"));
+        NativeQuery::exec(
+            env.openBase(),
+            QStringLiteral("INSERT INTO andamentos (\"Código\", processo, nome, data_hora, chave, "
+                           "recebido_em) VALUES (2, '10012348820238260100', 'Expedida/certificada', "
+                           "'2025-03-18T13:00:00Z', 'k1', '2025-03-19T10:00:00-03:00')"));
         {
             RecordWriter writer(env.openBase());
             writer.remove(1);
@@ -147,6 +152,13 @@ class TestDatabaseBackup : public QObject {
             return found;
         };
         QCOMPARE(rows(Database::openFile(target)), QStringList{"7Cite-se.LidaMaria123456"});
+        QCOMPARE(NativeQuery::integers(
+                     Database::openFile(target),
+                     QStringLiteral("SELECT a.\"Código\" FROM andamentos a JOIN andamentos_palavras p "
+                                    "ON p.rowid = a.id WHERE andamentos_palavras MATCH 'certificada' "
+                                    "AND a.lido_em IS NULL"),
+                     {}),
+                 QVector<qint64>{2});
     }
 
     // A copy that cannot be made leaves nothing behind.

@@ -42,7 +42,8 @@ qint64 countOn(const Database& db, const QString& table) {
 }
 
 // A base of an office: accents, notes with line breaks, records deleted (gaps in the
-// numbering, the last number among them), a lawyer and a publication linked to a record.
+// numbering, the last number among them), a lawyer, a publication linked to a record and a
+// movement of a record's case not yet seen.
 void fillOffice(const QString& basePath) {
     QList<QMap<QString, QString>> records;
     for (int i = 1; i <= 12; ++i)
@@ -59,6 +60,11 @@ void fillOffice(const QString& basePath) {
     NativeQuery::exec(base,
                       QStringLiteral("INSERT INTO publicacoes (id, hash, disponibilizacao, texto, situacao, "
                                      "registro) VALUES (7, 'h7', '2025-03-10', 'Cite-se.', 'Lida', 3)"));
+    NativeQuery::exec(
+        base, QStringLiteral("INSERT INTO andamentos (id, \"Código\", processo, tribunal, grau, codigo, "
+                             "nome, data_hora, chave, recebido_em) VALUES (40, 3, "
+                             "'10012348820238260100', 'TJSP', 'G1', 12265, 'Expedida/certificada', "
+                             "'2025-03-18T13:00:00Z', 'k40', '2025-03-19T10:00:00-03:00')"));
     RecordWriter writer(base);
     writer.remove(4);
     writer.remove(5);
@@ -103,6 +109,19 @@ class TestSendToServer : public QObject {
                                                       "situacao = 'Lida'"),
                                        {}),
                  QVector<qint64>{3});
+        // The movement, unseen, found by its words, and the numbering past it.
+        QCOMPARE(sent.movements, 1);
+        QCOMPARE(NativeQuery::integers(
+                     server,
+                     QStringLiteral("SELECT \"Código\" FROM andamentos WHERE id = 40 AND lido_em IS "
+                                    "NULL AND palavras @@ to_tsquery('velmora_portugues', "
+                                    "'certificada')"),
+                     {}),
+                 QVector<qint64>{3});
+        NativeQuery::exec(server,
+                          QStringLiteral("INSERT INTO andamentos (\"Código\", processo, data_hora, chave, "
+                                         "recebido_em) VALUES (3, '1', '2025-03-20T10:00:00Z', 'k41', 'x')"));
+        QCOMPARE(countOn(server, QStringLiteral("andamentos")), 2);
         // The old history, then the sending itself.
         QCOMPARE(countOn(server, History::kTable), events + 1);
         // Numbering goes on past the last number the base gave (12, deleted).

@@ -11,6 +11,7 @@
 #include "data/schema.h"
 #include "data/sharedtable.h"
 #include "data/wordindex.h"
+#include "movements/movementstore.h"
 #include "scriptedprogress.h"
 #include "search/wordquery.h"
 #include "search/wordsearchsql.h"
@@ -21,6 +22,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 
@@ -112,6 +114,44 @@ class TestWordSearch : public QObject {
     Q_OBJECT
 
   private slots:
+    // A record is found by its case's movements too, by a movement's name or complements, after
+    // the records its own words find.
+    void findsTheCasesMovements() {
+        TestEnvironment env;
+        env.createBase();
+        env.addRecords(kOffice);
+        const Database db = env.openBase();
+        const auto movement = [](qint64 code, const QString& name, const QStringList& complements) {
+            Movement made;
+            made.code = code;
+            made.name = name;
+            made.complements = complements;
+            made.when = QDateTime(QDate(2025, 3, 18), QTime(13, 0), QTimeZone::utc());
+            made.court = QStringLiteral("TJSP");
+            made.instance = QStringLiteral("G1");
+            return made;
+        };
+        const auto store = [&](qint64 record, const QList<Movement>& movements) {
+            CaseHit hit;
+            hit.court = QStringLiteral("TJSP");
+            hit.instance = QStringLiteral("G1");
+            hit.movements = movements;
+            MovementStore::storeAnswer(db, {record}, {QStringLiteral("1"), QStringLiteral("tjsp"), {hit}, 0},
+                                       QDateTime::currentDateTime());
+        };
+        store(6, {movement(60, QStringLiteral("Expedição de documento"),
+                           {QStringLiteral("tipo de documento: Carta Precatória")})});
+        store(7, {movement(466, QStringLiteral("Homologação de Acordo"), {})});
+        const Opened opened = open(env);
+        QCOMPARE(found(opened, QStringLiteral("precatoria")), names({6}));
+        QCOMPARE(found(opened, QStringLiteral("\"carta prec")), names({6}));
+        QCOMPARE(found(opened, QStringLiteral("homolog")), names({2, 7}));
+        // The records' own words first.
+        QVERIFY(foundNames(opened, QStringLiteral("acordo")).endsWith(QStringLiteral("| Orlando Neves")));
+        QCOMPARE(found(opened, QStringLiteral("acordo")), names({2, 5, 7}));
+        QCOMPARE(found(opened, QStringLiteral("acordo -homologação")), names({2, 5}));
+    }
+
     void initTestCase() {
         m_office = std::make_unique<TestEnvironment>();
         m_office->createBase();
@@ -417,11 +457,13 @@ class TestWordSearch : public QObject {
         for (const bool server : {false, true})
             QCOMPARE(WordSearchSql::build(query, server).sql,
                      WordSearchSql::build(WordSearch::parse(plain), server).sql);
-        QCOMPARE(WordSearchSql::build(query, false).values,
-                 (QVariantList{"(\"NEAR\" + \"a\"* AND \"b\"* AND \"OR\"* AND \"c\" AND \"d\" AND \"x\" + "
-                               "\"y\"*) NOT (\"e\"*)"}));
+        // The records' index, then the movements'.
+        const QString match = "(\"NEAR\" + \"a\"* AND \"b\"* AND \"OR\"* AND \"c\" AND \"d\" AND \"x\" + "
+                              "\"y\"*) NOT (\"e\"*)";
+        QCOMPARE(WordSearchSql::build(query, false).values, (QVariantList{match, match}));
         QCOMPARE(WordSearchSql::build(query, true).values,
-                 (QVariantList{"NEAR", "a", "b", "OR", "c", "d", "x", "y", "e", "NEAR", "x"}));
+                 (QVariantList{"NEAR", "a",    "b", "OR", "c",  "d", "x", "y", "e", "NEAR",
+                               "x",    "NEAR", "a", "b",  "OR", "c", "d", "x", "y", "e"}));
     }
 
   private:
