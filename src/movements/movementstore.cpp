@@ -8,6 +8,7 @@
 #include "data/recordreader.h"
 #include "data/recordwriter.h"
 #include "storage/nativequery.h"
+#include "storage/writetransaction.h"
 
 #include <QSet>
 #include <QTimeZone>
@@ -43,23 +44,6 @@ QDateTime timeOf(const QString& text) {
 
 QVariant textOrNull(const QString& text) {
     return text.isEmpty() ? QVariant() : QVariant(text);
-}
-
-// Runs `work` in one transaction that writes: all of it, or nothing.
-template <typename Work> auto inTransaction(const Database& db, Work work) {
-    db.beginWrite();
-    try {
-        auto result = work();
-        db.commit();
-        return result;
-    } catch (const AppError&) {
-        try {
-            db.rollback();
-        } catch (const AppError&) {
-            // The failure that brought us here is the one to report.
-        }
-        throw;
-    }
 }
 
 // The hit that says what the case is: its first instance's, or else the one DataJud updated
@@ -187,7 +171,7 @@ Plan plan(const Database& db, const QList<qint64>& only) {
 
 Stored storeAnswer(const Database& db, const QList<qint64>& records, const CaseAnswer& answer,
                    const QDateTime& now) {
-    return inTransaction(db, [&] {
+    return WriteTransaction::run(db, [&] {
         NativeQuery::Statement insert(
             db, QStringLiteral(
                     "INSERT INTO %1 (%2, processo, tribunal, grau, codigo, nome, complementos, "
@@ -221,7 +205,7 @@ Stored storeAnswer(const Database& db, const QList<qint64>& records, const CaseA
 
 void storeFailure(const Database& db, const QList<qint64>& records, const QString& failure,
                   const QDateTime& now) {
-    inTransaction(db, [&] {
+    WriteTransaction::run(db, [&] {
         NativeQuery::Statement upsert(
             db, QStringLiteral(
                     "INSERT INTO %1 (%2, processo, perguntado_em, falha) VALUES (?, ?, ?, ?) ON CONFLICT "
@@ -328,7 +312,7 @@ int markSeen(const Database& db, const QList<qint64>& ids, const QDateTime& now)
     QList<qint64> unique(ids.cbegin(), ids.cend());
     std::sort(unique.begin(), unique.end());
     unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
-    return inTransaction(db, [&] {
+    return WriteTransaction::run(db, [&] {
         const QString user = History::userName(db);
         int marked = 0;
         for (qsizetype first = 0; first < unique.size(); first += kBlock) {

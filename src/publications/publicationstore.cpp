@@ -9,6 +9,7 @@
 #include "data/searchkey.h"
 #include "officelawyers.h"
 #include "storage/nativequery.h"
+#include "storage/writetransaction.h"
 
 #include <numeric>
 
@@ -82,23 +83,6 @@ QList<OabRegistration> oabsOf(const QString& list) {
     for (const QString& text : list.split(u';', Qt::SkipEmptyParts))
         registrations.append(oabOfText(text));
     return registrations;
-}
-
-// Runs `work` in one transaction that writes: all of it, or nothing.
-template <typename Work> auto inTransaction(const Database& db, Work work) {
-    db.beginWrite();
-    try {
-        auto result = work();
-        db.commit();
-        return result;
-    } catch (const AppError&) {
-        try {
-            db.rollback();
-        } catch (const AppError&) {
-            // The failure that brought us here is the one to report.
-        }
-        throw;
-    }
 }
 
 Stored storeEach(const Database& db, const QList<Publication>& publications, const QDateTime& now) {
@@ -245,7 +229,7 @@ QList<int> everyColumn() {
 Stored storeFetch(const Database& db, const QList<Publication>& publications,
                   const QList<OabRegistration>& completedLawyers, QDate from, QDate to,
                   const QDateTime& now) {
-    return inTransaction(db, [&] {
+    return WriteTransaction::run(db, [&] {
         const Stored stored = storeEach(db, publications, now);
         OfficeLawyers::fetched(db, completedLawyers, from, to, now.date());
         return stored;
@@ -253,7 +237,7 @@ Stored storeFetch(const Database& db, const QList<Publication>& publications,
 }
 
 Stored storeFile(const Database& db, const QList<Publication>& publications, const QDateTime& now) {
-    return inTransaction(db, [&] { return storeEach(db, publications, now); });
+    return WriteTransaction::run(db, [&] { return storeEach(db, publications, now); });
 }
 
 QList<Listed> list(const Database& db, const Filter& filter) {
@@ -323,7 +307,7 @@ RecordMatch match(const Database& db, const QString& caseDigits, qint64 linkedRe
 int changeState(const Database& db, const QList<qint64>& ids, const QStringList& from, const QString& to) {
     if (ids.isEmpty() || from.isEmpty())
         return 0;
-    return inTransaction(db, [&] {
+    return WriteTransaction::run(db, [&] {
         NativeQuery::Statement update(
             db, QStringLiteral("UPDATE %1 SET situacao = ? WHERE id = ? AND situacao IN (%2)")
                     .arg(table(), placeholders(from.size())));
@@ -354,7 +338,7 @@ void writeLink(const Database& db, qint64 id, qint64 recordCode) {
 // A link or a deadline noted is a transaction of its own, so that a lost answer to it is settled
 // as every save is.
 void link(const Database& db, qint64 id, qint64 recordCode) {
-    inTransaction(db, [&] {
+    WriteTransaction::run(db, [&] {
         writeLink(db, id, recordCode);
         return 0;
     });
@@ -368,7 +352,7 @@ QString recordCaseNumber(const Database& db, qint64 recordCode) {
 }
 
 void deadlineLaunched(const Database& db, qint64 id, qint64 deadlineId) {
-    inTransaction(db, [&] {
+    WriteTransaction::run(db, [&] {
         NativeQuery::Statement update(
             db, QStringLiteral("UPDATE %1 SET prazo = ?, situacao = CASE WHEN situacao = ? "
                                "THEN situacao ELSE ? END WHERE id = ?")

@@ -28,6 +28,15 @@ class WriteTransaction {
         return m_db.commit();
     }
 
+    // Runs `work` in one such transaction and gives back what it returns: all of it is kept, or
+    // none.
+    template <typename Work> static auto run(const Database& db, Work work) {
+        WriteTransaction transaction(db);
+        auto result = work();
+        transaction.commit();
+        return result;
+    }
+
   private:
     Database m_db;
     bool m_open = true;
