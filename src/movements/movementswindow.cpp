@@ -25,9 +25,9 @@ MovementsWindow::MovementsWindow(const ProgramFolders& folders, const Clock& clo
     QHeaderView* header = ui.GridAndamentos->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->resizeSection(MovementsModel::When, 120);
-    header->resizeSection(MovementsModel::Name, 260);
-    header->resizeSection(MovementsModel::Complements, 220);
-    header->resizeSection(MovementsModel::Division, 200);
+    header->resizeSection(MovementsModel::Name, 230);
+    header->resizeSection(MovementsModel::Complements, 200);
+    header->resizeSection(MovementsModel::Division, 180);
     header->resizeSection(MovementsModel::Instance, 70);
     header->setStretchLastSection(true);
     ui.GridAndamentos->verticalHeader()->hide();

@@ -33,10 +33,10 @@ NewMovementsWindow::NewMovementsWindow(const ProgramFolders& folders, const Cloc
     ui.GridAndamentosNovos->setModel(m_model);
     QHeaderView* header = ui.GridAndamentosNovos->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->resizeSection(MovementsModel::Record, 200);
-    header->resizeSection(MovementsModel::CaseNumber, 190);
+    header->resizeSection(MovementsModel::Record, 180);
+    header->resizeSection(MovementsModel::CaseNumber, 180);
     header->resizeSection(MovementsModel::UnseenWhen, 120);
-    header->resizeSection(MovementsModel::UnseenName, 280);
+    header->resizeSection(MovementsModel::UnseenName, 250);
     header->resizeSection(MovementsModel::Court, 80);
     header->setStretchLastSection(true);
     ui.GridAndamentosNovos->verticalHeader()->hide();
