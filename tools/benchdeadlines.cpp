@@ -1,10 +1,10 @@
 #include "benchdeadlines.h"
 
 #include "courts/usualdeadlines.h"
-#include "data/deadlinetables.h"
 #include "deadlines/calendarstore.h"
 #include "deadlines/deadlineprinting.h"
 #include "deadlines/deadlinestore.h"
+#include "deadlines/deadlinetables.h"
 #include "deadlines/recount.h"
 #include "deadlines/weeklist.h"
 #include "deadlines/weekwindow.h"

@@ -3,10 +3,10 @@
 #include "benchsteps.h"
 #include "common/apperror.h"
 #include "data/connection.h"
-#include "data/publicationtables.h"
 #include "publications/gazetteclient.h"
 #include "publications/officelawyers.h"
 #include "publications/publicationstore.h"
+#include "publications/publicationtables.h"
 #include "storage/nativequery.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 #include "benchsteps.h"
 #include "common/apperror.h"
 #include "data/connection.h"
-#include "data/movementtables.h"
 #include "movements/movementcheck.h"
+#include "movements/movementtables.h"
 #include "storage/nativequery.h"
 
 #include <QCoreApplication>

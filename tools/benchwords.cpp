@@ -2,8 +2,8 @@
 
 #include "data/filtering.h"
 #include "data/sharedtable.h"
-#include "data/wordindex.h"
 #include "search/resultsmodel.h"
+#include "search/wordindex.h"
 #include "search/wordsearchsql.h"
 #include "storage/nativequery.h"
 

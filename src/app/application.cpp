@@ -13,15 +13,18 @@
 #include "data/columns.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
+#include "data/recordspart.h"
 #include "data/sharedtable.h"
 #include "deadlines/courtcalendarwindow.h"
 #include "deadlines/deadlineswindow.h"
+#include "deadlines/deadlinetables.h"
 #include "deadlines/entrysheetwindow.h"
 #include "deadlines/recountwindow.h"
 #include "deadlines/weekwindow.h"
 #include "documents/documentswindow.h"
 #include "history/historywindow.h"
 #include "movements/movementswindow.h"
+#include "movements/movementtables.h"
 #include "movements/newmovementswindow.h"
 #include "network/networkwindow.h"
 #include "network/sendwindow.h"
@@ -245,21 +248,21 @@ void Application::connectWindows() {
                      &WeekWindow::refresh);
     QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_prazosSemana,
                      &WeekWindow::refresh);
-    QObject::connect(m_changes.get(), &ChangeWatcher::deadlinesChangedElsewhere, m_prazosSemana,
-                     &WeekWindow::refresh);
-    QObject::connect(m_changes.get(), &ChangeWatcher::deadlinesChangedElsewhere, m_prazosLancados,
-                     &EntrySheetWindow::refresh);
-    QObject::connect(m_changes.get(), &ChangeWatcher::deadlinesChangedElsewhere, m_prazos, [this] {
-        if (m_prazos->isVisible())
-            m_prazos->refresh();
-    });
-    // Other stations' changes show without "Atualizar".
+    // Other stations' changes show without "Atualizar", each part's in the windows that show it.
     QObject::connect(m_changes.get(), &ChangeWatcher::changedElsewhere, m_dataModule->ADOTable1,
-                     &SharedTable::refreshFromBase);
-    QObject::connect(m_changes.get(), &ChangeWatcher::movementsChangedElsewhere, m_andamentosNovos,
-                     &NewMovementsWindow::refresh);
-    QObject::connect(m_changes.get(), &ChangeWatcher::movementsChangedElsewhere, m_andamentos,
-                     &MovementsWindow::refresh);
+                     [this](const QString& part) {
+                         if (part == RecordsPart::kName) {
+                             m_dataModule->ADOTable1->refreshFromBase();
+                         } else if (part == DeadlineTables::part().name()) {
+                             m_prazosSemana->refresh();
+                             m_prazosLancados->refresh();
+                             if (m_prazos->isVisible())
+                                 m_prazos->refresh();
+                         } else if (part == MovementTables::part().name()) {
+                             m_andamentosNovos->refresh();
+                             m_andamentos->refresh();
+                         }
+                     });
 
     // What the register is told: the accents setting and the agenda's order, as they change.
     m_cadastro->setAccentsAllowed(m_acentos->accentsAllowed());

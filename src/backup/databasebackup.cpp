@@ -3,11 +3,9 @@
 #include "common/apperror.h"
 #include "common/folders.h"
 #include "common/progress.h"
+#include "data/basepart.h"
 #include "data/columns.h"
-#include "data/deadlinetables.h"
 #include "data/historywriter.h"
-#include "data/movementtables.h"
-#include "data/publicationtables.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
 #include "storage/nativequery.h"
@@ -94,8 +92,8 @@ void snapshot(sqlite3* source, const QString& path) {
 
 // A server's base, read in one snapshot (one repeatable-read transaction, so every record
 // is as it stood when the copy began, whatever other stations write meanwhile), written
-// with its history, its deadlines and the office's court days into a new base file that
-// opens on any station with no server at all.
+// with its history and every part of the base into a new base file that opens on any station
+// with no server at all.
 void serverSnapshot(const Database& source, const QString& path) {
     constexpr int kFetched = 5000;
     const Database copy = Database::openFile(path, true);
@@ -132,9 +130,8 @@ void serverSnapshot(const Database& source, const QString& path) {
         }
         Schema::createIndexes(copy);
         History::copyEvents(source, copy);
-        DeadlineTables::copy(source, copy);
-        PublicationTables::copyRows(source, copy);
-        MovementTables::copyRows(source, copy);
+        for (const BasePart* part : BaseParts::all())
+            part->copy(source, copy);
         Schema::setIdentity(copy, Schema::identity(source));
         writer.commit();
         source.rollback();

@@ -3,7 +3,7 @@
 #include "hearingevents.h"
 
 #include "data/columns.h"
-#include "data/deadlinetables.h"
+#include "deadlines/deadlinetables.h"
 #include "storage/nativequery.h"
 
 #include <libical/ical.h>

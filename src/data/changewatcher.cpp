@@ -1,10 +1,8 @@
 #include "changewatcher.h"
 
+#include "basepart.h"
 #include "common/apperror.h"
 #include "connection.h"
-#include "deadlinetables.h"
-#include "movementtables.h"
-#include "schema.h"
 #include "storage/nativequery.h"
 
 #include <QSignalBlocker>
@@ -25,54 +23,57 @@ void ChangeWatcher::startWatching() {
     look();
 }
 
+namespace {
+
+QStringList everyPart() {
+    QStringList names;
+    for (const BasePart* part : BaseParts::all())
+        names << part->name();
+    return names;
+}
+
+} // namespace
+
 void ChangeWatcher::look() {
     if (!m_connection->connected())
         return;
     const Database db = m_connection->database();
-    Changes changes;
+    QStringList changed;
     try {
         if (db.isServer())
-            changes = serverChanged(db.serverHandle());
-        else
-            changes.records = changes.deadlines = changes.movements = fileChanged(db.fileHandle());
+            changed = serverChanged(db.serverHandle());
+        else if (fileChanged(db.fileHandle()))
+            changed = everyPart();
     } catch (const AppError&) {
         // The base cannot be reached now: the next look, or the user's next step, tells.
         return;
     }
-    if (changes.records)
-        emit changedElsewhere();
-    if (changes.deadlines)
-        emit deadlinesChangedElsewhere();
-    if (changes.movements)
-        emit movementsChangedElsewhere();
+    for (const QString& part : changed)
+        emit changedElsewhere(part);
 }
 
 // Notices of this connection's own writes are not changes made elsewhere.
-ChangeWatcher::Changes ChangeWatcher::serverChanged(pg_conn* server) {
-    Changes changes;
+QStringList ChangeWatcher::serverChanged(pg_conn* server) {
+    QStringList changed;
     const int process = PQbackendPID(server);
     if (process != m_serverProcess) {
         const Database db = m_connection->database();
-        NativeQuery::exec(db, QStringLiteral("LISTEN ") + Schema::kChangeChannel);
-        NativeQuery::exec(db, QStringLiteral("LISTEN ") + DeadlineTables::kChangeChannel);
-        NativeQuery::exec(db, QStringLiteral("LISTEN ") + MovementTables::kChangeChannel);
+        for (const BasePart* part : BaseParts::all())
+            if (!part->changeChannel().isEmpty())
+                NativeQuery::exec(db, QStringLiteral("LISTEN ") + part->changeChannel());
         // What happened while it was away is not known.
-        changes.records = changes.deadlines = changes.movements = m_serverProcess != 0;
+        if (m_serverProcess != 0)
+            changed = everyPart();
         m_serverProcess = process;
     }
     PQconsumeInput(server);
     while (PGnotify* notice = PQnotifies(server)) {
-        if (notice->be_pid != process) {
-            if (DeadlineTables::kChangeChannel == QLatin1String(notice->relname))
-                changes.deadlines = true;
-            else if (MovementTables::kChangeChannel == QLatin1String(notice->relname))
-                changes.movements = true;
-            else
-                changes.records = true;
-        }
+        const BasePart* part = BaseParts::ofChannel(QString::fromLatin1(notice->relname));
+        if (notice->be_pid != process && part && !changed.contains(part->name()))
+            changed << part->name();
         PQfreemem(notice);
     }
-    return changes;
+    return changed;
 }
 
 bool ChangeWatcher::fileChanged(sqlite3* file) {

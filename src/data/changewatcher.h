@@ -1,20 +1,21 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 class Connection;
 struct pg_conn;
 struct sqlite3;
 
-// Tells when another station has changed the records, the deadlines or the cases' movements of
-// the open base, looking every second while the program waits for the user: on a server, for
-// the notices the base sends at every change, on one channel for the records, one for the
-// deadlines and court days and one for the movements (LISTEN, read without a round trip); on a
-// base file, at SQLite's change counter (PRAGMA data_version), which moves when another
-// connection commits and does not say which table changed, so all are told. A connection made
-// again (a server that went away and came back) counts as a change of all. Watching starts each time the
-// connection opens, before the table reads the base.
+// Tells when another station has changed a part of the open base (the records, the deadlines,
+// the cases' movements...), looking every second while the program waits for the user: on a
+// server, for the notices the base sends at every change, on each part's channel (LISTEN, read
+// without a round trip); on a base file, at SQLite's change counter (PRAGMA data_version),
+// which moves when another connection commits and does not say which table changed, so every
+// part is told. A connection made again (a server that went away and came back) counts as a
+// change of every part. Watching starts each time the connection opens, before the table reads
+// the base.
 class ChangeWatcher : public QObject {
     Q_OBJECT
   public:
@@ -28,17 +29,11 @@ class ChangeWatcher : public QObject {
     void startWatching();
 
   signals:
-    void changedElsewhere();
-    void deadlinesChangedElsewhere();
-    void movementsChangedElsewhere();
+    // Another station changed the part of the base of that name (BasePart::name()).
+    void changedElsewhere(const QString& part);
 
   private:
-    struct Changes {
-        bool records = false;
-        bool deadlines = false;
-        bool movements = false;
-    };
-    Changes serverChanged(pg_conn* server);
+    QStringList serverChanged(pg_conn* server);
     bool fileChanged(sqlite3* file);
 
     Connection* m_connection;

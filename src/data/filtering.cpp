@@ -140,10 +140,10 @@ Source source(const std::optional<WordMatch>& words, bool joined) {
     if (!words)
         return {QStringLiteral("SELECT %1 FROM clientes").arg(code), {}};
     if (!joined)
-        return {QStringLiteral("SELECT codigo FROM (%1) AS palavras").arg(words->sql), words->values};
-    return {
-        QStringLiteral("SELECT clientes.%1 FROM (%2) AS palavras CROSS JOIN clientes").arg(code, words->sql),
-        words->values};
+        return {QStringLiteral("SELECT codigo FROM (%1) AS encontrados").arg(words->sql), words->values};
+    return {QStringLiteral("SELECT clientes.%1 FROM (%2) AS encontrados CROSS JOIN clientes")
+                .arg(code, words->sql),
+            words->values};
 }
 
 } // namespace
@@ -161,11 +161,11 @@ VisibleSetQuery VisibleSetQuery::codes(const std::optional<FilterExpression>& ex
     const bool joined = !conditions.sql.isEmpty() || (!byRelevance && !byCodeOnly);
     if (words && joined)
         conditions.sql.prepend(
-            QStringLiteral("clientes.%1 = palavras.codigo").arg(Columns::quoted(Columns::kCodigo)));
+            QStringLiteral("clientes.%1 = encontrados.codigo").arg(Columns::quoted(Columns::kCodigo)));
     const Source from = source(words, joined);
     VisibleSetQuery query{from.select + conditions.where(), from.values + conditions.values};
     if (byRelevance) {
-        query.sql += joined ? QStringLiteral(" ORDER BY palavras.relevancia, palavras.codigo")
+        query.sql += joined ? QStringLiteral(" ORDER BY encontrados.relevancia, encontrados.codigo")
                             : QStringLiteral(" ORDER BY relevancia, codigo");
     } else if (byCodeOnly) {
         const bool descending = !order.keys.empty() && order.keys[0].descending;
@@ -199,7 +199,7 @@ VisibleSetQuery::unreadableDates(const std::optional<FilterExpression>& expressi
     Conditions conditions;
     if (words)
         conditions.add(
-            QStringLiteral("clientes.%1 = palavras.codigo").arg(Columns::quoted(Columns::kCodigo)));
+            QStringLiteral("clientes.%1 = encontrados.codigo").arg(Columns::quoted(Columns::kCodigo)));
     addExpression(conditions, expression);
     conditions.add(Columns::quoted(Columns::dateKeyName(rule.column)) + QStringLiteral(" = ?"),
                    {SearchKey::kUnreadableDate});

@@ -26,13 +26,13 @@ QString toText(const Fields& fields) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-void write(const Database& db, qint64 code, Action action, const Fields& before, const Fields& after,
+void write(const Database& db, qint64 code, const QString& action, const Fields& before, const Fields& after,
            const QDateTime& when = QDateTime::currentDateTime()) {
     NativeQuery::Statement insert(
         db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(kTable, kEventColumns));
     insert.bindAll({code > 0 ? QVariant(code) : QVariant(),
                     when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODate), stationName(),
-                    userName(db), actionName(action), before.isEmpty() ? QVariant() : toText(before),
+                    userName(db), action, before.isEmpty() ? QVariant() : toText(before),
                     after.isEmpty() ? QVariant() : toText(after)});
     insert.step();
 }
@@ -59,23 +59,10 @@ QString actionName(Action action) {
         return QStringLiteral("restauração");
     case Action::ManyAdded:
         return QStringLiteral("inclusão de vários");
-    case Action::DeadlineAdded:
-        return QStringLiteral("prazo incluído");
-    case Action::DeadlineChanged:
-        return QStringLiteral("prazo alterado");
-    case Action::DeadlineDone:
-        return QStringLiteral("prazo concluído");
-    case Action::DeadlineDeleted:
-        return QStringLiteral("prazo excluído");
-    case Action::MovementsSeen:
-        return QStringLiteral("andamentos lidos");
+    case Action::OfPart:
+        break;
     }
     return {};
-}
-
-bool isDeadlineAction(Action action) {
-    return action == Action::DeadlineAdded || action == Action::DeadlineChanged ||
-           action == Action::DeadlineDone || action == Action::DeadlineDeleted;
 }
 
 void createTable(const Database& db) {
@@ -97,7 +84,7 @@ void createTable(const Database& db) {
 // A record added keeps no copy of its fields in the history: the record holds them, and
 // ofRecord() works them out from it and from the changes since.
 void recordAdded(const Database& db, qint64 code, const Schema::Record& record, Action action) {
-    write(db, code, action, {}, action == Action::Added ? Fields() : filled(record));
+    write(db, code, actionName(action), {}, action == Action::Added ? Fields() : filled(record));
 }
 
 void recordChanged(const Database& db, qint64 code, const Schema::Record& before,
@@ -111,30 +98,22 @@ void recordChanged(const Database& db, qint64 code, const Schema::Record& before
         now.insert(Columns::at(i).name, after.value(i));
     }
     if (!old.isEmpty())
-        write(db, code, Action::Changed, old, now);
+        write(db, code, actionName(Action::Changed), old, now);
 }
 
 void recordDeleted(const Database& db, qint64 code, const Schema::Record& record) {
-    write(db, code, Action::Deleted, filled(record), {});
+    write(db, code, actionName(Action::Deleted), filled(record), {});
 }
 
 void recordManyAdded(const Database& db, qint64 count, const QString& source) {
-    write(db, 0, Action::ManyAdded, {},
+    write(db, 0, actionName(Action::ManyAdded), {},
           {{QStringLiteral("registros"), QString::number(count)}, {QStringLiteral("origem"), source}});
 }
 
-void deadlineEvent(const Database& db, qint64 code, Action action, const Fields& before, const Fields& after,
-                   const QDateTime& when) {
-    if (!db.isServer()) // on a server, the trigger on prazos writes it
+void partEvent(const Database& db, qint64 code, const QString& action, const Fields& before,
+               const Fields& after, const QDateTime& when) {
+    if (!db.isServer())
         write(db, code, action, before, after, when);
-}
-
-void movementsSeen(const Database& db, qint64 code, const QStringList& lines, const QDateTime& when) {
-    if (!db.isServer() && !lines.isEmpty())
-        write(db, code, Action::MovementsSeen, {},
-              {{QStringLiteral("andamentos"), QString::number(lines.size())},
-               {QStringLiteral("lidos"), lines.join(u'\n')}},
-              when);
 }
 
 qint64 copyEvents(const Database& from, const Database& to) {

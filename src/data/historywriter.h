@@ -11,32 +11,40 @@
 // with its time, the station, the user, and the fields' old and new values, in a table of its
 // own (historico) written in the same transaction as the change. Many records stored at once
 // (a transfer, a conversion, a base sent to a server) are one event, without their fields.
-// A record's deadlines are events of its history too, their fields the deadline's columns
-// (see deadlinetables.h).
+// What a part of the base keeps for a record (its deadlines, the movements of its case seen)
+// is told in the record's history too, as events of the part's own, which it names and words.
 // Reading a record's history and bringing a deleted record back live in src/history.
 namespace History {
 
 inline const QString kTable = QStringLiteral("historico");
 
+// What happened to the record's fields; OfPart: an event of a part of the base, named by it.
 enum class Action {
     Added,
     Changed,
     Deleted,
     Restored,
     ManyAdded,
-    DeadlineAdded,
-    DeadlineChanged,
-    DeadlineDone,
-    DeadlineDeleted,
-    MovementsSeen,
+    OfPart,
 };
-// Whether an event is of one of a record's deadlines rather than of the record's fields.
-bool isDeadlineAction(Action action);
-// The action's name as the table keeps it and the history window shows it.
+// The action's name as the table keeps it and the history window shows it (none for OfPart).
 QString actionName(Action action);
 
 // Field name -> text; the empty text of a field is not kept.
 using Fields = QMap<QString, QString>;
+
+// One event as the history keeps it.
+struct Event {
+    qint64 id = 0;
+    qint64 code = 0; // the record's Código; 0 for many records at once
+    QDateTime when;
+    QString station;
+    QString user;
+    Action action = Action::Added;
+    QString actionName; // as the table keeps it: a part's own name for its events
+    Fields before;
+    Fields after;
+};
 
 // The columns of an event as the table keeps them, after its id.
 inline const QString kEventColumns =
@@ -58,15 +66,11 @@ void recordChanged(const Database& db, qint64 code, const Schema::Record& before
 void recordDeleted(const Database& db, qint64 code, const Schema::Record& record);
 // Many records stored at once, with what they came from.
 void recordManyAdded(const Database& db, qint64 count, const QString& source);
-// An event of one of the deadlines of record `code`, with the deadline's fields before and
-// after, at `when` (the moment the deadline keeps as entered or changed); on a base file only.
-void deadlineEvent(const Database& db, qint64 code, Action action, const Fields& before, const Fields& after,
-                   const QDateTime& when);
-
-// Movements of record `code`'s case the office saw, each a line of `lines` ("05/03/2026 14:30
-// Intimação"), their count under "andamentos", at `when`; on a base file only (on a server,
-// the trigger on andamentos writes it).
-void movementsSeen(const Database& db, qint64 code, const QStringList& lines, const QDateTime& when);
+// An event of a part of the base for record `code`, under the part's own name for it, with the
+// fields before and after, at `when`; on a base file only: on a server the part's triggers
+// write its events.
+void partEvent(const Database& db, qint64 code, const QString& action, const Fields& before,
+               const Fields& after, const QDateTime& when);
 
 // Copies every event of the history of `from` into the empty history of `to`, oldest first,
 // with numbers of their own; a base of the first format has none. Gives the events copied.

@@ -1,8 +1,8 @@
 #include "recordwriter.h"
 
+#include "basepart.h"
 #include "columns.h"
 #include "common/apperror.h"
-#include "deadlinetables.h"
 #include "historywriter.h"
 #include "recordreader.h"
 #include "storage/nativequery.h"
@@ -159,7 +159,7 @@ RecordWriter::Outcome RecordWriter::update(const Schema::Record& original, const
     return exists ? Outcome::ChangedElsewhere : Outcome::Deleted;
 }
 
-bool RecordWriter::remove(qint64 code, bool withOpenDeadlines) {
+bool RecordWriter::remove(qint64 code, bool withHeldRows) {
     QList<int> everyColumn(Columns::count());
     std::iota(everyColumn.begin(), everyColumn.end(), 0);
     const StoredRows last = readRecords(m_db, {&code, 1}, everyColumn);
@@ -173,8 +173,9 @@ bool RecordWriter::remove(qint64 code, bool withOpenDeadlines) {
         return false;
     if (!m_db.isServer())
         History::recordDeleted(m_db, code, last.texts(0));
-    if (withOpenDeadlines)
-        DeadlineTables::removeOpenOfRecord(m_db, code);
+    if (withHeldRows)
+        for (const BasePart* part : BaseParts::all())
+            part->removeHeldByRecord(m_db, code);
     return true;
 }
 

@@ -56,9 +56,10 @@ class RecordWriter {
     Outcome update(const Schema::Record& original, const Schema::Record& changed);
 
     // Deletes a record, its last fields kept in the history; false when it was already gone.
-    // With `withOpenDeadlines`, its open deadlines go with it, each in the history; otherwise
-    // they stay under its number, and come back with it if it is restored.
-    bool remove(qint64 code, bool withOpenDeadlines = false);
+    // With `withHeldRows`, the rows the parts of the base ask about go with it (its open
+    // deadlines, see BasePart::heldByRecord), each in the history; otherwise they stay under its
+    // number, and come back with it if it is restored.
+    bool remove(qint64 code, bool withHeldRows = false);
 
     // Keeps what was written. After a server's lost answer, see Database::commit(): it may
     // throw NotCommitted or CommitUndecided, or say the work was kept all the same.

@@ -1,20 +1,15 @@
 #include "schema.h"
 
+#include "basepart.h"
 #include "columns.h"
 #include "common/apperror.h"
 #include "courts/legalnumbers.h"
-#include "deadlinetables.h"
 #include "historywriter.h"
-#include "movementtables.h"
-#include "publicationtables.h"
 #include "searchkey.h"
 #include "serverhistory.h"
 #include "serverrights.h"
 #include "storage/nativequery.h"
 #include "storage/server.h"
-#include "wordindex.h"
-
-#include <QUuid>
 
 namespace Schema {
 
@@ -57,10 +52,6 @@ QString keyValue(const KeyColumn& key, const QString& text) {
     return SearchKey::fold(text);
 }
 
-// A server keeps the version in a table of its own; a file in SQLite's user_version.
-const QString kVersionTable = QStringLiteral("velmora_versao");
-const QString kIdentityTable = QStringLiteral("velmora_base");
-
 bool hasServerTable(const Database& db, const QString& table) {
     return !NativeQuery::integers(
                 db,
@@ -81,14 +72,21 @@ int userVersion(const Database& db) {
             .value(0));
 }
 
-void setVersion(const Database& db) {
+void setVersion(const Database& db, int version) {
     if (!db.isServer()) {
-        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
+        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
         return;
     }
     exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (versao integer NOT NULL)").arg(kVersionTable));
     exec(db, QStringLiteral("DELETE FROM %1").arg(kVersionTable));
-    exec(db, QStringLiteral("INSERT INTO %1 (versao) VALUES (%2)").arg(kVersionTable).arg(kVersion));
+    exec(db, QStringLiteral("INSERT INTO %1 (versao) VALUES (%2)").arg(kVersionTable).arg(version));
+}
+
+// Every part's step up to `version`, in the order of their versions.
+void makeParts(const Database& db, int version) {
+    for (const BasePart::Step& step : BaseParts::steps())
+        if (step.version <= version)
+            step.make(db);
 }
 
 QStringList existingColumns(const Database& db) {
@@ -185,105 +183,6 @@ QVariantList writtenValues(const Record& record, int first) {
     return values;
 }
 
-// Every change of the records announced to the stations listening on a server: one notice
-// per statement, sent when its transaction commits.
-void createChangeNotice(const Database& db) {
-    exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION velmora_aviso() RETURNS trigger LANGUAGE plpgsql AS "
-                            "$$ BEGIN PERFORM pg_notify('%1', ''); RETURN NULL; END $$")
-                 .arg(kChangeChannel));
-    exec(db, QStringLiteral("DROP TRIGGER IF EXISTS velmora_aviso ON clientes"));
-    exec(db, QStringLiteral(
-                 "CREATE TRIGGER velmora_aviso AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON clientes "
-                 "FOR EACH STATEMENT EXECUTE FUNCTION velmora_aviso()"));
-}
-
-// What the second version of the schema added (the tenth, the history's index by time).
-void addVersionTwo(const Database& db) {
-    History::createTable(db);
-    if (db.isServer())
-        createChangeNotice(db);
-}
-
-// What the third version added: the base's identity, made once.
-void addVersionThree(const Database& db) {
-    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (identidade TEXT NOT NULL)").arg(kIdentityTable));
-    NativeQuery::Statement made(
-        db, QStringLiteral("INSERT INTO %1 (identidade) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM %1)")
-                .arg(kIdentityTable));
-    made.bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    made.step();
-}
-
-// What the sixth version added: on a server, the triggers that write the history and keep the
-// numbering past every number stored.
-void addVersionSix(const Database& db) {
-    if (db.isServer())
-        ServerHistory::createTriggers(db);
-}
-
-// What the seventh version added: the deadlines and the court calendars' days, and on a
-// server the triggers that write their history.
-void addVersionSeven(const Database& db) {
-    DeadlineTables::create(db);
-    if (db.isServer())
-        ServerHistory::createDeadlineTriggers(db, DeadlineTables::historyColumns());
-}
-
-// What the eighth version added: the office's lawyers and their publications in the gazette.
-void addVersionEight(const Database& db) {
-    PublicationTables::create(db);
-}
-
-// What the ninth version added: the index of every word of the records (filled and kept by
-// createIndexes).
-void addVersionNine(const Database& db) {
-    WordIndex::create(db);
-}
-
-// What the eleventh version added: on a server, the table where each transaction that writes
-// leaves its commit token, which tells after a lost answer to its COMMIT whether it was kept.
-// The staff insert tokens and read them; the server itself deletes those older than a day, a
-// hundred at a time, now and then as tokens are inserted, skipping any another transaction
-// holds.
-void addVersionEleven(const Database& db) {
-    if (!db.isServer())
-        return;
-    const QString table = Server::kCommitTokens;
-    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ficha uuid PRIMARY KEY, quando timestamptz NOT "
-                            "NULL DEFAULT now())")
-                 .arg(table));
-    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_quando ON %1 (quando)").arg(table));
-    NativeQuery::Statement current(db, QStringLiteral("SELECT current_schema()"));
-    current.step();
-    exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION velmora_poda_confirmacoes() RETURNS trigger LANGUAGE "
-                            "plpgsql SECURITY DEFINER SET search_path = %1, pg_temp AS $f$ BEGIN "
-                            "IF random() < 0.02 THEN "
-                            "DELETE FROM %2 WHERE ficha IN (SELECT ficha FROM %2 WHERE quando < now() - "
-                            "interval '1 day' ORDER BY quando LIMIT 100 FOR UPDATE SKIP LOCKED); "
-                            "END IF; RETURN NULL; END $f$")
-                 .arg(Columns::quoted(current.text(0)), table));
-    exec(db, QStringLiteral("DROP TRIGGER IF EXISTS velmora_poda_confirmacoes ON %1").arg(table));
-    exec(db, QStringLiteral("CREATE TRIGGER velmora_poda_confirmacoes AFTER INSERT ON %1 FOR EACH STATEMENT "
-                            "EXECUTE FUNCTION velmora_poda_confirmacoes()")
-                 .arg(table));
-}
-
-// A connection to a base whose table of commit tokens was just made leaves its tokens there.
-void useCommitTokensIfKept(const Database& db) {
-    if (db.isServer())
-        db.useCommitTokens(
-            NativeQuery::integers(
-                db, QStringLiteral("SELECT (to_regclass('%1') IS NOT NULL)::int").arg(Server::kCommitTokens),
-                {})
-                .value(0) != 0);
-}
-
-// What the twelfth version added: the cases' movements. Like every step it finds what is there
-// already and makes only what is missing, so it holds whichever steps came before it.
-void addVersionTwelve(const Database& db) {
-    MovementTables::create(db);
-}
-
 // Runs `work` inside one transaction that writes: all of it is kept, or none.
 template <typename Work> void inTransaction(const Database& db, Work work) {
     db.beginWrite();
@@ -302,9 +201,25 @@ template <typename Work> void inTransaction(const Database& db, Work work) {
 
 } // namespace
 
+int currentVersion() {
+    return BaseParts::highestVersion();
+}
+
+namespace {
+
+// A connection to a base whose table of commit tokens was just made leaves its tokens there.
+void useCommitTokensIfKept(const Database& db) {
+    if (db.isServer())
+        db.useCommitTokens(
+            NativeQuery::integers(
+                db, QStringLiteral("SELECT (to_regclass('%1') IS NOT NULL)::int").arg(Server::kCommitTokens),
+                {})
+                .value(0) != 0);
+}
+
 // SQLite's indexes hold the record number by themselves; a server's hold it as a second
 // column, so that an order by a key, its ties by number, is read from the index alone.
-void createIndexes(const Database& db) {
+void createRecordIndexes(const Database& db) {
     const QString withNumber =
         db.isServer() ? QStringLiteral(", ") + Columns::quoted(Columns::kCodigo) : QString();
     for (const auto& key : keys())
@@ -316,7 +231,20 @@ void createIndexes(const Database& db) {
     if (!db.isServer())
         exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_codigo ON clientes(%1)")
                      .arg(Columns::quoted(Columns::kCodigo)));
-    WordIndex::build(db);
+}
+
+// The indexes of the parts a base of `version` has.
+void buildPartIndexes(const Database& db, int version) {
+    for (const BasePart* part : BaseParts::all())
+        if (part->firstVersion() <= version)
+            part->buildIndexes(db);
+}
+
+} // namespace
+
+void createIndexes(const Database& db) {
+    createRecordIndexes(db);
+    buildPartIndexes(db, currentVersion());
 }
 
 void dropIndexes(const Database& db) {
@@ -326,7 +254,8 @@ void dropIndexes(const Database& db) {
             QStringLiteral("DROP INDEX IF EXISTS %1").arg(Columns::quoted(QStringLiteral("ix_") + key.name)));
     if (!db.isServer())
         exec(db, QStringLiteral("DROP INDEX IF EXISTS ix_codigo"));
-    WordIndex::drop(db);
+    for (const BasePart* part : BaseParts::all())
+        part->dropIndexes(db);
 }
 
 Record emptyRecord() {
@@ -431,7 +360,9 @@ void exec(const Database& db, const QString& sql) {
     NativeQuery::exec(db, sql);
 }
 
-void create(const Database& db, bool withIndexes) {
+void create(const Database& db, bool withIndexes, int version) {
+    if (version <= 0)
+        version = currentVersion();
     // Numbers are never given twice: SQLite's AUTOINCREMENT and a server's sequence both
     // remember the highest one given.
     const QString number = db.isServer()
@@ -445,17 +376,12 @@ void create(const Database& db, bool withIndexes) {
         definitions << Columns::quoted(key.name) + keyType(db);
     inTransaction(db, [&] {
         exec(db, QStringLiteral("CREATE TABLE clientes (%1)").arg(definitions.join(QStringLiteral(", "))));
-        if (withIndexes)
-            createIndexes(db);
-        addVersionTwo(db);
-        addVersionThree(db);
-        addVersionSix(db);
-        addVersionSeven(db);
-        addVersionEight(db);
-        addVersionNine(db);
-        addVersionEleven(db);
-        addVersionTwelve(db);
-        setVersion(db);
+        makeParts(db, version);
+        if (withIndexes) {
+            createRecordIndexes(db);
+            buildPartIndexes(db, version);
+        }
+        setVersion(db, version);
     });
     useCommitTokensIfKept(db);
 }
@@ -478,13 +404,13 @@ void setIdentity(const Database& db, const QString& identity) {
 namespace {
 
 void refuseNewerBase(int version) {
-    if (version > kVersion)
+    if (version > currentVersion())
         throw NewerBaseError(
             QStringLiteral("Esta base de dados foi gravada por uma versão mais nova do Velmora "
                            "(formato %1; esta versão conhece até o formato %2). Ela não foi aberta "
                            "nem alterada. Instale a versão mais nova do programa nesta estação.")
                 .arg(version)
-                .arg(kVersion));
+                .arg(currentVersion()));
 }
 
 void bringUpToDate(const Database& db) {
@@ -493,7 +419,7 @@ void bringUpToDate(const Database& db) {
             exec(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(kVersionTable));
         const int lockedVersion = userVersion(db);
         refuseNewerBase(lockedVersion);
-        if (lockedVersion == kVersion)
+        if (lockedVersion == currentVersion())
             return;
         const QStringList present = existingColumns(db);
         if (present.isEmpty())
@@ -508,23 +434,15 @@ void bringUpToDate(const Database& db) {
                 exec(db, QStringLiteral("ALTER TABLE clientes ADD COLUMN %1%2")
                              .arg(Columns::quoted(key.name), keyType(db)));
         }
-        if (lockedVersion < 1) {
+        if (lockedVersion < 1)
             fillKeys(db);
-            createIndexes(db);
-        } else {
-            if (lockedVersion < 4)
-                fillDigitsKeys(db);
-            createIndexes(db);
-        }
-        addVersionTwo(db);
-        addVersionThree(db);
-        addVersionSix(db);
-        addVersionSeven(db);
-        addVersionEight(db);
-        addVersionNine(db);
-        addVersionEleven(db);
-        addVersionTwelve(db);
-        setVersion(db);
+        else if (lockedVersion < 4)
+            fillDigitsKeys(db);
+        // Every step runs again: each makes only what is missing, and brings what it made
+        // before (a trigger's function) to this version.
+        makeParts(db, currentVersion());
+        createIndexes(db);
+        setVersion(db, currentVersion());
     });
     useCommitTokensIfKept(db);
 }
@@ -534,7 +452,7 @@ void bringUpToDate(const Database& db) {
 void upgrade(const Database& db) {
     const int version = userVersion(db);
     refuseNewerBase(version);
-    if (version == kVersion)
+    if (version == currentVersion())
         return;
     // Another machine may be upgrading the same base: the version and the columns are read
     // again once this connection holds the write lock.
@@ -552,19 +470,6 @@ void upgrade(const Database& db) {
     }
 }
 
-namespace {
-
-// The tables of ours a server's database may hold.
-const QStringList& ourTables() {
-    static const QStringList tables = QStringList{QStringLiteral("clientes"), kVersionTable, History::kTable,
-                                                  kIdentityTable, Server::kCommitTokens} +
-                                      DeadlineTables::tables() + PublicationTables::tables() +
-                                      MovementTables::tables();
-    return tables;
-}
-
-} // namespace
-
 QStringList prepareServer(const Database& db, const QString& owner) {
     if (!db.isServer())
         throw AppError(QStringLiteral("Só uma base num servidor é preparada assim."));
@@ -574,7 +479,7 @@ QStringList prepareServer(const Database& db, const QString& owner) {
     bool present = false;
     while (tables.step()) {
         const QString table = tables.text(0);
-        if (!ourTables().contains(table))
+        if (!BaseParts::owns(table))
             others << table;
         present = present || table == u"clientes";
     }
@@ -592,12 +497,7 @@ QStringList prepareServer(const Database& db, const QString& owner) {
             upgrade(db);
         else
             create(db);
-        inTransaction(db, [&] {
-            ServerRights::grantStaffRights(db);
-            DeadlineTables::grant(db, kStaffRole);
-            PublicationTables::grantStaffRights(db, kStaffRole);
-            MovementTables::grantStaffRights(db, kStaffRole);
-        });
+        inTransaction(db, [&] { ServerRights::grantStaffRights(db); });
     } catch (const AppError&) {
         ServerRights::actAsLogin(db);
         throw;

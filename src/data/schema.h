@@ -18,16 +18,11 @@ class NewerBaseError : public AppError {
     using AppError::AppError;
 };
 
-// 1: the records and their keys; 2: the change history, and on a server the notice of
-// every change to the stations; 3: the base's identity; 4: the digits of case numbers and
-// CPFs, searched without their punctuation; 5: an index of the record numbers alone; 6: on a
-// server, the history written by the server's triggers, and its numbering moved past the
-// numbers records are stored with; 7: the deadlines, the office's court days and imported
-// court acts (deadlinetables.h); 8: the office's lawyers and their publications in the gazette
-// (publicationtables.h); 9: the index of every word of the records (wordindex.h); 10: the
-// history's index by time; 11: on a server, the commit tokens (Server::kCommitTokens); 12: the
-// cases' movements from the courts' public database (movementtables.h).
-inline constexpr int kVersion = 12;
+// The version of the schema this build makes: the last step of the last part of the base
+// (basepart.h). 1 is the records and their keys; 4 the digits of case numbers and CPFs, searched
+// without their punctuation; 5 an index of the record numbers alone; every other version is a
+// step of one part of the base, each part telling its own.
+int currentVersion();
 
 // The base's identity, made once with the base (or when an older base is brought up to this
 // version): it names the base's hearings in the lawyers' calendars, so the copies of one
@@ -37,6 +32,10 @@ void setIdentity(const Database& db, const QString& identity);
 
 // The channel a server announces changes of the records on.
 inline const QString kChangeChannel = QStringLiteral("velmora_clientes");
+// The table that holds the base's identity, and on a server the one that holds its version
+// (a base file keeps it in SQLite's user_version).
+inline const QString kIdentityTable = QStringLiteral("velmora_base");
+inline const QString kVersionTable = QStringLiteral("velmora_versao");
 
 // One record's 37 column texts, by column position; an empty text is stored as NULL.
 using Record = QStringList;
@@ -46,9 +45,11 @@ Record emptyRecord();
 const QStringList& keyColumns();
 QStringList keyValues(const Record& record);
 
-// Creates table clientes with its keys and indexes in an empty database. Without
-// indexes, a bulk load can create them afterwards with createIndexes.
-void create(const Database& db, bool withIndexes = true);
+// Creates table clientes with its keys and indexes in an empty database, and every part of the
+// base. Without indexes, a bulk load can create them afterwards with createIndexes. A base
+// of an earlier version, made with the steps up to `version` alone, is what tests upgrade.
+void create(const Database& db, bool withIndexes = true, int version = 0);
+// The records' indexes and every part's (the word index filled).
 void createIndexes(const Database& db);
 // The indexes createIndexes makes dropped, so that many records are written faster and the
 // indexes built once afterwards, in the same transaction.

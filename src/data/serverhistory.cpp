@@ -20,10 +20,6 @@ const QString kCopied = QStringLiteral("cópia");
 // Why the deadlines the program changes next in this transaction changed (a recount).
 const QString kReason = QStringLiteral("velmora.motivo");
 
-QString literal(const QString& text) {
-    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
 // A row's fields as the history keeps them: a compact JSON object of texts, in the order of
 // their names, as the program writes it on a base file; only the filled ones when asked.
 // None gives NULL.
@@ -191,83 +187,6 @@ void createReceivingFunctions(const Database& db, const QString& schema) {
             .arg(header));
 }
 
-// The history of the deadlines, written as the program writes it on a base file: under the
-// record's number, an addition with every field, a change with the fields changed (the
-// deadline's number and description always; the reason of a recount when the program gave
-// one), done when it gained the day it was done, a deletion with every field. Its arguments:
-// the fields an event keeps. It runs as the base's owner: the staff may not write the history.
-void createDeadlineHistoryFunction(const Database& db, const QString& schema) {
-    const QString columns =
-        QStringLiteral("(\"Código\", quando, estacao, usuario, acao, antes, depois, transacao)");
-    NativeQuery::exec(
-        db,
-        QStringLiteral(
-            "CREATE OR REPLACE FUNCTION velmora_historico_prazo() RETURNS trigger LANGUAGE plpgsql "
-            "SECURITY DEFINER SET search_path = %1, pg_temp AS $f$ "
-            "DECLARE "
-            "  campos text[] := ARRAY['prazo'] || TG_ARGV; "
-            "  quando text := to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'); "
-            "  estacao text := current_setting('application_name'); "
-            "  motivo text := coalesce(current_setting('%2', true), ''); "
-            "  velho jsonb; novo jsonb; mudados text[]; acao text; "
-            "BEGIN "
-            "  IF TG_OP <> 'INSERT' THEN velho := to_jsonb(OLD) || jsonb_build_object('prazo', "
-            "OLD.id::text); "
-            "END IF; "
-            "  IF TG_OP <> 'DELETE' THEN novo := to_jsonb(NEW) || jsonb_build_object('prazo', NEW.id::text, "
-            "'motivo', motivo); END IF; "
-            "  IF TG_OP = 'INSERT' THEN "
-            "    INSERT INTO %3 %4 VALUES (NEW.\"Código\", quando, estacao, session_user, %5, NULL, "
-            "velmora_campos(novo, campos, false), txid_current()); "
-            "  ELSIF TG_OP = 'DELETE' THEN "
-            "    INSERT INTO %3 %4 VALUES (OLD.\"Código\", quando, estacao, session_user, %6, "
-            "velmora_campos(velho, campos, false), NULL, txid_current()); "
-            "  ELSE "
-            "    mudados := ARRAY(SELECT c FROM unnest(TG_ARGV) c WHERE coalesce(velho ->> c, '') <> "
-            "coalesce(novo ->> c, '')); "
-            "    IF cardinality(mudados) = 0 THEN RETURN NULL; END IF; "
-            "    mudados := ARRAY(SELECT DISTINCT c FROM unnest(mudados || ARRAY['prazo', 'descricao']) c); "
-            "    acao := CASE WHEN OLD.concluido_em IS NULL AND NEW.concluido_em IS NOT NULL THEN %7 ELSE %8 "
-            "END; "
-            "    INSERT INTO %3 %4 VALUES (NEW.\"Código\", quando, estacao, session_user, acao, "
-            "velmora_campos(velho, mudados, false), velmora_campos(novo, mudados || CASE WHEN motivo <> '' "
-            "THEN ARRAY['motivo'] ELSE ARRAY[]::text[] END, false), txid_current()); "
-            "  END IF; "
-            "  RETURN NULL; "
-            "END $f$")
-            .arg(Columns::quoted(schema), kReason, History::kTable, columns,
-                 literal(History::actionName(History::Action::DeadlineAdded)),
-                 literal(History::actionName(History::Action::DeadlineDeleted)),
-                 literal(History::actionName(History::Action::DeadlineDone)),
-                 literal(History::actionName(History::Action::DeadlineChanged))));
-}
-
-// The movements marked seen by one statement, one event per record: how many, and each one's
-// time in Brasília and name, a line each in order, as History::movementsSeen writes them. It
-// runs as the base's owner: the staff may not write the history.
-void createMovementHistoryFunction(const Database& db, const QString& schema) {
-    NativeQuery::exec(
-        db, QStringLiteral(
-                "CREATE OR REPLACE FUNCTION velmora_historico_andamentos() RETURNS trigger LANGUAGE plpgsql "
-                "SECURITY DEFINER SET search_path = %1, pg_temp AS $f$ "
-                "BEGIN "
-                "  INSERT INTO %2 (\"Código\", quando, estacao, usuario, acao, antes, depois, transacao) "
-                "  SELECT l.registro, to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), "
-                "current_setting('application_name'), session_user, %3, NULL, "
-                "velmora_campos(jsonb_build_object('andamentos', count(*)::text, 'lidos', "
-                "string_agg(l.linha, E'\\n' "
-                "ORDER BY l.linha COLLATE \"C\")), ARRAY['andamentos', 'lidos'], false), txid_current() "
-                "  FROM (SELECT n.\"Código\" AS registro, to_char(n.data_hora::timestamptz AT TIME ZONE "
-                "'America/Sao_Paulo', 'DD/MM/YYYY HH24:MI') || ' ' || coalesce(n.nome, 'Movimento ' || "
-                "coalesce(n.codigo, 0)) AS linha FROM novos n JOIN velhos v ON v.id = n.id WHERE v.lido_em "
-                "IS NULL "
-                "AND n.lido_em IS NOT NULL) l GROUP BY l.registro; "
-                "  RETURN NULL; "
-                "END $f$")
-                .arg(Columns::quoted(schema), History::kTable,
-                     literal(History::actionName(History::Action::MovementsSeen))));
-}
-
 QString triggerArguments() {
     QStringList arguments{literal(Columns::kCodigo)};
     for (int i = 1; i < Columns::count(); ++i)
@@ -281,6 +200,20 @@ void createTrigger(const Database& db, const QString& name, const QString& defin
 }
 
 } // namespace
+
+QString literal(const QString& text) {
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+QString currentSchema(const Database& db) {
+    NativeQuery::Statement current(db, QStringLiteral("SELECT current_schema()"));
+    current.step();
+    return current.text(0);
+}
+
+QString reasonSetting() {
+    return kReason;
+}
 
 void createTriggers(const Database& db) {
     NativeQuery::Statement current(db, QStringLiteral("SELECT current_schema()"));
@@ -311,32 +244,6 @@ void createTriggers(const Database& db) {
                   QStringLiteral("AFTER INSERT ON clientes REFERENCING NEW TABLE AS novos FOR EACH STATEMENT "
                                  "EXECUTE FUNCTION velmora_numeracao(%1)")
                       .arg(literal(Columns::kCodigo)));
-}
-
-void createDeadlineTriggers(const Database& db, const QStringList& fields) {
-    NativeQuery::Statement current(db, QStringLiteral("SELECT current_schema()"));
-    current.step();
-    createDeadlineHistoryFunction(db, current.text(0));
-    QStringList arguments;
-    for (const QString& field : fields)
-        arguments << literal(field);
-    NativeQuery::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS velmora_historico_prazo ON prazos"));
-    NativeQuery::exec(db, QStringLiteral("CREATE TRIGGER velmora_historico_prazo AFTER INSERT OR UPDATE OR "
-                                         "DELETE ON prazos FOR EACH ROW EXECUTE FUNCTION "
-                                         "velmora_historico_prazo(%1)")
-                              .arg(arguments.join(QStringLiteral(", "))));
-}
-
-void createMovementTriggers(const Database& db) {
-    NativeQuery::Statement current(db, QStringLiteral("SELECT current_schema()"));
-    current.step();
-    createMovementHistoryFunction(db, current.text(0));
-    NativeQuery::exec(db,
-                      QStringLiteral("DROP TRIGGER IF EXISTS velmora_historico_andamentos ON andamentos"));
-    NativeQuery::exec(db,
-                      QStringLiteral("CREATE TRIGGER velmora_historico_andamentos AFTER UPDATE ON andamentos "
-                                     "REFERENCING OLD TABLE AS velhos NEW TABLE AS novos FOR EACH STATEMENT "
-                                     "EXECUTE FUNCTION velmora_historico_andamentos()"));
 }
 
 void declareReason(const Database& db, const QString& reason) {

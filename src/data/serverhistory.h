@@ -15,8 +15,16 @@
 // enforce it.
 //
 // The function the triggers run serves any table whose rows have a number: its first argument
-// names the number's column, the others the fields an event keeps.
+// names the number's column, the others the fields an event keeps. A part of the base whose
+// rows belong to records writes their events with triggers of its own, through
+// velmora_campos(row, fields, only_filled), which gives fields as the history keeps them.
 namespace ServerHistory {
+
+// A text as an SQL literal, for the statements that make functions and triggers.
+QString literal(const QString& text);
+QString currentSchema(const Database& db);
+// The session setting that holds the reason declareReason gave, for a part's trigger to read.
+QString reasonSetting();
 
 // The functions and the triggers on table clientes, made or made again (the sixth version of
 // the schema on a server): the history, and the server's numbering moved past the numbers
@@ -27,14 +35,9 @@ void createTriggers(const Database& db);
 // them: one event each (the default), a deleted record brought back with its fields, many
 // records as one event with where they came from, or records copied with their own history
 // into an empty base (no event; only the base's owner may).
-// The trigger on table prazos that writes the deadlines' history (the seventh version of the
-// schema on a server); `fields` are the columns an event keeps.
-void createDeadlineTriggers(const Database& db, const QStringList& fields);
-// The trigger on table andamentos that writes in each record's history the movements of its
-// case marked seen by one statement, as the program writes it on a base file (the twelfth
-// version of the schema on a server).
-void createMovementTriggers(const Database& db);
-// The reason the deadlines changed next in this transaction are told with (a recount).
+// The reason the rows a part changes next in this transaction are told with in their history
+// (a recount of deadlines).
+
 void declareReason(const Database& db, const QString& reason);
 
 enum class Insertion { OneByOne, Restored, Many, Copied };

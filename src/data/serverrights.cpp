@@ -1,5 +1,6 @@
 #include "serverrights.h"
 
+#include "basepart.h"
 #include "common/apperror.h"
 #include "historywriter.h"
 #include "schema.h"
@@ -37,23 +38,6 @@ void run(const Database& db, const QString& pattern, const QStringList& names) {
 
 bool roleExists(const Database& db, const QString& role) {
     return yes(db, QStringLiteral("SELECT to_regrole(quote_ident(?)) IS NOT NULL"), {role});
-}
-
-// What each of the base's objects gives the staff; nothing else is given them (a table a later
-// version of the schema adds gets its line here, or the staff cannot use it).
-struct Grant {
-    QString privileges;
-    QString object;
-};
-const QList<Grant>& staffGrants() {
-    static const QList<Grant> grants = {
-        {QStringLiteral("SELECT, INSERT, UPDATE, DELETE"), QStringLiteral("clientes")},
-        {QStringLiteral("SELECT"), QStringLiteral("velmora_versao")},
-        {QStringLiteral("SELECT"), History::kTable},
-        {QStringLiteral("SELECT"), QStringLiteral("velmora_base")},
-        {QStringLiteral("SELECT, INSERT"), Server::kCommitTokens},
-    };
-    return grants;
 }
 
 // The functions of the base, which only its triggers run.
@@ -174,10 +158,8 @@ void grantStaffRights(const Database& db) {
     }
     run(db, QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA %I FROM PUBLIC, %I"), {schema, staff});
     run(db, QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA %I FROM PUBLIC, %I"), {schema, staff});
-    for (const Grant& grant : staffGrants())
-        run(db, QStringLiteral("GRANT %1 ON %I TO %I").arg(grant.privileges), {grant.object, staff});
-    // Numbers are taken (nextval), never set.
-    run(db, QStringLiteral("GRANT USAGE ON SEQUENCE %s TO %I"), {Schema::serverSequence(db), staff});
+    // What each part of the base gives the staff, and nothing else.
+    BaseParts::grantStaffRights(db, staff);
     for (const QString& function : functions() + receivingFunctions())
         run(db, QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC, %I").arg(function), {staff});
     for (const QString& function : receivingFunctions())

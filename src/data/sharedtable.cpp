@@ -685,7 +685,7 @@ void SharedTable::cancelEditing() {
     }
 }
 
-void SharedTable::remove(bool withOpenDeadlines) {
+void SharedTable::remove(bool withHeldRows) {
     Reshape reshape(*this);
     checkActive();
     if (m_state == State::Insert) {
@@ -702,7 +702,7 @@ void SharedTable::remove(bool withOpenDeadlines) {
     const qsizetype at = m_codes.indexOf(removed);
     if (!keptBefore) {
         RecordWriter writer(m_connection->database());
-        writer.remove(removed, withOpenDeadlines);
+        writer.remove(removed, withHeldRows);
         commitWrite(writer, WriteKind::Deleted, removed);
     }
     m_state = State::Browse;

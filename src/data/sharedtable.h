@@ -68,8 +68,9 @@ class SharedTable : public QObject {
     void edit();
     void post();
     void cancel();
-    // Deletes the current record; with `withOpenDeadlines`, its open deadlines too.
-    void remove(bool withOpenDeadlines = false);
+    // Deletes the current record; with `withHeldRows`, the rows the parts of the base ask
+    // about too (its open deadlines).
+    void remove(bool withHeldRows = false);
     // Moves to the first visible record whose column holds exactly `value`.
     bool locate(const QString& column, const QString& value);
 

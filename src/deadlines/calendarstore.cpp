@@ -3,7 +3,7 @@
 #include "common/apperror.h"
 #include "courts/courtactfile.h"
 #include "courts/courtlist.h"
-#include "data/deadlinetables.h"
+#include "deadlinetables.h"
 #include "storage/nativequery.h"
 #include "storage/writetransaction.h"
 

@@ -1,7 +1,7 @@
 #include "deadlinestore.h"
 
-#include "data/deadlinetables.h"
 #include "data/historywriter.h"
+#include "deadlinetables.h"
 #include "storage/nativequery.h"
 #include "storage/writetransaction.h"
 
@@ -180,8 +180,8 @@ Deadline DeadlineStore::add(const Deadline& draft, const CourtCalendars& calenda
     if (insert.step())
         deadline.id = insert.integer(0);
     insert.reset();
-    History::deadlineEvent(m_db, deadline.code, History::Action::DeadlineAdded, {},
-                           DeadlineTables::storedFields(m_db, deadline.id), deadline.entered.when);
+    History::partEvent(m_db, deadline.code, DeadlineTables::kAddedEvent, {},
+                       DeadlineTables::storedFields(m_db, deadline.id), deadline.entered.when);
     transaction.commit();
     return deadline;
 }
@@ -211,14 +211,13 @@ Deadline DeadlineStore::change(const Deadline& original, const Deadline& changed
     if (before == after)
         return original; // nothing differs: the transaction goes without a trace
     const auto [old, now] = changedFields(before, after);
-    History::deadlineEvent(m_db, deadline.code, History::Action::DeadlineChanged, old, now,
-                           deadline.changed.when);
+    History::partEvent(m_db, deadline.code, DeadlineTables::kChangedEvent, old, now, deadline.changed.when);
     transaction.commit();
     deadline.version = original.version + 1;
     return deadline;
 }
 
-Deadline DeadlineStore::write(const Deadline& original, const Deadline& changed, History::Action action) {
+Deadline DeadlineStore::write(const Deadline& original, const Deadline& changed, const QString& action) {
     WriteTransaction transaction(m_db);
     const History::Fields before = DeadlineTables::storedFields(m_db, original.id);
     Deadline deadline = changed;
@@ -232,7 +231,7 @@ Deadline DeadlineStore::write(const Deadline& original, const Deadline& changed,
     if (update.changes() == 0)
         changedElsewhere();
     const auto [old, now] = changedFields(before, DeadlineTables::storedFields(m_db, original.id));
-    History::deadlineEvent(m_db, deadline.code, action, old, now, deadline.changed.when);
+    History::partEvent(m_db, deadline.code, action, old, now, deadline.changed.when);
     transaction.commit();
     deadline.version = original.version + 1;
     return deadline;
@@ -243,13 +242,13 @@ Deadline DeadlineStore::markDone(const Deadline& deadline, QDate on) {
         throw AppError(QStringLiteral("Informe o dia em que o prazo foi cumprido."));
     Deadline done = deadline;
     done.doneOn = on;
-    return write(deadline, done, History::Action::DeadlineDone);
+    return write(deadline, done, DeadlineTables::kDoneEvent);
 }
 
 Deadline DeadlineStore::reopen(const Deadline& deadline) {
     Deadline open = deadline;
     open.doneOn = {};
-    return write(deadline, open, History::Action::DeadlineChanged);
+    return write(deadline, open, DeadlineTables::kChangedEvent);
 }
 
 void DeadlineStore::remove(const Deadline& deadline) {
@@ -260,6 +259,6 @@ void DeadlineStore::remove(const Deadline& deadline) {
     remove.step();
     if (remove.changes() == 0)
         changedElsewhere();
-    History::deadlineEvent(m_db, deadline.code, History::Action::DeadlineDeleted, before, {}, m_clock.now());
+    History::partEvent(m_db, deadline.code, DeadlineTables::kDeletedEvent, before, {}, m_clock.now());
     transaction.commit();
 }

@@ -86,7 +86,7 @@ class DeadlineStore {
     const Clock& clock() const { return m_clock; }
 
   private:
-    Deadline write(const Deadline& original, const Deadline& changed, History::Action action);
+    Deadline write(const Deadline& original, const Deadline& changed, const QString& action);
 
     Database m_db;
     Clock m_clock;

@@ -2,7 +2,7 @@
 
 #include "courts/courtcalendar.h"
 #include "data/columns.h"
-#include "data/deadlinetables.h"
+#include "deadlinetables.h"
 #include "history/historyreader.h"
 #include "storage/nativequery.h"
 
@@ -13,22 +13,23 @@ namespace EntrySheet {
 
 namespace {
 
-using History::Action;
 using History::Event;
+
+bool isDeletion(const Event& event) {
+    return event.actionName == DeadlineTables::kDeletedEvent;
+}
 
 // The deadline an event is of.
 qint64 deadlineOf(const Event& event) {
-    return (event.action == Action::DeadlineDeleted ? event.before : event.after)
-        .value(QStringLiteral("prazo"))
-        .toLongLong();
+    return (isDeletion(event) ? event.before : event.after).value(QStringLiteral("prazo")).toLongLong();
 }
 
 // The day's events by this machine's clock: a server writes its moments in UTC, a base file
 // in the writing station's own time, so the texts of a day's may run a day to either side.
 QVector<Event> eventsOfDay(const Database& db, QDate day) {
     QVector<Event> ofDay;
-    for (const Event& event : History::deadlineEvents(
-             db, QStringLiteral("h.quando >= ? AND h.quando < ?"),
+    for (const Event& event : History::eventsNamed(
+             db, DeadlineTables::historyActions(), QStringLiteral("h.quando >= ? AND h.quando < ?"),
              {DeadlineTables::dateText(day.addDays(-1)), DeadlineTables::dateText(day.addDays(2))}))
         if (event.when.toLocalTime().date() == day)
             ofDay << event;
@@ -36,18 +37,15 @@ QVector<Event> eventsOfDay(const Database& db, QDate day) {
 }
 
 Entry::Kind kindOf(const Event& event) {
-    switch (event.action) {
-    case Action::DeadlineAdded:
+    if (event.actionName == DeadlineTables::kAddedEvent)
         return Entry::Kind::Entered;
-    case Action::DeadlineDone:
+    if (event.actionName == DeadlineTables::kDoneEvent)
         return Entry::Kind::Done;
-    case Action::DeadlineDeleted:
+    if (isDeletion(event))
         return Entry::Kind::Deleted;
-    default:
-        return event.after.value(QStringLiteral("motivo")).startsWith(QStringLiteral("Recontado"))
-                   ? Entry::Kind::Recounted
-                   : Entry::Kind::Changed;
-    }
+    return event.after.value(QStringLiteral("motivo")).startsWith(QStringLiteral("Recontado"))
+               ? Entry::Kind::Recounted
+               : Entry::Kind::Changed;
 }
 
 // Each event of the day with the deadline as it stood after it, the deadline's earlier steps
@@ -64,11 +62,13 @@ QList<Entry> replayed(const Database& db, const QVector<Event>& ofDay) {
     QList<Entry> entries;
     for (const qint64 code : codes) {
         QHash<qint64, History::Fields> stood;
-        for (const Event& event : History::deadlineEvents(
-                 db, QStringLiteral("h.\"Código\" = ? AND h.id <= ?"), {code, lastEvent})) {
+        for (const Event& event :
+             History::eventsNamed(db, DeadlineTables::historyActions(),
+                                  QStringLiteral("h.\"Código\" = ? AND h.id <= ?"), {code, lastEvent})) {
             History::Fields& fields = stood[deadlineOf(event)];
-            if (event.action == Action::DeadlineDeleted)
+            if (isDeletion(event))
                 fields.insert(event.before);
+
             else
                 fields.insert(event.after);
             if (!dayEvents.contains(event.id))

@@ -2,10 +2,10 @@
 
 #include "common/progress.h"
 #include "data/columns.h"
-#include "data/deadlinetables.h"
 #include "data/historywriter.h"
 #include "data/recordreader.h"
 #include "data/serverhistory.h"
+#include "deadlinetables.h"
 #include "storage/nativequery.h"
 #include "storage/writetransaction.h"
 
@@ -139,8 +139,7 @@ Applied apply(DeadlineStore& store, const QList<Item>& items, const QString& rea
         record("vencimento", deadline.due, item.newDue);
         record("aviso", deadline.warning, item.newWarning);
         after.insert(QStringLiteral("motivo"), QStringLiteral("Recontado: ") + reason);
-        History::deadlineEvent(db, deadline.code, History::Action::DeadlineChanged, before, after,
-                               changed.when);
+        History::partEvent(db, deadline.code, DeadlineTables::kChangedEvent, before, after, changed.when);
         if (++applied.kept % 256 == 0)
             Progress::step(applied.kept);
     }

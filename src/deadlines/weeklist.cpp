@@ -2,7 +2,7 @@
 
 #include "courts/courtlist.h"
 #include "data/columns.h"
-#include "data/deadlinetables.h"
+#include "deadlinetables.h"
 #include "history/historyreader.h"
 #include "storage/nativequery.h"
 

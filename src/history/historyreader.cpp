@@ -33,12 +33,11 @@ Fields fromText(const QString& text) {
 }
 
 Action actionNamed(const QString& name) {
-    for (const Action action : {Action::Added, Action::Changed, Action::Deleted, Action::Restored,
-                                Action::ManyAdded, Action::DeadlineAdded, Action::DeadlineChanged,
-                                Action::DeadlineDone, Action::DeadlineDeleted, Action::MovementsSeen})
+    for (const Action action :
+         {Action::Added, Action::Changed, Action::Deleted, Action::Restored, Action::ManyAdded})
         if (actionName(action) == name)
             return action;
-    return Action::Changed;
+    return Action::OfPart;
 }
 
 QVector<Event> events(const Database& db, const QString& sql, const QVariantList& values) {
@@ -52,7 +51,8 @@ QVector<Event> events(const Database& db, const QString& sql, const QVariantList
         event.when = QDateTime::fromString(query.text(2), Qt::ISODate);
         event.station = query.text(3);
         event.user = query.text(4);
-        event.action = actionNamed(query.text(5));
+        event.actionName = query.text(5);
+        event.action = actionNamed(event.actionName);
         event.before = fromText(query.text(6));
         event.after = fromText(query.text(7));
         found.append(event);
@@ -93,12 +93,8 @@ void fillAdditions(QVector<Event>& events, Fields fields) {
         case Action::ManyAdded:
             fields.clear();
             break;
-        case Action::DeadlineAdded:
-        case Action::DeadlineChanged:
-        case Action::DeadlineDone:
-        case Action::DeadlineDeleted:
-        case Action::MovementsSeen:
-            break; // a deadline's or a movement's fields are not the record's
+        case Action::OfPart:
+            break; // a part's fields are not the record's
         }
     }
 }
@@ -114,14 +110,16 @@ QVector<Event> ofRecord(const Database& db, qint64 code) {
     return found;
 }
 
-QVector<Event> deadlineEvents(const Database& db, const QString& condition, const QVariantList& values) {
+QVector<Event> eventsNamed(const Database& db, const QStringList& actions, const QString& condition,
+                           const QVariantList& values) {
     QVariantList bound;
-    for (const Action action :
-         {Action::DeadlineAdded, Action::DeadlineChanged, Action::DeadlineDone, Action::DeadlineDeleted})
-        bound << actionName(action);
+    for (const QString& action : actions)
+        bound << action;
     return events(db,
-                  QStringLiteral("SELECT %1 FROM %2 h WHERE h.acao IN (?, ?, ?, ?) AND (%3) ORDER BY h.id")
-                      .arg(readColumns(QStringLiteral("h")), kTable, condition),
+                  QStringLiteral("SELECT %1 FROM %2 h WHERE h.acao IN (%3) AND (%4) ORDER BY h.id")
+                      .arg(readColumns(QStringLiteral("h")), kTable,
+                           QStringList(actions.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
+                           condition),
                   bound + values);
 }
 

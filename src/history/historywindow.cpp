@@ -3,9 +3,9 @@
 #include "common/apperror.h"
 #include "common/dialogs.h"
 #include "common/elidedlabel.h"
+#include "data/basepart.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
-#include "data/deadlinetables.h"
 #include "history/historyreader.h"
 
 #include <QHash>
@@ -97,62 +97,20 @@ void HistoryWindow::placeWithinScreen() {
          frame.top() < room.top() ? room.top() : frame.top());
 }
 
-// The lines of an event of one of the record's deadlines, each a field, its text before and
-// after: an added or deleted deadline in one line, a change field by field under the
-// deadline's name.
-QList<QStringList> HistoryWindow::deadlineLines(const History::Event& event) {
-    const QString name =
-        event.after.value(QStringLiteral("descricao"), event.before.value(QStringLiteral("descricao")));
-    const QString deadline = QStringLiteral("Prazo «%1»").arg(name);
-    switch (event.action) {
-    case History::Action::DeadlineAdded:
-        return {{QStringLiteral("Prazo"), QString(), DeadlineTables::summaryOf(event.after)}};
-    case History::Action::DeadlineDeleted:
-        return {{QStringLiteral("Prazo"), DeadlineTables::summaryOf(event.before), QString()}};
-    case History::Action::DeadlineDone:
-        return {{deadline, QStringLiteral("em aberto"),
-                 QStringLiteral("concluído em ") +
-                     DeadlineTables::shownValue(QStringLiteral("concluido_em"),
-                                                event.after.value(QStringLiteral("concluido_em")))}};
-    default:
-        break;
-    }
-    QList<QStringList> lines;
-    QStringList fields = event.after.keys() + event.before.keys();
-    fields.removeDuplicates();
-    for (const QString& field : fields) {
-        const QString before = event.before.value(field);
-        const QString after = event.after.value(field);
-        if (field == u"prazo" || before == after)
-            continue;
-        lines.append({deadline + QStringLiteral(": ") + DeadlineTables::fieldTitle(field),
-                      DeadlineTables::shownValue(field, before), DeadlineTables::shownValue(field, after)});
-    }
-    if (lines.isEmpty())
-        lines.append({deadline, QString(), QString()});
-    return lines;
-}
-
 // One line per field an event holds; an event without fields is one line.
 void HistoryWindow::fillRecordHistory(qint64 code) {
     m_events.removeRows(0, m_events.rowCount());
     if (code <= 0)
         return;
     for (const History::Event& event : History::ofRecord(m_data->ADOConnection1->database(), code)) {
-        if (event.action == History::Action::MovementsSeen) {
-            // A line for each movement of the case marked seen.
-            for (const QString& line :
-                 event.after.value(QStringLiteral("lidos")).split(u'\n', Qt::SkipEmptyParts))
-                m_events.appendRow(
-                    row({shownTime(event.when), event.station, event.user, History::actionName(event.action),
-                         QStringLiteral("Andamento"), QString(), line}));
-            continue;
-        }
-        if (History::isDeadlineAction(event.action)) {
-            for (const QStringList& line : deadlineLines(event))
-                m_events.appendRow(
-                    row({shownTime(event.when), event.station, event.user, History::actionName(event.action),
-                         line[0], oneLine(line[1]), oneLine(line[2])}));
+        if (event.action == History::Action::OfPart) {
+            // Told by the part the event is of, a line for each of its fields or rows.
+            const BasePart* part = BaseParts::tellingEvent(event.actionName);
+            const QList<QStringList> lines =
+                part ? part->historyLines(event) : QList<QStringList>{{QString(), QString(), QString()}};
+            for (const QStringList& line : lines)
+                m_events.appendRow(row({shownTime(event.when), event.station, event.user, event.actionName,
+                                        line.value(0), oneLine(line.value(1)), oneLine(line.value(2))}));
             continue;
         }
         QStringList fields = event.after.keys() + event.before.keys();
@@ -160,10 +118,9 @@ void HistoryWindow::fillRecordHistory(qint64 code) {
         if (fields.isEmpty())
             fields << QString();
         for (const QString& field : fields)
-            m_events.appendRow(
-                row({shownTime(event.when), event.station, event.user, History::actionName(event.action),
-                     field.isEmpty() ? QString() : fieldTitle(field), oneLine(event.before.value(field)),
-                     oneLine(event.after.value(field))}));
+            m_events.appendRow(row({shownTime(event.when), event.station, event.user, event.actionName,
+                                    field.isEmpty() ? QString() : fieldTitle(field),
+                                    oneLine(event.before.value(field)), oneLine(event.after.value(field))}));
     }
 }
 

@@ -29,7 +29,6 @@ class HistoryWindow : public FormWindow<Ui::TFRM_Historico> {
 
   private:
     void placeWithinScreen();
-    static QList<QStringList> deadlineLines(const History::Event& event);
     void fillRecordHistory(qint64 code);
     void fillDeleted();
     QString fieldTitle(const QString& field) const;

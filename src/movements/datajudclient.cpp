@@ -5,35 +5,22 @@
 #include "common/settingsfiles.h"
 #include "datajudreader.h"
 
-#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <algorithm>
+#include <QTimer>
 
 namespace {
 
-constexpr int kMaxRetries = 4;
-constexpr int kFirstWait = 2;
-constexpr int kLongestWait = 300;
-constexpr int kUnsaidWait = 60;
-
-bool cannotReach(QNetworkReply::NetworkError error) {
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::UnknownNetworkError:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isTransportError(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+WebServiceClient::Service datajudService() {
+    WebServiceClient::Service service;
+    service.name = QStringLiteral("DataJud");
+    service.request = QStringLiteral("consulta");
+    service.consequence = QStringLiteral("o processo fica para a próxima verificação.");
+    service.stopped = QStringLiteral("a verificação foi interrompida e continua na próxima.");
+    service.maxBytes = DatajudReader::kMaxBytes;
+    service.timeout = DatajudClient::kDefaultTimeout;
+    service.limits = {4, 2, 300, 60};
+    return service;
 }
 
 QString shownNumber(const QString& digits) {
@@ -46,22 +33,15 @@ QString shownNumber(const QString& digits) {
 
 } // namespace
 
-DatajudClient::DatajudClient(QObject* parent)
-    : QObject(parent), m_retry({kMaxRetries, kFirstWait, kLongestWait, kUnsaidWait}) {
+DatajudClient::DatajudClient(QObject* parent) : QObject(parent), m_web(datajudService()) {
     qRegisterMetaType<CaseAnswer>();
     qRegisterMetaType<DatajudRun>();
-    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &DatajudClient::paced);
-    m_wait = [](int seconds) { return seconds * 1000; };
+    m_web.setInterval(m_settings.intervalMs);
+    connect(&m_web, &WebServiceClient::waiting, this, &DatajudClient::waiting);
+    connect(&m_web, &WebServiceClient::answered, this, &DatajudClient::serviceAnswered);
 }
 
-DatajudClient::~DatajudClient() {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
-}
+DatajudClient::~DatajudClient() = default;
 
 bool DatajudClient::check(const QList<CaseQuery>& cases) {
     if (m_running)
@@ -71,6 +51,7 @@ bool DatajudClient::check(const QList<CaseQuery>& cases) {
     m_case = 0;
     m_run = {};
     m_run.cases = int(cases.size());
+    m_web.beginRun();
     // Always after check() returns, as every other end.
     QTimer::singleShot(0, this, [this, generation = ++m_generation] {
         if (!m_running || generation != m_generation)
@@ -86,12 +67,10 @@ bool DatajudClient::check(const QList<CaseQuery>& cases) {
 void DatajudClient::cancel() {
     if (!m_running)
         return;
-    if (m_reply) {
-        m_cancelling = true;
-        m_reply->abort();
-        return;
-    }
-    finish(DatajudRun::Outcome::Cancelled);
+    if (m_web.busy())
+        m_web.cancel();
+    else
+        finish(DatajudRun::Outcome::Cancelled);
 }
 
 void DatajudClient::startCase() {
@@ -113,19 +92,6 @@ void DatajudClient::startCase() {
     m_after = {};
     m_answer = {query.digits, query.aliases.first(), {}, 0};
     m_hitIds.clear();
-    m_retry.reset();
-    paced();
-}
-
-// Never two requests within the interval, the waits of a retry apart.
-void DatajudClient::paced() {
-    if (!m_running)
-        return;
-    const qint64 left = m_askedBefore ? m_settings.intervalMs - m_sinceLast.elapsed() : 0;
-    if (left > 0) {
-        m_timer.start(int(left));
-        return;
-    }
     request();
 }
 
@@ -153,156 +119,38 @@ void DatajudClient::request() {
     while (path.endsWith(u'/'))
         path.chop(1);
     url.setPath(path + QStringLiteral("/api_publica_%1/_search").arg(m_answer.alias));
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeout);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("Authorization", "APIKey " + m_settings.key.toLatin1());
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Velmora/%1").arg(Folders::GetVersion()));
-    m_body.clear();
-    m_partial = false;
-    m_tooLarge = false;
-    m_cancelling = false;
     ++m_run.requests;
-    m_sinceLast.start();
-    m_askedBefore = true;
-    m_reply = m_network.post(request, queryBody());
-    connect(m_reply, &QNetworkReply::readyRead, this, [this, reply = m_reply.data()] {
-        if (reply == m_reply)
-            readFrom(reply);
-    });
-    connect(m_reply, &QNetworkReply::finished, this, &DatajudClient::replyFinished);
+    m_web.ask(
+        {"POST", url, queryBody(), {{"Authorization", "APIKey " + m_settings.key.toLatin1()}}, where()});
 }
 
-// The answer is read as it arrives, so one too large is refused before it fills memory.
-void DatajudClient::readFrom(QNetworkReply* reply) {
-    if (m_tooLarge)
-        return;
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 room = DatajudReader::kMaxBytes - m_body.size();
-    if ((length.isValid() && length.toLongLong() > DatajudReader::kMaxBytes) ||
-        reply->bytesAvailable() > room) {
-        m_tooLarge = true;
-        reply->abort();
-        return;
-    }
-    m_body += reply->readAll();
-}
-
-void DatajudClient::replyFinished() {
-    QNetworkReply* reply = m_reply;
-    if (!reply)
-        return;
-    m_reply = nullptr;
-    reply->deleteLater();
+void DatajudClient::serviceAnswered(const WebAnswer& answer) {
     if (!m_running)
         return;
-    if (m_cancelling) {
+    m_run.requests += answer.attempts - 1;
+    switch (answer.outcome) {
+    case WebAnswer::Outcome::Answered:
+        try {
+            // Some of the index's parts did not answer: the page may be short, and is asked again.
+            if (!pageArrived(answer.body))
+                m_web.askAgain(QStringLiteral("resposta incompleta (timed_out ou shards com falha)"));
+        } catch (const AppError& error) {
+            caseFailed(error.message());
+        }
+        return;
+    case WebAnswer::Outcome::Refused:
+        refused(answer);
+        return;
+    case WebAnswer::Outcome::Failed:
+        caseFailed(answer.sentence + u'\n' + answer.detail);
+        return;
+    case WebAnswer::Outcome::Down:
+        fail(answer.sentence + u'\n' + answer.detail);
+        return;
+    case WebAnswer::Outcome::Cancelled:
         finish(DatajudRun::Outcome::Cancelled);
         return;
     }
-    readFrom(reply);
-    if (m_tooLarge) {
-        caseFailed(QStringLiteral("A resposta do DataJud é grande demais para ser lida.\n%1: mais de %2 MB.")
-                       .arg(where())
-                       .arg(DatajudReader::kMaxBytes / (1024 * 1024)));
-        return;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    RetryPolicy::Failure failure = RetryPolicy::classify(reply->error(), status);
-    // A connection closed before the body it announced was whole is not always said to have
-    // failed: it was cut all the same.
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (failure == RetryPolicy::Failure::None && announced.isValid() &&
-        m_body.size() < announced.toLongLong())
-        failure = RetryPolicy::Failure::Cut;
-    if (failure != RetryPolicy::Failure::None) {
-        retryOrGiveUp(reply, failure);
-        return;
-    }
-    try {
-        m_partial = !pageArrived(m_body);
-    } catch (const AppError& error) {
-        caseFailed(error.message());
-        return;
-    }
-    // Some of the index's parts did not answer: the page may be short, and is asked again.
-    if (m_partial)
-        retryOrGiveUp(reply, RetryPolicy::Failure::ServerBusy);
-}
-
-void DatajudClient::retryOrGiveUp(QNetworkReply* reply, RetryPolicy::Failure failure) {
-    using Verdict = RetryPolicy::Verdict;
-    const int asked =
-        failure == RetryPolicy::Failure::TooManyRequests
-            ? RetryPolicy::retryAfterSeconds(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc())
-            : -1;
-    const RetryPolicy::Decision decision = m_retry.after(failure, asked);
-    const QString detail = where() + QStringLiteral(": ");
-    switch (decision.verdict) {
-    case Verdict::Done:
-    case Verdict::Final:
-        finalFailure(reply);
-        return;
-    case Verdict::WaitTooLong:
-        caseFailed(
-            QStringLiteral("O DataJud pede que se espere %1 minutos antes da próxima consulta; o processo "
-                           "fica para a próxima verificação.\n%2HTTP 429, Retry-After %3")
-                .arg((decision.seconds + 59) / 60)
-                .arg(detail)
-                .arg(decision.seconds));
-        return;
-    case Verdict::TooManyTimes: {
-        const QString times = QStringLiteral(", %1 vezes seguidas").arg(decision.attempts);
-        QString why;
-        switch (failure) {
-        case RetryPolicy::Failure::TooManyRequests:
-            why = QStringLiteral("O DataJud recusou a consulta por excesso de consultas");
-            break;
-        case RetryPolicy::Failure::ServerBusy:
-            why = QStringLiteral("O DataJud está com falhas e não atendeu à consulta");
-            break;
-        case RetryPolicy::Failure::TimedOut:
-            why = QStringLiteral("O DataJud não respondeu a tempo");
-            break;
-        default:
-            why = QStringLiteral("A conexão com o DataJud caiu antes do fim da resposta");
-            break;
-        }
-        const QString what = failure == RetryPolicy::Failure::Cut || failure == RetryPolicy::Failure::TimedOut
-                                 ? reply->errorString()
-                                 : httpText(reply);
-        caseFailed(QStringLiteral("%1; o processo fica para a próxima verificação.\n%2")
-                       .arg(why, detail + what + times));
-        return;
-    }
-    case Verdict::Retry:
-        break;
-    }
-    const int seconds = decision.seconds;
-    QString why;
-    switch (failure) {
-    case RetryPolicy::Failure::TooManyRequests:
-        why =
-            QStringLiteral("O DataJud pediu uma pausa de %1 s entre as consultas; a verificação continua em "
-                           "seguida.")
-                .arg(seconds);
-        break;
-    case RetryPolicy::Failure::ServerBusy:
-        why = QStringLiteral("O DataJud respondeu com falha (%1); nova tentativa em %2 s.")
-                  .arg(httpText(reply))
-                  .arg(seconds);
-        break;
-    case RetryPolicy::Failure::TimedOut:
-        why = QStringLiteral("O DataJud não respondeu a tempo; nova tentativa em %1 s.").arg(seconds);
-        break;
-    default:
-        why = QStringLiteral("A conexão com o DataJud caiu; nova tentativa em %1 s.").arg(seconds);
-        break;
-    }
-    emit waiting(seconds, why);
-    m_timer.start(std::max(0, m_wait(seconds)));
 }
 
 QString DatajudClient::where() const {
@@ -313,70 +161,40 @@ QString DatajudClient::where() const {
     return text;
 }
 
-QString DatajudClient::httpText(QNetworkReply* reply) const {
-    if (m_partial)
-        return QStringLiteral("resposta incompleta (timed_out ou shards com falha)");
-    return QStringLiteral("HTTP %1 %2")
-        .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
-        .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
-        .trimmed();
-}
-
-// A failure no wait mends: of the whole check when it is the key, this computer or the address
-// DataJud refuses, of this case otherwise.
-void DatajudClient::finalFailure(QNetworkReply* reply) {
-    const QNetworkReply::NetworkError error = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString detail = where() + QStringLiteral(": ");
-    const QString reason = DatajudReader::errorOf(m_body);
-    const QString said = reason.isEmpty() ? QString() : QStringLiteral(": ") + reason;
-    if (isTransportError(error)) {
-        if (cannotReach(error))
-            fail(QStringLiteral(
-                     "O DataJud não pôde ser alcançado em %1; verifique a conexão com a internet.\n%2")
-                     .arg(m_settings.address.toDisplayString(), detail + reply->errorString()));
-        else if (error == QNetworkReply::SslHandshakeFailedError)
-            fail(QStringLiteral(
-                     "A conexão segura com o DataJud falhou: o certificado do servidor não foi aceito.\n%1")
-                     .arg(detail + reply->errorString()));
-        else
-            caseFailed(QStringLiteral("A conexão com o DataJud falhou; o processo fica para a próxima "
-                                      "verificação.\n%1")
-                           .arg(detail + reply->errorString()));
-        return;
-    }
-    switch (status) {
+// An answer no wait mends: of the whole check when it is the key or this computer DataJud
+// refuses, of this case otherwise; an index the court does not have tries the court's next.
+void DatajudClient::refused(const WebAnswer& answer) {
+    const QString reason = DatajudReader::errorOf(answer.body);
+    const QString detail = where() + QStringLiteral(": ") + answer.httpText +
+                           (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    switch (answer.status) {
     case 401:
         fail(QStringLiteral(
                  "O DataJud recusou a chave de acesso. O CNJ pode ter trocado a chave pública: copie "
                  "a chave nova da página https://datajud-wiki.cnj.jus.br/api-publica/acesso e cole-a "
                  "na segunda linha do arquivo %1, na pasta de configurações (%2).\n%3")
-                 .arg(SettingsFiles::kDatajud, m_settings.path, detail + httpText(reply) + said));
+                 .arg(SettingsFiles::kDatajud, m_settings.path, detail));
         return;
     case 403:
-        fail(QStringLiteral("O DataJud recusou o acesso deste computador.\n%1")
-                 .arg(detail + httpText(reply) + said));
+        fail(QStringLiteral("O DataJud recusou o acesso deste computador.\n%1").arg(detail));
         return;
     case 404:
         if (++m_alias < m_cases.at(m_case).aliases.size()) {
             m_answer.alias = m_cases.at(m_case).aliases.at(m_alias);
-            m_retry.reset();
-            paced();
+            request();
             return;
         }
         caseFailed(
             QStringLiteral("O DataJud não tem o índice do tribunal deste processo (api_publica_%1).\n%2")
-                .arg(m_answer.alias, detail + httpText(reply) + said));
+                .arg(m_answer.alias, detail));
         return;
     case 400:
-        caseFailed(QStringLiteral("O DataJud recusou a consulta deste processo.\n%1")
-                       .arg(detail + httpText(reply) + said));
+        caseFailed(QStringLiteral("O DataJud recusou a consulta deste processo.\n%1").arg(detail));
         return;
     default:
-        break;
+        caseFailed(QStringLiteral("O DataJud respondeu à consulta com um erro inesperado.\n%1").arg(detail));
+        return;
     }
-    caseFailed(QStringLiteral("O DataJud respondeu à consulta com um erro inesperado.\n%1")
-                   .arg(detail + httpText(reply) + said));
 }
 
 bool DatajudClient::pageArrived(const QByteArray& body) {
@@ -390,7 +208,6 @@ bool DatajudClient::pageArrived(const QByteArray& body) {
     }
     if (answer.partial)
         return false;
-    m_retry.after(RetryPolicy::Failure::None);
     int fresh = 0;
     for (CaseHit& hit : answer.hits) {
         const QString id = hit.id.isEmpty() ? hit.court + u'|' + hit.instance : hit.id;
@@ -416,7 +233,7 @@ bool DatajudClient::pageArrived(const QByteArray& body) {
                 .arg(m_hitIds.size()));
     m_after = answer.lastSort;
     ++m_page;
-    paced();
+    request();
     return true;
 }
 
@@ -438,7 +255,6 @@ void DatajudClient::fail(const QString& failure) {
 }
 
 void DatajudClient::finish(DatajudRun::Outcome outcome, const QString& failure) {
-    m_timer.stop();
     DatajudRun run = std::exchange(m_run, {});
     run.outcome = outcome;
     run.failure = failure;

@@ -2,23 +2,16 @@
 
 #include "datajudsettings.h"
 #include "movement.h"
-#include "publications/retrypolicy.h"
+#include "webclient/webserviceclient.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QList>
 #include <QMetaType>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
-#include <functional>
-
-class QNetworkReply;
 
 // One case to ask: its number's 20 digits and the aliases of the court's index, in the order
 // they are tried (see CourtAlias).
@@ -62,10 +55,11 @@ Q_DECLARE_METATYPE(DatajudRun)
 // The client of DataJud's public API: POST {address}/api_publica_{alias}/_search with the
 // header "Authorization: APIKey {key}" and a query on numeroProcesso, one case after another,
 // one request at a time and never two within the interval datajud.ini sets, page after page
-// with size and search_after. A request that fails in a way that passes (429, 5xx, a timeout,
-// a cut connection, an answer the index says is partial) is asked again as RetryPolicy says;
-// a case that still fails is left for the next check, and the check goes on. A refused key
-// (401) or access (403), or DataJud out of reach, ends the check. An unknown alias (404) tries
+// with size and search_after, through the one client of public services (WebServiceClient). A
+// request that fails in a way that passes (429, 5xx, a timeout, a cut connection, an answer the
+// index says is partial) is asked again; a case that still fails is left for the next check,
+// and the check goes on. A refused key (401) or access (403), DataJud out of reach or DataJud
+// failing case after case ends the check. An unknown alias (404) tries
 // the court's next alias, then leaves the case. Runs on the caller's event loop: answered()
 // for every case whose pages all came, progress() after each case, waiting() before a wait,
 // finished() once for every check started.
@@ -75,13 +69,16 @@ class DatajudClient : public QObject {
     explicit DatajudClient(QObject* parent = nullptr);
     ~DatajudClient() override;
 
-    void setSettings(const DatajudSettings& settings) { m_settings = settings; }
+    void setSettings(const DatajudSettings& settings) {
+        m_settings = settings;
+        m_web.setInterval(settings.intervalMs);
+    }
     const DatajudSettings& settings() const { return m_settings; }
     // Milliseconds a request may go without receiving anything; DataJud may take 40 s.
-    void setTimeout(int milliseconds) { m_timeout = milliseconds; }
+    void setTimeout(int milliseconds) { m_web.setTimeout(milliseconds); }
     // How many milliseconds are waited when a wait of `seconds` is due; tests make it short.
-    using Wait = std::function<int(int seconds)>;
-    void setWait(Wait wait) { m_wait = std::move(wait); }
+    using Wait = WebServiceClient::Wait;
+    void setWait(Wait wait) { m_web.setWait(std::move(wait)); }
 
     // Starts a check; false (and nothing started) while another runs.
     bool check(const QList<CaseQuery>& cases);
@@ -102,29 +99,20 @@ class DatajudClient : public QObject {
 
   private:
     void startCase();
-    void paced();
     void request();
     QByteArray queryBody() const;
-    void readFrom(QNetworkReply* reply);
-    void replyFinished();
-    void retryOrGiveUp(QNetworkReply* reply, RetryPolicy::Failure failure);
-    void finalFailure(QNetworkReply* reply);
+    void serviceAnswered(const WebAnswer& answer);
+    void refused(const WebAnswer& answer);
     // False when the index says the answer is partial.
     bool pageArrived(const QByteArray& body);
     QString where() const;
-    QString httpText(QNetworkReply* reply) const;
     void caseDone();
     void caseFailed(const QString& failure);
     void fail(const QString& failure);
     void finish(DatajudRun::Outcome outcome, const QString& failure = {});
 
-    QNetworkAccessManager m_network;
+    WebServiceClient m_web;
     DatajudSettings m_settings;
-    int m_timeout = kDefaultTimeout;
-    Wait m_wait;
-    QTimer m_timer;
-    QElapsedTimer m_sinceLast;
-    bool m_askedBefore = false;
 
     bool m_running = false;
     int m_generation = 0;
@@ -135,12 +123,5 @@ class DatajudClient : public QObject {
     QJsonArray m_after;
     CaseAnswer m_answer;
     QSet<QString> m_hitIds;
-    RetryPolicy m_retry;
     DatajudRun m_run;
-
-    QPointer<QNetworkReply> m_reply;
-    QByteArray m_body;
-    bool m_cancelling = false;
-    bool m_tooLarge = false;
-    bool m_partial = false;
 };

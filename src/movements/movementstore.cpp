@@ -4,9 +4,9 @@
 #include "courtalias.h"
 #include "data/columns.h"
 #include "data/historywriter.h"
-#include "data/movementtables.h"
 #include "data/recordreader.h"
 #include "data/recordwriter.h"
+#include "movementtables.h"
 #include "storage/nativequery.h"
 #include "storage/writetransaction.h"
 
@@ -336,7 +336,10 @@ int markSeen(const Database& db, const QList<qint64>& ids, const QDateTime& now)
             for (auto record = linesOf.begin(); record != linesOf.end(); ++record) {
                 QStringList lines = record.value();
                 lines.sort();
-                History::movementsSeen(db, record.key(), lines, now);
+                History::partEvent(db, record.key(), MovementTables::kSeenEvent, {},
+                                   {{QStringLiteral("andamentos"), QString::number(lines.size())},
+                                    {QStringLiteral("lidos"), lines.join(u'\n')}},
+                                   now);
             }
         }
         return marked;

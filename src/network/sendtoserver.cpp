@@ -5,11 +5,9 @@
 #include "common/progress.h"
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
+#include "data/basepart.h"
 #include "data/columns.h"
-#include "data/deadlinetables.h"
 #include "data/historywriter.h"
-#include "data/movementtables.h"
-#include "data/publicationtables.h"
 #include "data/recordreader.h"
 #include "data/recordwriter.h"
 #include "data/schema.h"
@@ -41,20 +39,21 @@ QString triggerName(const char* write) {
 }
 
 QString triggerName(const char* write, const QString& table) {
-    return table == u"clientes" ? triggerName(write) : triggerName(write) + u'_' + table;
+    return table == Columns::kTable ? triggerName(write) : triggerName(write) + u'_' + table;
 }
 
-// The tables a station writes: the records, and in a base of this version their deadlines
-// and court days.
+// The tables a station writes: every table of the office's data of every part the base has.
 QStringList writtenTables(const Database& base) {
-    QStringList tables{QStringLiteral("clientes")};
-    if (DeadlineTables::present(base))
-        tables += DeadlineTables::tables();
+    QStringList tables;
+    for (const BasePart* part : BaseParts::all())
+        for (const BasePart::Table& table : part->dataTablesIn(base))
+            if (BaseParts::hasTable(base, table.name))
+                tables << table.name;
     return tables;
 }
 
-// Any station still connected to the old base is refused every change of a record, a
-// deadline or a court day from now on.
+// Any station still connected to the old base is refused every change of the office's data
+// from now on: a record, its history, a deadline, a publication, a movement...
 void refuseWrites(const Database& base) {
     for (const QString& table : writtenTables(base))
         for (const char* write : kWrites)
@@ -87,7 +86,7 @@ Database openBase(const QString& path) {
                                       "converte, e então envie-a.")
                            .arg(path));
     const Database base = Database::openFile(path);
-    if (versionOf(base) > Schema::kVersion)
+    if (versionOf(base) > Schema::currentVersion())
         throw AppError(
             QStringLiteral("A base %1 foi gravada por uma versão mais nova do programa.").arg(path));
     return base;
@@ -111,12 +110,21 @@ void refuseUnlessEmpty(const Database& server) {
                                       "histórico: uma base só é enviada a um servidor vazio.")
                            .arg(records)
                            .arg(events));
-    for (const QString& table : DeadlineTables::tables())
-        NativeQuery::exec(server, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
-    if (const qint64 rows = DeadlineTables::rowCount(server); rows > 0)
-        throw AppError(QStringLiteral("A base do servidor já guarda %L1 prazo(s) ou dia(s) do calendário "
-                                      "forense: uma base só é enviada a um servidor vazio.")
-                           .arg(rows));
+    // Nor any row of another part of the base.
+    QStringList held;
+    for (const BasePart* part : BaseParts::all().mid(1)) {
+        qint64 rows = 0;
+        for (const BasePart::Table& table : part->dataTablesIn(server)) {
+            NativeQuery::exec(server, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table.name));
+            rows += count(server, table.name);
+        }
+        if (rows > 0)
+            held << QStringLiteral("%1: %L2 linha(s)").arg(part->name()).arg(rows);
+    }
+    if (!held.isEmpty())
+        throw AppError(QStringLiteral("A base do servidor já guarda dados do escritório (%1): uma base só é "
+                                      "enviada a um servidor vazio.")
+                           .arg(held.join(QStringLiteral(", "))));
 }
 
 QVector<qint64> codes(const Database& db) {
@@ -231,17 +239,17 @@ Sent send(const QString& basePath, const Database& server) {
         sent.events = History::copyEvents(base, server);
         if (count(server, History::kTable) != sent.events)
             throw AppError(QStringLiteral("O servidor não guardou o histórico inteiro. Nada foi enviado."));
-        PublicationTables::copyRows(base, server);
-        sent.movements = MovementTables::copyRows(base, server);
         if (versionOf(base) >= 3) // its hearings keep their names in the calendars
             Schema::setIdentity(server, Schema::identity(base));
         writer.setManySource(QStringLiteral("base enviada de %1").arg(basePath));
         const QVector<qint64> numbers = codes(base);
         sent.records = sendRecords(base, numbers, writer);
         continueNumbering(base, server);
-        sent.deadlineRows = DeadlineTables::copy(base, server);
+        for (const BasePart* part : BaseParts::all())
+            sent.rows.insert(part->name(), part->copy(base, server));
         compare(base, numbers, server);
-        DeadlineTables::compare(base, server);
+        for (const BasePart* part : BaseParts::all())
+            part->compare(base, server);
 
         refuseWrites(base);
         base.commit();

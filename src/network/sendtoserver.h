@@ -2,11 +2,12 @@
 
 #include "storage/database.h"
 
+#include <QHash>
 #include <QString>
 
 // An office moving onto its server: every record of a base file, with its number, the
-// base's history, its deadlines and the office's court days, copied into an empty server
-// base and compared there, column by column, before the server keeps them. Only then does
+// base's history and every part of the base (its deadlines, publications, movements...),
+// copied into an empty server base and compared there, before the server keeps them. Only then does
 // the old base stop taking changes: its stations are refused any write, the file named
 // base.mdb is renamed base-enviada.mdb, and its folder keeps a note of where the base went,
 // which stations read at their next start.
@@ -17,10 +18,9 @@ inline const QString kSentName = QStringLiteral("base-enviada");
 
 struct Sent {
     qint64 records = 0;
-    qint64 events = 0;       // events of the history sent with them
-    qint64 deadlineRows = 0; // deadlines, court days and court acts sent with them
-    qint64 movements = 0;    // the cases' movements sent with them
-    QString keptAs;          // the old base's new path; empty when it kept its name
+    qint64 events = 0;           // events of the history sent with them
+    QHash<QString, qint64> rows; // what each part of the base sent with them, by the part's name
+    QString keptAs;              // the old base's new path; empty when it kept its name
 };
 
 // Sends the base file at `basePath` to the server base open on `server`, which must hold

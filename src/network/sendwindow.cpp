@@ -7,6 +7,8 @@
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "data/sharedtable.h"
+#include "deadlines/deadlinetables.h"
+#include "movements/movementtables.h"
 #include "sendtoserver.h"
 #include "storage/server.h"
 
@@ -107,11 +109,11 @@ void SendWindow::BtnEnviarClick() {
                        "conferidos.")
             .arg(sent.records)
             .arg(sent.events);
-    if (sent.deadlineRows > 0)
+    if (const qint64 deadlines = sent.rows.value(DeadlineTables::part().name()); deadlines > 0)
         done += QStringLiteral(" Foram com eles %L1 prazo(s), dia(s) e ato(s) do calendário forense.")
-                    .arg(sent.deadlineRows);
-    if (sent.movements > 0)
-        done += QStringLiteral(" Foram também %L1 andamento(s) dos processos.").arg(sent.movements);
+                    .arg(deadlines);
+    if (const qint64 movements = sent.rows.value(MovementTables::part().name()); movements > 0)
+        done += QStringLiteral(" Foram também %L1 andamento(s) dos processos.").arg(movements);
     if (!sent.keptAs.isEmpty())
         done += QStringLiteral(" A base antiga foi guardada como %1.").arg(QFileInfo(sent.keptAs).fileName());
     try {

@@ -5,9 +5,7 @@
 #include "common/settingsfiles.h"
 #include "common/textfile.h"
 
-#include <QDateTime>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
 
@@ -33,21 +31,16 @@ bool lastPage(qsizetype items, qint64 received, qint64 count) {
     return items == 0 || (received >= count && items < GazetteParser::kPageSize);
 }
 
-bool cannotReach(QNetworkReply::NetworkError error) {
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::UnknownNetworkError:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isTransportError(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+WebServiceClient::Service gazetteService() {
+    WebServiceClient::Service service;
+    service.name = QStringLiteral("DJEN");
+    service.request = QStringLiteral("busca");
+    service.consequence = QStringLiteral("tente de novo mais tarde.");
+    service.stopped = QStringLiteral("a busca foi interrompida; tente de novo mais tarde.");
+    service.maxBytes = GazetteParser::kApiPage.maxBytes;
+    service.limits = {GazetteClient::kMaxWaits, 2, GazetteClient::kMaxWaitSeconds,
+                      GazetteClient::kDefaultWaitSeconds};
+    return service;
 }
 
 } // namespace
@@ -69,20 +62,12 @@ QUrl GazetteClient::addressIn(const QString& settingsFolder) {
 }
 
 GazetteClient::GazetteClient(QObject* parent)
-    : QObject(parent), m_address(officialAddress()),
-      m_retry({kMaxWaits, 2, kMaxWaitSeconds, kDefaultWaitSeconds}) {
-    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_waitTimer.setSingleShot(true);
-    connect(&m_waitTimer, &QTimer::timeout, this, &GazetteClient::request);
-    m_wait = [](int seconds) { return seconds * 1000; };
+    : QObject(parent), m_web(gazetteService()), m_address(officialAddress()) {
+    connect(&m_web, &WebServiceClient::waiting, this, &GazetteClient::waiting);
+    connect(&m_web, &WebServiceClient::answered, this, &GazetteClient::serviceAnswered);
 }
 
-GazetteClient::~GazetteClient() {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
-}
+GazetteClient::~GazetteClient() = default;
 
 // What keeps a query from being asked; empty when it can be.
 QString GazetteClient::problemWith(const GazetteQuery& query) const {
@@ -109,6 +94,7 @@ bool GazetteClient::fetch(const GazetteQuery& query) {
             m_query.lawyers.append(lawyer);
     m_requests = 0;
     m_lawyer = 0;
+    m_web.beginRun();
     m_completed.clear();
     m_failed.clear();
     m_collector = std::make_unique<PublicationCollector>(m_query.lawyers);
@@ -127,12 +113,10 @@ bool GazetteClient::fetch(const GazetteQuery& query) {
 void GazetteClient::cancel() {
     if (!m_running)
         return;
-    if (m_reply) {
-        m_cancelling = true;
-        m_reply->abort();
-        return;
-    }
-    finish(GazetteFetch::Outcome::Cancelled);
+    if (m_web.busy())
+        m_web.cancel();
+    else
+        finish(GazetteFetch::Outcome::Cancelled);
 }
 
 void GazetteClient::startLawyer() {
@@ -146,7 +130,6 @@ void GazetteClient::startLawyer() {
     m_count = 0;
     m_idlePages = 0;
     m_lawyerIds.clear();
-    m_retry.reset();
     const OabRegistration& oab = m_query.lawyers.at(m_lawyer).oab;
     emit progress({m_lawyer, int(m_query.lawyers.size()), oab, 0, 0, 0, m_collector->counts().office});
     request();
@@ -170,213 +153,79 @@ void GazetteClient::request() {
     parameters.addQueryItem(QStringLiteral("itensPorPagina"), QString::number(GazetteParser::kPageSize));
     url.setQuery(parameters);
 
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeout);
-    request.setRawHeader("Accept", "application/json");
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Velmora/%1").arg(Folders::GetVersion()));
-    m_body.clear();
-    m_tooLarge = false;
-    m_cancelling = false;
     ++m_requests;
-    m_reply = m_network.get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, [this, reply = m_reply.data()] {
-        if (reply == m_reply)
-            readFrom(reply);
-    });
-    connect(m_reply, &QNetworkReply::finished, this, &GazetteClient::replyFinished);
+    m_web.ask({"GET", url, {}, {}, where()});
 }
 
-// The answer is read as it arrives, so one too large is refused before it fills memory.
-void GazetteClient::readFrom(QNetworkReply* reply) {
-    if (m_tooLarge)
-        return;
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 room = GazetteParser::kApiPage.maxBytes - m_body.size();
-    if ((length.isValid() && length.toLongLong() > GazetteParser::kApiPage.maxBytes) ||
-        reply->bytesAvailable() > room) {
-        m_tooLarge = true;
-        reply->abort();
-        return;
-    }
-    m_body += reply->readAll();
-}
-
-void GazetteClient::replyFinished() {
-    QNetworkReply* reply = m_reply;
-    if (!reply)
-        return;
-    m_reply = nullptr;
-    reply->deleteLater();
+void GazetteClient::serviceAnswered(const WebAnswer& answer) {
     if (!m_running)
         return;
-    if (m_cancelling) {
+    m_requests += answer.attempts - 1;
+    switch (answer.outcome) {
+    case WebAnswer::Outcome::Answered:
+        try {
+            pageArrived(answer.body);
+        } catch (const AppError& error) {
+            lawyerFailed(error.message());
+        }
+        return;
+    case WebAnswer::Outcome::Refused:
+        refused(answer);
+        return;
+    case WebAnswer::Outcome::Failed:
+        lawyerFailed(answer.sentence + u'\n' + answer.detail);
+        return;
+    case WebAnswer::Outcome::Down:
+        fail(answer.sentence + u'\n' + answer.detail);
+        return;
+    case WebAnswer::Outcome::Cancelled:
         finish(GazetteFetch::Outcome::Cancelled);
         return;
     }
-    readFrom(reply);
-    if (m_tooLarge) {
-        lawyerFailed(QStringLiteral("A resposta do DJEN é grande demais para ser lida.\n%1: mais de %2 MB.")
-                         .arg(where())
-                         .arg(GazetteParser::kApiPage.maxBytes / (1024 * 1024)));
-        return;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const RetryPolicy::Failure failure = RetryPolicy::classify(reply->error(), status);
-    if (failure != RetryPolicy::Failure::None) {
-        retryOrGiveUp(reply, failure);
-        return;
-    }
-    m_retry.after(failure);
-    try {
-        pageArrived(m_body);
-    } catch (const AppError& error) {
-        lawyerFailed(error.message());
-    }
-}
-
-void GazetteClient::retryOrGiveUp(QNetworkReply* reply, RetryPolicy::Failure failure) {
-    using Verdict = RetryPolicy::Verdict;
-    const int asked =
-        failure == RetryPolicy::Failure::TooManyRequests
-            ? RetryPolicy::retryAfterSeconds(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc())
-            : -1;
-    const RetryPolicy::Decision decision = m_retry.after(failure, asked);
-    switch (decision.verdict) {
-    case Verdict::Done:
-    case Verdict::Final:
-        finalFailure(reply);
-        return;
-    case Verdict::WaitTooLong:
-        lawyerFailed(
-            QStringLiteral("O DJEN pede que se espere %1 minutos antes da próxima busca; tente de novo "
-                           "mais tarde.\n%2: HTTP 429, Retry-After %3")
-                .arg((decision.seconds + 59) / 60)
-                .arg(where())
-                .arg(decision.seconds));
-        return;
-    case Verdict::TooManyTimes:
-        lawyerFailed(giveUpText(reply, failure, decision.attempts));
-        return;
-    case Verdict::Retry:
-        break;
-    }
-    const int seconds = decision.seconds;
-    QString why;
-    switch (failure) {
-    case RetryPolicy::Failure::TooManyRequests:
-        why =
-            QStringLiteral("O DJEN pediu uma pausa de %1 s entre as consultas; a busca continua em seguida.")
-                .arg(seconds);
-        break;
-    case RetryPolicy::Failure::ServerBusy:
-        why = QStringLiteral("O DJEN respondeu com falha (%1); nova tentativa em %2 s.")
-                  .arg(httpText(reply))
-                  .arg(seconds);
-        break;
-    case RetryPolicy::Failure::TimedOut:
-        why = QStringLiteral("O DJEN não respondeu a tempo; nova tentativa em %1 s.").arg(seconds);
-        break;
-    default:
-        why = QStringLiteral("A conexão com o DJEN caiu; nova tentativa em %1 s.").arg(seconds);
-        break;
-    }
-    emit waiting(seconds, why);
-    m_waitTimer.start(std::max(0, m_wait(seconds)));
 }
 
 QString GazetteClient::where() const {
     return QStringLiteral("OAB %1, página %2").arg(m_query.lawyers.at(m_lawyer).oab.text()).arg(m_page);
 }
 
-QString GazetteClient::httpText(QNetworkReply* reply) const {
-    return QStringLiteral("HTTP %1 %2")
-        .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
-        .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
-        .trimmed();
-}
-
-// A failure that passes, still there after the last retry.
-QString GazetteClient::giveUpText(QNetworkReply* reply, RetryPolicy::Failure failure, int attempts) const {
-    const QString times = QStringLiteral("%1 vezes seguidas").arg(attempts);
-    const QString detail = where() + QStringLiteral(": ");
-    switch (failure) {
-    case RetryPolicy::Failure::TooManyRequests:
-        return QStringLiteral(
-                   "O DJEN recusou a busca por excesso de consultas; tente de novo mais tarde.\n%1")
-            .arg(detail + QStringLiteral("HTTP 429 ") + times);
-    case RetryPolicy::Failure::ServerBusy:
-        return QStringLiteral("O DJEN está com falhas e não atendeu à busca; tente de novo mais tarde.\n%1")
-            .arg(detail + httpText(reply) + QStringLiteral(", ") + times);
-    case RetryPolicy::Failure::TimedOut:
-        return QStringLiteral("O DJEN não respondeu a tempo; tente de novo mais tarde.\n%1")
-            .arg(detail + QStringLiteral("nada recebido em %1 s, ").arg(m_timeout / 1000.0) + times);
-    default:
-        return QStringLiteral("A conexão com o DJEN caiu antes do fim da resposta; tente de novo.\n%1")
-            .arg(detail + reply->errorString() + QStringLiteral(", ") + times);
-    }
-}
-
-// A failure no wait mends: of the whole fetch when it is this computer or the address the
+// An answer no wait mends: of the whole fetch when it is this computer or the address the
 // gazette refuses, of this lawyer's pages otherwise.
-void GazetteClient::finalFailure(QNetworkReply* reply) {
-    const QNetworkReply::NetworkError error = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString detail = where() + QStringLiteral(": ");
-    if (isTransportError(error)) {
-        if (cannotReach(error))
-            fail(
-                QStringLiteral("O DJEN não pôde ser alcançado em %1; verifique a conexão com a internet.\n%2")
-                    .arg(m_address.toDisplayString(), detail + reply->errorString()));
-        else if (error == QNetworkReply::SslHandshakeFailedError)
-            fail(QStringLiteral(
-                     "A conexão segura com o DJEN falhou: o certificado do servidor não foi aceito.\n%1")
-                     .arg(detail + reply->errorString()));
-        else
-            fail(QStringLiteral("A conexão com o DJEN falhou; tente de novo.\n%1")
-                     .arg(detail + reply->errorString()));
-        return;
-    }
-    switch (status) {
+void GazetteClient::refused(const WebAnswer& answer) {
+    const QString detail = where() + QStringLiteral(": ") + answer.httpText;
+    switch (answer.status) {
     case 401:
         fail(QStringLiteral(
                  "O DJEN pediu uma identificação que a consulta pública não usa; confira o endereço "
                  "do DJEN em %1.\n%2")
-                 .arg(SettingsFiles::kDjen, detail + httpText(reply)));
+                 .arg(SettingsFiles::kDjen, detail));
         return;
     case 403:
         fail(QStringLiteral(
                  "O DJEN recusou o acesso deste computador (o serviço aceita só conexões do Brasil; "
                  "confira o provedor ou o firewall)\n%1")
-                 .arg(detail + httpText(reply)));
+                 .arg(detail));
         return;
     case 404:
         fail(QStringLiteral("O endereço do DJEN não atende à consulta de comunicações; confira o endereço em "
                             "%1.\n%2")
-                 .arg(SettingsFiles::kDjen, detail + httpText(reply)));
+                 .arg(SettingsFiles::kDjen, detail));
         return;
     case 422: {
-        const QString message = GazetteParser::messageOf(m_body);
+        const QString message = GazetteParser::messageOf(answer.body);
         lawyerFailed(
             QStringLiteral("O DJEN recusou os dados da busca (número da OAB, estado ou período).\n%1")
-                .arg(detail + httpText(reply) +
-                     (message.isEmpty() ? QString() : QStringLiteral(": ") + message)));
+                .arg(detail + (message.isEmpty() ? QString() : QStringLiteral(": ") + message)));
         return;
     }
-    case 0:
-        lawyerFailed(QStringLiteral("A conexão com o DJEN falhou; tente de novo.\n%1")
-                         .arg(detail + reply->errorString()));
-        return;
     default:
         break;
     }
-    if (status >= 500)
+    if (answer.status >= 500)
         lawyerFailed(
             QStringLiteral("O DJEN está com falhas e não atendeu à busca; tente de novo mais tarde.\n%1")
-                .arg(detail + httpText(reply)));
+                .arg(detail));
     else
-        lawyerFailed(QStringLiteral("O DJEN respondeu à busca com um erro inesperado.\n%1")
-                         .arg(detail + httpText(reply)));
+        lawyerFailed(QStringLiteral("O DJEN respondeu à busca com um erro inesperado.\n%1").arg(detail));
 }
 
 void GazetteClient::pageArrived(const QByteArray& body) {
@@ -442,7 +291,6 @@ void GazetteClient::fail(const QString& failure) {
 }
 
 void GazetteClient::finish(GazetteFetch::Outcome outcome, const QString& failure) {
-    m_waitTimer.stop();
     GazetteFetch fetch;
     fetch.outcome = outcome;
     fetch.failure = failure;

@@ -2,23 +2,17 @@
 
 #include "gazetteparser.h"
 #include "publication.h"
-#include "retrypolicy.h"
+#include "webclient/webserviceclient.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QMetaType>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
-#include <functional>
 #include <memory>
-
-class QNetworkReply;
 
 // What a fetch asks the gazette: every lawyer's communications made available in the period
 // (both days included).
@@ -73,11 +67,11 @@ Q_DECLARE_METATYPE(GazetteFetch)
 
 // The client of the gazette's public Comunica API (GET /api/v1/comunicacao): one request at a
 // time, lawyer after lawyer, page after page until a page comes empty, or short once the count
-// the gazette announces is reached (the count may be short of the truth). A request that fails
-// in a way that passes (429, 5xx, a timeout, a cut connection) is asked again as RetryPolicy
-// says; a page that still fails ends that lawyer's fetch, and the fetch goes on with the next.
-// A refusal of this computer (401, 403), a wrong address (404) or a gazette out of reach ends
-// the fetch. It verifies TLS, gives up a request that takes too long, and can be cancelled.
+// the gazette announces is reached (the count may be short of the truth), through the one client
+// of public services (WebServiceClient): a request that fails in a way that passes is asked
+// again; a page that still fails ends that lawyer's fetch, and the fetch goes on with the next.
+// A refusal of this computer (401, 403), a wrong address (404), a gazette out of reach or one
+// that keeps failing ends the fetch.
 // Everything runs in the background on the caller's event loop: progress() after each page,
 // waiting() before a wait, and finished() once for every fetch started.
 class GazetteClient : public QObject {
@@ -95,11 +89,11 @@ class GazetteClient : public QObject {
     void setAddress(const QUrl& address) { m_address = address; }
     QUrl address() const { return m_address; }
     // Milliseconds a request may go without receiving anything.
-    void setTimeout(int milliseconds) { m_timeout = milliseconds; }
+    void setTimeout(int milliseconds) { m_web.setTimeout(milliseconds); }
     // How many milliseconds are actually waited when a wait of `seconds` is due; tests make the
     // wait short.
-    using Wait = std::function<int(int seconds)>;
-    void setWait(Wait wait) { m_wait = std::move(wait); }
+    using Wait = WebServiceClient::Wait;
+    void setWait(Wait wait) { m_web.setWait(std::move(wait)); }
 
     // Starts a fetch; false (and nothing started) while another runs.
     bool fetch(const GazetteQuery& query);
@@ -123,23 +117,16 @@ class GazetteClient : public QObject {
     QString problemWith(const GazetteQuery& query) const;
     void startLawyer();
     void request();
-    void readFrom(QNetworkReply* reply);
-    void replyFinished();
-    void retryOrGiveUp(QNetworkReply* reply, RetryPolicy::Failure failure);
+    void serviceAnswered(const WebAnswer& answer);
     void pageArrived(const QByteArray& body);
     QString where() const;
-    QString httpText(QNetworkReply* reply) const;
-    QString giveUpText(QNetworkReply* reply, RetryPolicy::Failure failure, int attempts) const;
-    void finalFailure(QNetworkReply* reply);
+    void refused(const WebAnswer& answer);
     void lawyerFailed(const QString& failure);
     void fail(const QString& failure);
     void finish(GazetteFetch::Outcome outcome, const QString& failure = {});
 
-    QNetworkAccessManager m_network;
+    WebServiceClient m_web;
     QUrl m_address;
-    int m_timeout = 60000;
-    Wait m_wait;
-    QTimer m_waitTimer;
 
     bool m_running = false;
     int m_generation = 0; // which fetch a queued start belongs to
@@ -147,16 +134,10 @@ class GazetteClient : public QObject {
     std::unique_ptr<PublicationCollector> m_collector;
     QList<OabRegistration> m_completed;
     QList<LawyerFailure> m_failed;
-    RetryPolicy m_retry;
     int m_requests = 0;
     int m_lawyer = 0;
     int m_page = 0;
     int m_idlePages = 0;
     qint64 m_count = 0;
     QSet<qint64> m_lawyerIds;
-
-    QPointer<QNetworkReply> m_reply;
-    QByteArray m_body;
-    bool m_cancelling = false;
-    bool m_tooLarge = false;
 };

@@ -1,8 +1,8 @@
 #include "officelawyers.h"
 
 #include "common/apperror.h"
-#include "data/publicationtables.h"
 #include "gazetteparser.h"
+#include "publicationtables.h"
 #include "storage/nativequery.h"
 #include "storage/writetransaction.h"
 

@@ -3,11 +3,11 @@
 #include "common/apperror.h"
 #include "courts/legalnumbers.h"
 #include "data/columns.h"
-#include "data/publicationtables.h"
 #include "data/recordreader.h"
 #include "data/recordwriter.h"
 #include "data/searchkey.h"
 #include "officelawyers.h"
+#include "publicationtables.h"
 #include "storage/nativequery.h"
 #include "storage/writetransaction.h"
 

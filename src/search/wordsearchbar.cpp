@@ -2,9 +2,9 @@
 
 #include "common/apperror.h"
 #include "common/dialogs.h"
+#include "data/basepart.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
-#include "data/movementtables.h"
 #include "data/sharedtable.h"
 #include "resultsmodel.h"
 #include "wordsearchsql.h"
@@ -78,15 +78,18 @@ void WordSearchBar::attachData(DataModule* dataModule) {
     m_data = dataModule;
     m_table = dataModule->ADOTable1;
     m_results = new ResultsModel(m_table, m_titles, this);
-    // The passage of a record found by its case's movements: the newest of them that holds the
-    // words.
+    // The passage of a record found by another part's rows (its case's movements): the first of
+    // them that holds the words.
     m_results->setMovementTexts([this](qint64 code) {
-        constexpr int kMostMovements = 200;
+        constexpr int kMostTexts = 200;
+        QStringList texts;
         try {
-            return MovementTables::textsOf(m_data->ADOConnection1->database(), code, kMostMovements);
+            for (const BasePart* part : BaseParts::all())
+                texts += part->wordTexts(m_data->ADOConnection1->database(), code, kMostTexts);
         } catch (const AppError&) {
-            return QStringList(); // the passage stays empty; the record is listed all the same
+            // the passage stays empty; the record is listed all the same
         }
+        return texts;
     });
     QTableView* grid = ui.GridResultados;
     grid->setModel(m_results);

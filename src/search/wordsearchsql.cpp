@@ -1,8 +1,8 @@
 #include "wordsearchsql.h"
 
+#include "data/basepart.h"
 #include "data/columns.h"
-#include "data/movementtables.h"
-#include "data/wordindex.h"
+#include "wordindex.h"
 
 #include <algorithm>
 
@@ -206,14 +206,14 @@ WordMatch withDigitsKeys(const WordSearch::Query& query, bool server) {
         values};
 }
 
-// The records whose cases' movements hold the words (a movement's name and complements), after
-// those the records' own words find: their relevance is the movement's, moved past every
-// record's own.
-constexpr double kMovementsAfter = 1000000.0;
+// The records whose rows of another part of the base hold the words (a movement's name and
+// complements), after those the records' own words find: their relevance is the row's, moved
+// past every record's own.
+constexpr double kPartsAfter = 1000000.0;
 
-QString movementsBranch(const WordSearch::Query& query, bool server, QVariantList& values) {
-    const QString code = Columns::quoted(Columns::kCodigo);
-    const QString ofRecords = QStringLiteral("a.%1 IN (SELECT %1 FROM clientes)").arg(code);
+QStringList partBranches(const WordSearch::Query& query, bool server, QVariantList& values) {
+    QString expression;
+    QVariantList expressionValues;
     if (server) {
         ServerQuery wanted = serverTerms(query.wanted, true);
         if (!query.unwanted.isEmpty()) {
@@ -221,24 +221,26 @@ QString movementsBranch(const WordSearch::Query& query, bool server, QVariantLis
             wanted.sql = QStringLiteral("(%1 && !!%2)").arg(wanted.sql, unwanted.sql);
             wanted.values += unwanted.values;
         }
-        values += wanted.values;
-        return QStringLiteral(
-                   "SELECT a.%1 AS codigo, %2 - ts_rank(a.%3, consulta.q) AS relevancia FROM %4 a, "
-                   "(SELECT %5 AS q) AS consulta WHERE a.%3 @@ consulta.q AND %6")
-            .arg(code)
-            .arg(kMovementsAfter, 0, 'f', 1)
-            .arg(MovementTables::kWordColumn, MovementTables::kMovements, wanted.sql, ofRecords);
+        expression = wanted.sql;
+        expressionValues = wanted.values;
+    } else {
+        QString match = matchExpression(query.wanted, true);
+        if (!query.unwanted.isEmpty())
+            match = QStringLiteral("(%1) NOT (%2)").arg(match, matchExpression(query.unwanted, false));
+        expression = QStringLiteral("?");
+        expressionValues = {match};
     }
-    QString match = matchExpression(query.wanted, true);
-    if (!query.unwanted.isEmpty())
-        match = QStringLiteral("(%1) NOT (%2)").arg(match, matchExpression(query.unwanted, false));
-    values << match;
-    return QStringLiteral(
-               "SELECT a.%1 AS codigo, %2 + bm25(%3) AS relevancia FROM %3 JOIN %4 a ON a.id = %3.rowid "
-               "WHERE %3 MATCH ? AND %5")
-        .arg(code)
-        .arg(kMovementsAfter, 0, 'f', 1)
-        .arg(MovementTables::kWordTable, MovementTables::kMovements, ofRecords);
+    QStringList branches;
+    for (const BasePart* part : BaseParts::all()) {
+        const QString sql = part->wordSearch(server, expression);
+        if (sql.isEmpty())
+            continue;
+        branches << QStringLiteral("SELECT codigo, relevancia + %1 AS relevancia FROM (%2) AS parte")
+                        .arg(kPartsAfter, 0, 'f', 1)
+                        .arg(sql);
+        values += expressionValues;
+    }
+    return branches;
 }
 
 } // namespace
@@ -255,12 +257,14 @@ WordMatch build(const WordSearch::Query& query, bool server) {
     if (query.wanted.isEmpty())
         return records;
     QVariantList values = records.values;
-    const QString movements = movementsBranch(query, server, values);
+    const QStringList parts = partBranches(query, server, values);
+    if (parts.isEmpty())
+        return records;
     return {query.typed,
             QStringLiteral(
                 "SELECT codigo, min(relevancia) AS relevancia FROM (%1 UNION ALL %2) AS achados GROUP BY "
                 "codigo")
-                .arg(records.sql, movements),
+                .arg(records.sql, parts.join(QStringLiteral(" UNION ALL "))),
             values};
 }
 

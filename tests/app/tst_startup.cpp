@@ -379,7 +379,8 @@ class TestStartup : public QObject {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
             db.setDatabaseName(env.basePath());
             QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion + 1)));
+            QVERIFY(QSqlQuery(db).exec(
+                QStringLiteral("PRAGMA user_version = %1").arg(Schema::currentVersion() + 1)));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("newer"));

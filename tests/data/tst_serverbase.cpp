@@ -366,7 +366,7 @@ class TestServerBase : public QObject {
         }
         QCOMPARE(
             m_server.sql(QStringLiteral("instalada"), QStringLiteral("SELECT versao FROM velmora_versao")),
-            QString::number(Schema::kVersion));
+            QString::number(Schema::currentVersion()));
         m_server.createDatabase(QStringLiteral("alheia"));
         m_server.sql(QStringLiteral("alheia"), QStringLiteral("CREATE TABLE notas (id int)"));
         const auto [code, output] = install(m_server.uri(QStringLiteral("alheia")));

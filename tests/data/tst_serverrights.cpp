@@ -10,6 +10,7 @@
 #include "data/recordwriter.h"
 #include "data/schema.h"
 #include "data/sharedtable.h"
+#include "deadlines/deadlinetables.h"
 #include "history/historyreader.h"
 #include "storage/nativequery.h"
 #include "testenvironment.h"
@@ -76,7 +77,7 @@ class TestServerRights : public QObject {
                                                        "pg_tables WHERE schemaname = 'public'")),
                  QStringLiteral("velmora"));
         QCOMPARE(m_server.sql(database, QStringLiteral("SELECT versao FROM velmora_versao")),
-                 QString::number(Schema::kVersion));
+                 QString::number(Schema::currentVersion()));
         // What the owner of the README of old could do, this owner cannot.
         for (const char* takeOver :
              {"GRANT pg_execute_server_program TO velmora", "CREATE ROLE outro LOGIN SUPERUSER",
@@ -275,12 +276,12 @@ class TestServerRights : public QObject {
             m_server.sql(kBase, QStringLiteral("SELECT max(\"Código\") FROM clientes")).toLongLong();
         const QVector<History::Event> events = History::ofRecord(db, code);
         QCOMPARE(events.size(), 4);
-        QCOMPARE(events[1].action, History::Action::DeadlineAdded);
+        QCOMPARE(events[1].actionName, DeadlineTables::kAddedEvent);
         QCOMPARE(events[1].after.value(QStringLiteral("vencimento")), QStringLiteral("2026-03-26"));
-        QCOMPARE(events[2].action, History::Action::DeadlineDone);
+        QCOMPARE(events[2].actionName, DeadlineTables::kDoneEvent);
         QCOMPARE(events[2].after.value(QStringLiteral("concluido_em")), QStringLiteral("2026-03-20"));
         QCOMPARE(events[2].after.value(QStringLiteral("descricao")), QStringLiteral("Contestação"));
-        QCOMPARE(events[3].action, History::Action::DeadlineDeleted);
+        QCOMPARE(events[3].actionName, DeadlineTables::kDeletedEvent);
         QCOMPARE(events[3].before.value(QStringLiteral("dias")), QStringLiteral("15"));
         for (const History::Event& event : events) {
             QCOMPARE(event.user, QStringLiteral("maria"));

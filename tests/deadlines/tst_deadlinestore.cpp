@@ -9,11 +9,11 @@
 #include "common/apperror.h"
 #include "courts/courtactfile.h"
 #include "data/connection.h"
-#include "data/deadlinetables.h"
 #include "data/historywriter.h"
 #include "data/sharedtable.h"
 #include "deadlines/calendarstore.h"
 #include "deadlines/deadlinestore.h"
+#include "deadlines/deadlinetables.h"
 #include "deadlines/recount.h"
 #include "history/historyreader.h"
 #include "storage/nativequery.h"
@@ -47,10 +47,10 @@ qint64 rowsOf(const Database& db, const QString& table) {
     return NativeQuery::integers(db, QStringLiteral("SELECT count(*) FROM %1").arg(table), {}).value(0);
 }
 
-QList<History::Action> actionsOf(const QVector<History::Event>& events) {
-    QList<History::Action> actions;
+QStringList actionsOf(const QVector<History::Event>& events) {
+    QStringList actions;
     for (const auto& event : events)
-        actions << event.action;
+        actions << event.actionName;
     return actions;
 }
 
@@ -161,9 +161,9 @@ class TestDeadlineStore : public QObject {
 
         const QVector<History::Event> events = History::ofRecord(store.database(), 1);
         QCOMPARE(actionsOf(events),
-                 (QList{History::Action::Added, History::Action::DeadlineAdded,
-                        History::Action::DeadlineChanged, History::Action::DeadlineDone,
-                        History::Action::DeadlineChanged, History::Action::DeadlineDeleted}));
+                 (QStringList{History::actionName(History::Action::Added), DeadlineTables::kAddedEvent,
+                              DeadlineTables::kChangedEvent, DeadlineTables::kDoneEvent,
+                              DeadlineTables::kChangedEvent, DeadlineTables::kDeletedEvent}));
         QCOMPARE(events[0].after, (History::Fields{{"AGE_NOME", "Cliente 1"}}));
         QCOMPARE(events[1].after.value("descricao"), QStringLiteral("Réplica"));
         QCOMPARE(events[1].after.value("vencimento"), QStringLiteral("2026-03-26"));
@@ -424,7 +424,7 @@ class TestDeadlineStore : public QObject {
         for (const Deadline& untouched : {before25, federal, done, calendarDays})
             QCOMPARE(store.find(untouched.id)->version, untouched.version);
         const History::Event last = History::ofRecord(store.database(), 1).last();
-        QCOMPARE(last.action, History::Action::DeadlineChanged);
+        QCOMPARE(last.actionName, DeadlineTables::kChangedEvent);
         QCOMPARE(last.before.value("vencimento"), QStringLiteral("2026-03-26"));
         QCOMPARE(last.after.value("vencimento"), QStringLiteral("2026-03-27"));
         QCOMPARE(last.after.value("motivo"), QStringLiteral("Recontado: dia 25/03/2026 incluído"));
@@ -471,8 +471,8 @@ class TestDeadlineStore : public QObject {
         QVERIFY(store.ofRecord(1)[0].done());
         const QVector<History::Event> events = History::ofRecord(store.database(), 1);
         QCOMPARE(actionsOf(events).mid(events.size() - 3),
-                 (QList{History::Action::Deleted, History::Action::DeadlineDeleted,
-                        History::Action::DeadlineDeleted}));
+                 (QStringList{History::actionName(History::Action::Deleted), DeadlineTables::kDeletedEvent,
+                              DeadlineTables::kDeletedEvent}));
 
         table.remove(false);
         QCOMPARE(store.ofRecord(2).size(), 3);
@@ -501,7 +501,13 @@ class TestDeadlineStore : public QObject {
         DatabaseBackup::copy(store.database(), target);
         const Database copy = Database::openFile(target);
         DeadlineTables::compare(store.database(), copy);
-        QCOMPARE(DeadlineTables::rowCount(copy), 3);
+        QCOMPARE(NativeQuery::integers(
+                     copy,
+                     QStringLiteral("SELECT (SELECT count(*) FROM prazos) + (SELECT count(*) "
+                                    "FROM dias_forenses) + (SELECT count(*) FROM atos_forenses)"),
+                     {})
+                     .value(0),
+                 3);
         QCOMPARE(DeadlineStore(copy).ofRecord(2).value(0).summary, store.ofRecord(2).value(0).summary);
         const CourtCalendars copied = CourtCalendars::read(copy);
         QCOMPARE(copied.officeDays(QStringLiteral("TRF3")).size(), 1);

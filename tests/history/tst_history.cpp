@@ -156,7 +156,7 @@ class TestHistory : public QObject {
         auto opened = open(env);
         QCOMPARE(opened.table->fieldText(QStringLiteral("AGE_NOME")), QStringLiteral("Ana"));
         QCOMPARE(NativeQuery::integers(opened.db(), QStringLiteral("PRAGMA user_version"), {}).value(0),
-                 Schema::kVersion);
+                 Schema::currentVersion());
         opened.table->remove();
         QCOMPARE(History::deletedRecords(opened.db()).size(), 1);
     }

@@ -5,14 +5,17 @@
 #    nothing from any other folder and only the shell includes the shell;
 #  - a logic file (one a folder adds to velmora_logic) never includes a window header (a
 #    header declaring a window class, or a form generated from a .ui file);
-#  - no subsystem folder includes another subsystem's window header.
+#  - no subsystem folder includes another subsystem's window header;
+#  - src/data keeps the records and what every part of the base shares, and names no other part:
+#    the code of its files (comments aside) holds no part's name (the name() a subsystem's part of
+#    the base gives itself, "prazos"), singular or plural, in any letter case.
 # Run as: cmake -DSRC=<src folder> -P check.cmake
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.cpp ${SRC}/*.h)
 
 # A folder's layer; every folder not named here is a subsystem.
 function(layer_of folder result)
-    set(layers common 0 courts 1 storage 2 data 3 app 5)
+    set(layers common 0 courts 1 webclient 1 storage 2 data 3 app 5)
     list(FIND layers ${folder} index)
     if(index EQUAL -1)
         set(${result} 4 PARENT_SCOPE)
@@ -74,6 +77,40 @@ foreach(file ${files})
             list(APPEND faults "${file} includes ${included}: another subsystem's window")
         endif()
     endforeach()
+endforeach()
+
+# The names the subsystems' parts of the base give themselves.
+set(part_names "")
+foreach(file ${files})
+    if(NOT file MATCHES "^data/")
+        file(READ ${SRC}/${file} text)
+        string(REGEX MATCHALL "QString name\\(\\) const override . return QStringLiteral\\(\"[a-z_]+\"\\)" found "${text}")
+        foreach(declaration ${found})
+            string(REGEX REPLACE ".*\"([a-z_]+)\".*" "\\1" name "${declaration}")
+            string(REGEX REPLACE "s$" "" stem "${name}")
+            list(APPEND part_names ${stem})
+        endforeach()
+    endif()
+endforeach()
+if(NOT part_names)
+    list(APPEND faults "no part of the base found outside src/data")
+endif()
+foreach(file ${files})
+    if(file MATCHES "^data/")
+        # Lines as a list: a list splits at ";" and CMake joins what stands in brackets.
+        file(READ ${SRC}/${file} text)
+        string(REGEX REPLACE "[][;]" " " text "${text}")
+        string(REPLACE "\n" ";" lines "${text}")
+        foreach(line ${lines})
+            string(REGEX REPLACE "//.*" "" code "${line}")
+            string(TOLOWER "${code}" code)
+            foreach(stem ${part_names})
+                if(code MATCHES "${stem}")
+                    list(APPEND faults "${file} names the part ${stem}: ${line}")
+                endif()
+            endforeach()
+        endforeach()
+    endif()
 endforeach()
 
 if(faults)

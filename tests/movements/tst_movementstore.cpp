@@ -9,11 +9,11 @@
 #include "data/changewatcher.h"
 #include "data/connection.h"
 #include "data/historywriter.h"
-#include "data/movementtables.h"
 #include "data/schema.h"
 #include "history/historyreader.h"
 #include "movements/daychecklock.h"
 #include "movements/movementcheck.h"
+#include "movements/movementtables.h"
 #include "storage/nativequery.h"
 #include "testdatajud.h"
 #include "testenvironment.h"
@@ -236,7 +236,7 @@ class TestMovementStore : public QObject {
 
         QVector<History::Event> seen;
         for (const History::Event& event : History::ofRecord(db, 1))
-            if (event.action == History::Action::MovementsSeen)
+            if (event.actionName == MovementTables::kSeenEvent)
                 seen << event;
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.at(0).after.value(QStringLiteral("andamentos")), QStringLiteral("2"));
@@ -303,13 +303,18 @@ class TestMovementStore : public QObject {
         other.setConnectionString(env.connectionText());
         other.open();
         ChangeWatcher watcher(&other);
-        QSignalSpy moved(&watcher, &ChangeWatcher::movementsChangedElsewhere);
+        QSignalSpy changed(&watcher, &ChangeWatcher::changedElsewhere);
+        const auto moved = [&changed] {
+            return std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant>& signal) {
+                return signal.value(0).toString() == MovementTables::part().name();
+            });
+        };
         watcher.startWatching();
-        QVERIFY(moved.isEmpty());
+        QVERIFY(!moved());
         m_index->setHits(QStringLiteral("tjsp"),
                          TestDatajud::hitsIn(kFixtures + QStringLiteral("dois-graus.json")));
         QVERIFY(check(env.openBase()).completed());
-        QTRY_VERIFY((watcher.look(), !moved.isEmpty()));
+        QTRY_VERIFY((watcher.look(), moved()));
     }
 
     // A base made before the movements gets their tables when it is opened, whichever steps
@@ -330,7 +335,7 @@ class TestMovementStore : public QObject {
         connection.open();
         const Database db = connection.database();
         QCOMPARE(NativeQuery::integers(db, QStringLiteral("PRAGMA user_version"), {}).value(0),
-                 Schema::kVersion);
+                 Schema::currentVersion());
         QVERIFY(MovementTables::present(db));
         // Run again over tables already there, nothing changes.
         MovementTables::create(db);

@@ -110,7 +110,7 @@ class TestSendToServer : public QObject {
                                        {}),
                  QVector<qint64>{3});
         // The movement, unseen, found by its words, and the numbering past it.
-        QCOMPARE(sent.movements, 1);
+        QCOMPARE(sent.rows.value(QStringLiteral("andamentos")), 1);
         QCOMPARE(NativeQuery::integers(
                      server,
                      QStringLiteral("SELECT \"Código\" FROM andamentos WHERE id = 40 AND lido_em IS "
@@ -249,7 +249,7 @@ class TestSendToServer : public QObject {
         m_server.sql(QStringLiteral("com_prazos"), QStringLiteral("GRANT velmora_equipe TO maria"));
         const QString staff = m_server.uri(QStringLiteral("com_prazos"), QStringLiteral("maria"));
         const SendToServer::Sent sent = SendToServer::send(env.basePath(), Database::openServer(staff));
-        QCOMPARE(sent.deadlineRows, 4);
+        QCOMPARE(sent.rows.value(QStringLiteral("prazos")), 4);
 
         DeadlineStore server(Database::openServer(staff), today);
         const QList<Deadline> after = server.ofRecord(2);
@@ -287,7 +287,8 @@ class TestSendToServer : public QObject {
             SendToServer::send(second.basePath(), Database::openServer(busy));
             QFAIL("sent");
         } catch (const AppError& error) {
-            QVERIFY2(error.message().contains(QStringLiteral("já guarda 1 prazo(s) ou dia(s)")),
+            QVERIFY2(error.message().contains(
+                         QStringLiteral("já guarda dados do escritório (prazos: 1 linha(s))")),
                      qPrintable(error.message()));
         }
         QCOMPARE(countOn(Database::openServer(busy), QStringLiteral("clientes")), 0);

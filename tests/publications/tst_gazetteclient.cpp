@@ -348,7 +348,7 @@ class TestGazetteClient : public QObject {
         verifyLawyerFailed(
             run(*m_client),
             QStringLiteral("O DJEN recusou a busca por excesso de consultas; tente de novo mais tarde."),
-            QStringLiteral("OAB 123456/SP, página 1: HTTP 429 6 vezes seguidas"));
+            QStringLiteral("OAB 123456/SP, página 1: HTTP 429 Too Many Requests, 6 vezes seguidas"));
         QCOMPARE(m_waits.size(), GazetteClient::kMaxWaits);
 
         m_gazette->queue({TestGazette::Fault::Kind::TooManyRequests, "3600"});

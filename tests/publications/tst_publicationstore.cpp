@@ -7,10 +7,10 @@
 
 #include "common/apperror.h"
 #include "data/connection.h"
-#include "data/publicationtables.h"
 #include "data/schema.h"
 #include "publications/officelawyers.h"
 #include "publications/publicationstore.h"
+#include "publications/publicationtables.h"
 #include "storage/nativequery.h"
 #include "testenvironment.h"
 
@@ -509,7 +509,7 @@ class TestPublicationStore : public QObject {
         connection.open();
         const Database db = connection.database();
         QCOMPARE(NativeQuery::integers(db, QStringLiteral("PRAGMA user_version"), {}).value(0),
-                 Schema::kVersion);
+                 Schema::currentVersion());
         addLawyers(db);
         QCOMPARE(storeFile(db, {publication(1)}, kNow).added, 1);
     }

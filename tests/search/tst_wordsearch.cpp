@@ -10,9 +10,9 @@
 #include "data/recordwriter.h"
 #include "data/schema.h"
 #include "data/sharedtable.h"
-#include "data/wordindex.h"
 #include "movements/movementstore.h"
 #include "scriptedprogress.h"
+#include "search/wordindex.h"
 #include "search/wordquery.h"
 #include "search/wordsearchsql.h"
 #include "storage/nativequery.h"
@@ -435,7 +435,7 @@ class TestWordSearch : public QObject {
         makeVersionFive(env);
         const Opened opened = open(env);
         QVERIFY(!progress.counts.isEmpty());
-        QCOMPARE(currentVersion(env), Schema::kVersion);
+        QCOMPARE(currentVersion(env), Schema::currentVersion());
         QVERIFY(WordIndex::kept(opened.connection->database()));
         QCOMPARE(foundNames(opened, QStringLiteral("revel")), QStringLiteral("Ana | Bia"));
         opened.table->first();

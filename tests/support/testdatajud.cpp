@@ -3,14 +3,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTcpSocket>
 #include <QTimeZone>
-#include <QTimer>
 #include <algorithm>
 
 namespace {
-
-constexpr qsizetype kMaxRequest = 1024 * 1024;
 
 QByteArray indexError(const QString& alias) {
     const QString index = QStringLiteral("api_publica_") + alias;
@@ -29,29 +25,6 @@ const QByteArray kKeyRefused =
     R"("API key: invalid ApiKey value"}],"type":"security_exception","reason":"unable to authenticate with )"
     R"(provided credentials and anonymous access is not allowed for this request"},"status":401})";
 
-QByteArray reasonOf(int status) {
-    switch (status) {
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 500:
-        return "Internal Server Error";
-    case 502:
-        return "Bad Gateway";
-    case 503:
-        return "Service Unavailable";
-    case 504:
-        return "Gateway Timeout";
-    default:
-        return "Error";
-    }
-}
-
 qint64 timestampOf(const QJsonObject& hit) {
     const QString text =
         hit.value(QLatin1String("_source")).toObject().value(QLatin1String("@timestamp")).toString();
@@ -60,19 +33,21 @@ qint64 timestampOf(const QJsonObject& hit) {
 
 } // namespace
 
-TestDatajud::TestDatajud() : m_server(std::make_unique<QTcpServer>()) {
-    connect(m_server.get(), &QTcpServer::newConnection, this, &TestDatajud::acceptConnections);
-    if (!m_server->listen(QHostAddress::LocalHost))
-        m_failure = m_server->errorString();
-    m_clock.start();
-}
+TestDatajud::TestDatajud()
+    : m_service([this](const TestWebService::Request& request) { return answer(request); }) {}
 
-TestDatajud::~TestDatajud() {
-    m_server->close();
-}
-
-QString TestDatajud::address() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_server->serverPort());
+QList<TestDatajud::Request> TestDatajud::requests() const {
+    QList<Request> requests;
+    const QString prefix = QStringLiteral("/api_publica_");
+    for (const TestWebService::Request& request : m_service.requests()) {
+        const QString path = request.url.path();
+        const QString alias = path.startsWith(prefix) && path.endsWith(QStringLiteral("/_search"))
+                                  ? path.mid(prefix.size(), path.size() - prefix.size() - 8)
+                                  : QString();
+        requests.append({alias, QJsonDocument::fromJson(request.body).object(),
+                         request.headers.value("authorization"), request.at});
+    }
+    return requests;
 }
 
 void TestDatajud::setHits(const QString& alias, const QJsonArray& hits) {
@@ -141,61 +116,16 @@ QJsonObject TestDatajud::hit(const QString& digits, const QString& court, const 
                  {QStringLiteral("movimentos"), list}}}};
 }
 
-void TestDatajud::acceptConnections() {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        socket->setParent(this);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->bytesAvailable() > 0)
-            readRequest(socket);
-    }
-}
-
-void TestDatajud::readRequest(QTcpSocket* socket) {
-    if (socket->property("answered").toBool())
-        return;
-    const QByteArray data = socket->property("data").toByteArray() + socket->readAll();
-    if (data.size() > kMaxRequest) {
-        socket->abort();
-        return;
-    }
-    socket->setProperty("data", data);
-    const qsizetype headEnd = data.indexOf("\r\n\r\n");
-    if (headEnd < 0)
-        return;
-    const QList<QByteArray> lines = data.left(headEnd).split('\n');
-    qsizetype length = 0;
-    QByteArray authorization;
-    for (const QByteArray& line : lines.mid(1)) {
-        const qsizetype colon = line.indexOf(':');
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length")
-            length = value.toLongLong();
-        else if (name == "authorization")
-            authorization = value;
-    }
-    const QByteArray body = data.mid(headEnd + 4);
-    if (body.size() < length)
-        return;
-    socket->setProperty("answered", true);
-    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() != 3 || requestLine.at(0) != "POST") {
-        reply(socket, 405, "Method Not Allowed", {});
-        return;
-    }
-    answer(socket, requestLine.at(1), authorization, body.left(length));
-}
-
-void TestDatajud::answer(QTcpSocket* socket, const QByteArray& path, const QByteArray& authorization,
-                         const QByteArray& body) {
-    const QString text = QString::fromUtf8(path);
+TestWebService::Response TestDatajud::answer(const TestWebService::Request& request) {
+    using Response = TestWebService::Response;
+    if (request.method != "POST")
+        return TestWebService::answer(405, {});
+    const QString path = request.url.path();
     const QString prefix = QStringLiteral("/api_publica_");
-    const QString alias = text.startsWith(prefix) && text.endsWith(QStringLiteral("/_search"))
-                              ? text.mid(prefix.size(), text.size() - prefix.size() - 8)
+    const QString alias = path.startsWith(prefix) && path.endsWith(QStringLiteral("/_search"))
+                              ? path.mid(prefix.size(), path.size() - prefix.size() - 8)
                               : QString();
-    const QJsonObject query = QJsonDocument::fromJson(body).object();
-    m_requests.append({alias, query, authorization, m_clock.elapsed()});
+    const QJsonObject query = QJsonDocument::fromJson(request.body).object();
     const QString asked = query.value(QLatin1String("query"))
                               .toObject()
                               .value(QLatin1String("match"))
@@ -210,45 +140,29 @@ void TestDatajud::answer(QTcpSocket* socket, const QByteArray& path, const QByte
     case Fault::Kind::Partial:
         break;
     case Fault::Kind::TooManyRequests:
-        reply(socket, 429, "Too Many Requests", "Too Many Requests",
-              fault.text.isEmpty() ? QByteArray() : "Retry-After: " + fault.text + "\r\n");
-        return;
+        return TestWebService::answer(429, "Too Many Requests",
+                                      fault.text.isEmpty() ? QByteArray()
+                                                           : "Retry-After: " + fault.text + "\r\n");
     case Fault::Kind::Status: {
         const int status = fault.text.toInt();
-        reply(socket, status, reasonOf(status),
-              status == 401
-                  ? kKeyRefused
-                  : QByteArray(R"({"error":{"type":"exception","reason":"falha de teste"},"status":)") +
-                        fault.text + '}');
-        return;
+        return TestWebService::answer(
+            status, status == 401
+                        ? kKeyRefused
+                        : QByteArray(R"({"error":{"type":"exception","reason":"falha de teste"},"status":)") +
+                              fault.text + '}');
     }
     case Fault::Kind::Cut:
-        socket->abort();
-        return;
-    case Fault::Kind::Truncated: {
-        const QByteArray whole = page(alias, query, false);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                      QByteArray::number(whole.size()) + "\r\nConnection: close\r\n\r\n" +
-                      whole.left(whole.size() / 2));
-        socket->flush();
-        // Closed once the client has the answer's head: a connection cut mid-answer, which the
-        // client's network layer never sends again by itself.
-        QTimer::singleShot(200, socket, [socket] { socket->disconnectFromHost(); });
-        return;
-    }
+        return {Response::Kind::Cut};
+    case Fault::Kind::Truncated:
+        return {Response::Kind::Truncated, 200, page(alias, query, false)};
     case Fault::Kind::Answer:
-        reply(socket, 200, "OK", fault.text);
-        return;
+        return TestWebService::answer(200, fault.text);
     }
-    if (authorization != "APIKey " + key().toLatin1()) {
-        reply(socket, 401, "Unauthorized", kKeyRefused);
-        return;
-    }
-    if (!m_hits.contains(alias)) {
-        reply(socket, 404, "Not Found", indexError(alias));
-        return;
-    }
-    reply(socket, 200, "OK", page(alias, query, fault.kind == Fault::Kind::Partial));
+    if (request.headers.value("authorization") != "APIKey " + key().toLatin1())
+        return TestWebService::answer(401, kKeyRefused);
+    if (!m_hits.contains(alias))
+        return TestWebService::answer(404, indexError(alias));
+    return TestWebService::answer(200, page(alias, query, fault.kind == Fault::Kind::Partial));
 }
 
 QByteArray TestDatajud::page(const QString& alias, const QJsonObject& query, bool partial) const {
@@ -297,13 +211,4 @@ QByteArray TestDatajud::page(const QString& alias, const QJsonObject& query, boo
              {QStringLiteral("max_score"), 13.9},
              {QStringLiteral("hits"), hits}}}};
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
-}
-
-void TestDatajud::reply(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& body,
-                        const QByteArray& extraHeaders) {
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                  "\r\nContent-Type: application/json; charset=UTF-8\r\nContent-Length: " +
-                  QByteArray::number(body.size()) + "\r\n" + extraHeaders + "Connection: close\r\n\r\n" +
-                  body);
-    socket->disconnectFromHost();
 }

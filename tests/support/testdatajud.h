@@ -1,35 +1,28 @@
 #pragma once
 
+#include "testwebservice.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <QObject>
 #include <QString>
-#include <QTcpServer>
-#include <memory>
 
-class QTcpSocket;
-
-// DataJud's public API played by a test: an HTTP server of the test's own on a free port of
-// 127.0.0.1, answering POST /api_publica_{alias}/_search as the index does. It holds the hits
+// DataJud's public API played by a test, on the tests' stand-in of a public service
+// (TestWebService), answering POST /api_publica_{alias}/_search as the index does. It holds the hits
 // the test gives each alias (each an object with "_id" and "_source", and the @timestamp the
 // index orders by), finds those whose numeroProcesso the query's match names, and pages them
 // by "size" and "search_after" as Elasticsearch does, ordered by @timestamp. An alias it does
 // not hold answers 404 with the index's own error, a key other than its own 401 with the
-// security error. It answers the next requests with the faults a test queues. Stopped with the
-// object.
-class TestDatajud : public QObject {
-    Q_OBJECT
+// security error. It answers the next requests with the faults a test queues.
+class TestDatajud {
   public:
     TestDatajud();
-    ~TestDatajud() override;
 
-    QString failure() const { return m_failure; }
+    QString failure() const { return m_service.failure(); }
     // What datajud.ini names: http://127.0.0.1:<port>.
-    QString address() const;
+    QString address() const { return m_service.address().toString(); }
     static QString key() { return QStringLiteral("chave-de-teste"); }
 
     // The hits of an alias; the hits of a saved answer (a fixture) are read by hitsIn().
@@ -66,23 +59,15 @@ class TestDatajud : public QObject {
         QByteArray authorization;
         qint64 at = 0; // milliseconds since the stand-in began
     };
-    QList<Request> requests() const { return m_requests; }
-    void clearRequests() { m_requests.clear(); }
+    QList<Request> requests() const;
+    void clearRequests() { m_service.clearRequests(); }
 
   private:
-    void acceptConnections();
-    void readRequest(QTcpSocket* socket);
-    void answer(QTcpSocket* socket, const QByteArray& path, const QByteArray& authorization,
-                const QByteArray& body);
+    TestWebService::Response answer(const TestWebService::Request& request);
     QByteArray page(const QString& alias, const QJsonObject& query, bool partial) const;
-    static void reply(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& body,
-                      const QByteArray& extraHeaders = {});
 
-    std::unique_ptr<QTcpServer> m_server;
-    QString m_failure;
+    TestWebService m_service;
     QHash<QString, QJsonArray> m_hits;
     QList<Fault> m_faults;
     QString m_truncated;
-    QList<Request> m_requests;
-    QElapsedTimer m_clock;
 };

@@ -4,15 +4,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <QTcpSocket>
 
 namespace {
-
-constexpr qsizetype kMaxRequest = 64 * 1024;
 
 // The number's digits without leading zeros: how the gazette compares a query with its items.
 QString digitsOf(const QString& number) {
@@ -48,27 +41,6 @@ bool namesLawyer(const QJsonObject& item, const QString& number, const QString& 
     return false;
 }
 
-QByteArray reasonOf(int status) {
-    switch (status) {
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 500:
-        return "Internal Server Error";
-    case 502:
-        return "Bad Gateway";
-    case 503:
-        return "Service Unavailable";
-    case 504:
-        return "Gateway Timeout";
-    default:
-        return "Error";
-    }
-}
-
 // What the gazette's content network answers a country it does not serve.
 const QByteArray kRefusedCountry =
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
@@ -80,73 +52,14 @@ const QByteArray kRefusedCountry =
 
 } // namespace
 
-TestGazette::TestGazette(Transport transport) {
-    if (transport == Transport::Https) {
-        QByteArray key;
-        if (!makeCertificate(m_certificate, key))
-            return;
-        auto server = std::make_unique<QSslServer>();
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificate(m_certificate);
-        configuration.setPrivateKey(QSslKey(key, QSsl::Rsa));
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        server->setSslConfiguration(configuration);
-        m_server = std::move(server);
-    } else {
-        m_server = std::make_unique<QTcpServer>();
-    }
-    // A secure server gives its connections once their handshake is done.
-    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &TestGazette::acceptConnections);
-    connect(m_server.get(), &QTcpServer::newConnection, this, &TestGazette::acceptConnections);
-    if (!m_server->listen(QHostAddress::LocalHost))
-        m_failure = m_server->errorString();
-}
+TestGazette::TestGazette(Transport transport)
+    : m_service([this](const TestWebService::Request& request) { return answer(request); }, transport) {}
 
-TestGazette::~TestGazette() {
-    if (m_server)
-        m_server->close();
-}
-
-bool TestGazette::makeCertificate(QSslCertificate& certificate, QByteArray& key) {
-    const QString keyPath = m_dir.filePath(QStringLiteral("chave.pem"));
-    const QString certificatePath = m_dir.filePath(QStringLiteral("certificado.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certificatePath});
-    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
-        m_failure = QStringLiteral("openssl: ") + QString::fromLocal8Bit(openssl.readAllStandardError()) +
-                    openssl.errorString();
-        return false;
-    }
-    QFile keyFile(keyPath), certificateFile(certificatePath);
-    if (!keyFile.open(QIODevice::ReadOnly) || !certificateFile.open(QIODevice::ReadOnly)) {
-        m_failure = QStringLiteral("openssl não gravou o certificado.");
-        return false;
-    }
-    key = keyFile.readAll();
-    certificate = QSslCertificate(certificateFile.readAll());
-    return !certificate.isNull();
-}
-
-void TestGazette::acceptConnections() {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        socket->setParent(this);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->bytesAvailable() > 0)
-            readRequest(socket);
-    }
-}
-
-QUrl TestGazette::address() const {
-    const bool secure = !m_certificate.isNull();
-    return QUrl(QStringLiteral("%1://127.0.0.1:%2")
-                    .arg(secure ? QStringLiteral("https") : QStringLiteral("http"))
-                    .arg(m_server ? m_server->serverPort() : 0));
+QList<QUrlQuery> TestGazette::requests() const {
+    QList<QUrlQuery> queries;
+    for (const TestWebService::Request& request : m_service.requests())
+        queries << QUrlQuery(request.url);
+    return queries;
 }
 
 QJsonArray TestGazette::itemsIn(const QString& path) {
@@ -156,83 +69,47 @@ QJsonArray TestGazette::itemsIn(const QString& path) {
     return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("items")).toArray();
 }
 
-void TestGazette::readRequest(QTcpSocket* socket) {
-    if (socket->property("answered").toBool())
-        return;
-    QByteArray head = socket->property("head").toByteArray() + socket->readAll();
-    if (head.size() > kMaxRequest) {
-        socket->abort();
-        return;
-    }
-    socket->setProperty("head", head);
-    if (!head.contains("\r\n\r\n"))
-        return;
-    socket->setProperty("answered", true);
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-    if (requestLine.size() != 3 || requestLine.at(0) != "GET") {
-        reply(socket, 405, "Method Not Allowed", {});
-        return;
-    }
-    answer(socket, QUrl(QString::fromLatin1(requestLine.at(1))));
-}
-
-void TestGazette::answer(QTcpSocket* socket, const QUrl& url) {
-    const QUrlQuery query(url);
-    m_requests.append(query);
-    if (url.path() != u"/api/v1/comunicacao") {
-        reply(socket, 404, "Not Found", R"({"status":"error","message":"Not Found"})");
-        return;
-    }
+TestWebService::Response TestGazette::answer(const TestWebService::Request& request) {
+    using Response = TestWebService::Response;
+    if (request.method != "GET")
+        return TestWebService::answer(405, {});
+    const QUrlQuery query(request.url);
+    if (request.url.path() != u"/api/v1/comunicacao")
+        return TestWebService::answer(404, R"({"status":"error","message":"Not Found"})");
     const Fault fault = m_faults.isEmpty() ? Fault{Fault::Kind::Normal} : m_faults.takeFirst();
     switch (fault.kind) {
     case Fault::Kind::Normal:
-        reply(socket, 200, "OK", page(query));
-        return;
+        break;
     case Fault::Kind::TooManyRequests:
-        reply(socket, 429, "Too Many Requests", R"({"status":"error","message":"Too Many Requests"})",
-              fault.text.isEmpty() ? QByteArray() : "Retry-After: " + fault.text + "\r\n");
-        return;
+        return TestWebService::answer(429, R"({"status":"error","message":"Too Many Requests"})",
+                                      fault.text.isEmpty() ? QByteArray()
+                                                           : "Retry-After: " + fault.text + "\r\n");
     case Fault::Kind::ServerError:
-        reply(socket, 500, "Internal Server Error",
-              R"({"status":"error","message":"O sistema está muito ocupado. Tente novamente mais tarde."})");
-        return;
+        return TestWebService::answer(
+            500,
+            R"({"status":"error","message":"O sistema está muito ocupado. Tente novamente mais tarde."})");
     case Fault::Kind::Status: {
         const int status = fault.text.toInt();
-        reply(socket, status, reasonOf(status),
-              status == 403 ? kRefusedCountry : R"({"status":"error","message":"Erro"})");
-        return;
+        return TestWebService::answer(status, status == 403 ? kRefusedCountry
+                                                            : R"({"status":"error","message":"Erro"})");
     }
     case Fault::Kind::Unprocessable:
-        reply(socket, 422, "Unprocessable Entity",
-              R"({"status":"error","message":"O campo numeroOab deve ser numérico."})");
-        return;
-    case Fault::Kind::Truncated: {
-        const QByteArray body = page(query);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                      body.left(body.size() / 2));
-        socket->disconnectFromHost();
-        return;
-    }
+        return TestWebService::answer(
+            422, R"({"status":"error","message":"O campo numeroOab deve ser numérico."})");
+    case Fault::Kind::Truncated:
+        return {Response::Kind::Truncated, 200, page(query)};
     case Fault::Kind::Cut:
-        socket->abort();
-        return;
+        return {Response::Kind::Cut};
     case Fault::Kind::Silent:
-        return;
+        return {Response::Kind::Silent};
     case Fault::Kind::Answer:
-        reply(socket, 200, "OK", fault.text);
-        return;
+        return TestWebService::answer(200, fault.text);
     case Fault::Kind::Huge:
-        socket->write(
-            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1073741824\r\n\r\n"
-            "{\"count\":1,\"items\":[");
-        return;
+        return {Response::Kind::Huge, 200, "{\"count\":1,\"items\":["};
     case Fault::Kind::Raw:
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
-        socket->write(fault.text);
-        socket->disconnectFromHost();
-        return;
+        return {Response::Kind::Unannounced, 200, fault.text};
     }
+    return TestWebService::answer(200, page(query));
 }
 
 QByteArray TestGazette::page(const QUrlQuery& query) const {
@@ -262,13 +139,4 @@ QByteArray TestGazette::page(const QUrlQuery& query) const {
                        {QStringLiteral("count"), m_announcedCount >= 0 ? m_announcedCount : found.size()},
                        {QStringLiteral("items"), items}};
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
-}
-
-void TestGazette::reply(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& body,
-                        const QByteArray& extraHeaders) {
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                  "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
-                  QByteArray::number(body.size()) + "\r\n" + extraHeaders + "Connection: close\r\n\r\n" +
-                  body);
-    socket->disconnectFromHost();
 }

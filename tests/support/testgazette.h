@@ -1,17 +1,13 @@
 #pragma once
 
+#include "testwebservice.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QList>
-#include <QObject>
 #include <QSslCertificate>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
-#include <memory>
-
-class QTcpSocket;
 
 // The gazette's Comunica API played by a test: an HTTP server of the test's own on a free
 // port of 127.0.0.1, answering GET /api/v1/comunicacao as the gazette does, {"status",
@@ -19,22 +15,16 @@ class QTcpSocket;
 // availability date and cut into pages. Like the real one it finds a lawyer's items by the
 // number's digits, however the items write it ("RS062492", "62492", "62492A"). It can page the
 // way the real one misbehaves, and answer the next requests with faults the test queues.
-// Stopped with the object.
-//
-// Secure, it answers HTTPS with a certificate of its own for 127.0.0.1, made by openssl and
-// trusted by no one unless the test says so.
-class TestGazette : public QObject {
-    Q_OBJECT
+class TestGazette {
   public:
-    enum class Transport { Http, Https };
+    using Transport = TestWebService::Transport;
     explicit TestGazette(Transport transport = Transport::Http);
-    ~TestGazette() override;
 
     // Empty when it listens.
-    QString failure() const { return m_failure; }
+    QString failure() const { return m_service.failure(); }
     // What djen.ini names: http://127.0.0.1:<port> (https when secure).
-    QUrl address() const;
-    QSslCertificate certificate() const { return m_certificate; }
+    QUrl address() const { return m_service.address(); }
+    QSslCertificate certificate() const { return m_service.certificate(); }
 
     // The communications it holds, in the API's form.
     void setItems(const QJsonArray& items) { m_items = items; }
@@ -73,28 +63,18 @@ class TestGazette : public QObject {
     void queue(const Fault& fault) { m_faults.append(fault); }
 
     // The query of every request received, in order.
-    QList<QUrlQuery> requests() const { return m_requests; }
-    void clearRequests() { m_requests.clear(); }
+    QList<QUrlQuery> requests() const;
+    void clearRequests() { m_service.clearRequests(); }
 
   private:
-    void readRequest(QTcpSocket* socket);
-    void answer(QTcpSocket* socket, const QUrl& url);
+    TestWebService::Response answer(const TestWebService::Request& request);
     QByteArray page(const QUrlQuery& query) const;
-    static void reply(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& body,
-                      const QByteArray& extraHeaders = {});
 
-    void acceptConnections();
-    bool makeCertificate(QSslCertificate& certificate, QByteArray& key);
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<QTcpServer> m_server;
-    QSslCertificate m_certificate;
-    QString m_failure;
+    TestWebService m_service;
     QJsonArray m_items;
     Filter m_filter = Filter::Exact;
     int m_pageSize = 0;
     bool m_repeat = false;
     qint64 m_announcedCount = -1;
     QList<Fault> m_faults;
-    QList<QUrlQuery> m_requests;
 };

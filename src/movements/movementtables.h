@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/basepart.h"
 #include "storage/database.h"
 
 #include <QString>
@@ -22,14 +23,16 @@
 //   andamentos_dia       the office's day checks: the day, the station that did it and when
 //                        it began and ended (once a day, whatever station does it)
 //
-// Times are ISO 8601 text, as the history keeps them. What the rows mean and how they are
-// written lives in src/movements.
+// Times are ISO 8601 text, as the history keeps them. They are the part of the base
+// "andamentos" (part()), the twelfth version of the schema.
 //
 // "Pesquisar em tudo" finds a record by its movements' names and complements too: on a base
 // file through an FTS5 table over andamentos (andamentos_palavras) kept by triggers, on a server
 // through a tsvector column of andamentos (palavras) and its GIN index, both reading words as the
 // index of the records does (see wordindex.h).
 namespace MovementTables {
+
+const BasePart& part();
 
 inline const QString kMovements = QStringLiteral("andamentos");
 inline const QString kCases = QStringLiteral("andamentos_processos");
@@ -47,8 +50,10 @@ QStringList tables();
 void create(const Database& db);
 // Whether the base has them (a base file of an earlier version may not).
 bool present(const Database& db);
-// On a server, what the staff role may do: read, add and change the rows, never delete one.
-void grantStaffRights(const Database& db, const QString& staffRole);
+// The action of the event that tells, in a record's history, the movements of its case marked
+// seen at once: their count under "andamentos", each one's time in Brasília and name under
+// "lidos", a line each ("05/03/2026 14:30 Intimação"). On a server a trigger writes it.
+inline const QString kSeenEvent = QStringLiteral("andamentos lidos");
 
 // A record's movements as the word search shows where it found them: each one's name and
 // complements, newest first, at most `most`.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/basepart.h"
 #include "storage/database.h"
 
 #include <QString>
@@ -8,8 +9,10 @@
 // The tables of the office's publications in the national gazette (DJEN), part of the
 // base's schema so that every station shares them: the office's lawyers, whose publications
 // are fetched, and the communications fetched, each kept once under the gazette's own id.
-// What they mean and how they are written lives in src/publications.
+// They are the part of the base "publicacoes" (part()), the eighth version of the schema.
 namespace PublicationTables {
+
+const BasePart& part();
 
 // advogados: id, nome, oab_numero (digits and at most a letter, no leading zeros), oab_uf,
 // buscado_ate (the last day, yyyy-mm-dd, up to which every earlier day of the lawyer's
@@ -26,10 +29,6 @@ inline const QString kPublications = QStringLiteral("publicacoes");
 // Both tables and their indexes, in a base that lacks them (the eighth version of the
 // schema); does nothing to a base that has them.
 void create(const Database& db);
-
-// On a server, what the staff role may do with them: manage the lawyers, store and update the
-// publications (never delete one: a publication set aside is "Descartada").
-void grantStaffRights(const Database& db, const QString& staffRole);
 
 QStringList tables();
 

@@ -1,13 +1,12 @@
 #include "deadlinetables.h"
 
-#include "columns.h"
 #include "common/apperror.h"
 #include "courts/courtcalendar.h"
+#include "data/columns.h"
+#include "data/serverhistory.h"
 #include "storage/nativequery.h"
-#include "storage/server.h"
 
 #include <QHash>
-#include <memory>
 
 namespace DeadlineTables {
 
@@ -139,10 +138,67 @@ void createChangeNotice(const Database& db) {
     }
 }
 
-QVariant storedValue(const Column& column, const QString& text) {
-    if (text.isEmpty() && column.nullable)
-        return {};
-    return text;
+// The history of the deadlines, written as the program writes it on a base file: under the
+// record's number, an addition with every field, a change with the fields changed (the
+// deadline's number and description always; the reason of a recount when the program gave
+// one), done when it gained the day it was done, a deletion with every field. Its arguments:
+// the fields an event keeps. It runs as the base's owner: the staff may not write the history.
+void createHistoryFunction(const Database& db, const QString& schema) {
+    const QString columns =
+        QStringLiteral("(\"Código\", quando, estacao, usuario, acao, antes, depois, transacao)");
+    NativeQuery::exec(
+        db,
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION velmora_historico_prazo() RETURNS trigger LANGUAGE plpgsql "
+            "SECURITY DEFINER SET search_path = %1, pg_temp AS $f$ "
+            "DECLARE "
+            "  campos text[] := ARRAY['prazo'] || TG_ARGV; "
+            "  quando text := to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'); "
+            "  estacao text := current_setting('application_name'); "
+            "  motivo text := coalesce(current_setting('%2', true), ''); "
+            "  velho jsonb; novo jsonb; mudados text[]; acao text; "
+            "BEGIN "
+            "  IF TG_OP <> 'INSERT' THEN velho := to_jsonb(OLD) || jsonb_build_object('prazo', "
+            "OLD.id::text); "
+            "END IF; "
+            "  IF TG_OP <> 'DELETE' THEN novo := to_jsonb(NEW) || jsonb_build_object('prazo', NEW.id::text, "
+            "'motivo', motivo); END IF; "
+            "  IF TG_OP = 'INSERT' THEN "
+            "    INSERT INTO %3 %4 VALUES (NEW.\"Código\", quando, estacao, session_user, %5, NULL, "
+            "velmora_campos(novo, campos, false), txid_current()); "
+            "  ELSIF TG_OP = 'DELETE' THEN "
+            "    INSERT INTO %3 %4 VALUES (OLD.\"Código\", quando, estacao, session_user, %6, "
+            "velmora_campos(velho, campos, false), NULL, txid_current()); "
+            "  ELSE "
+            "    mudados := ARRAY(SELECT c FROM unnest(TG_ARGV) c WHERE coalesce(velho ->> c, '') <> "
+            "coalesce(novo ->> c, '')); "
+            "    IF cardinality(mudados) = 0 THEN RETURN NULL; END IF; "
+            "    mudados := ARRAY(SELECT DISTINCT c FROM unnest(mudados || ARRAY['prazo', 'descricao']) c); "
+            "    acao := CASE WHEN OLD.concluido_em IS NULL AND NEW.concluido_em IS NOT NULL THEN %7 ELSE %8 "
+            "END; "
+            "    INSERT INTO %3 %4 VALUES (NEW.\"Código\", quando, estacao, session_user, acao, "
+            "velmora_campos(velho, mudados, false), velmora_campos(novo, mudados || CASE WHEN motivo <> '' "
+            "THEN ARRAY['motivo'] ELSE ARRAY[]::text[] END, false), txid_current()); "
+            "  END IF; "
+            "  RETURN NULL; "
+            "END $f$")
+            .arg(Columns::quoted(schema), ServerHistory::reasonSetting(), History::kTable, columns,
+                 ServerHistory::literal(kAddedEvent), ServerHistory::literal(kDeletedEvent),
+                 ServerHistory::literal(kDoneEvent), ServerHistory::literal(kChangedEvent)));
+}
+
+// The trigger that writes the deadlines' history on a server, its arguments the columns an
+// event keeps.
+void createHistoryTrigger(const Database& db) {
+    createHistoryFunction(db, ServerHistory::currentSchema(db));
+    QStringList arguments;
+    for (const QString& field : historyColumns())
+        arguments << ServerHistory::literal(field);
+    NativeQuery::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS velmora_historico_prazo ON prazos"));
+    NativeQuery::exec(db, QStringLiteral("CREATE TRIGGER velmora_historico_prazo AFTER INSERT OR UPDATE OR "
+                                         "DELETE ON prazos FOR EACH ROW EXECUTE FUNCTION "
+                                         "velmora_historico_prazo(%1)")
+                              .arg(arguments.join(QStringLiteral(", "))));
 }
 
 QString shortDate(const QString& stored) {
@@ -163,82 +219,6 @@ const QStringList& historyColumns() {
 }
 
 namespace {
-
-class RowWriter {
-  public:
-    RowWriter(const Database& to, const QString& table, const QStringList& columns)
-        : m_to(to), m_table(table), m_columns(columns) {
-        if (!to.isServer())
-            m_insert = std::make_unique<NativeQuery::Statement>(
-                to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table, columns.join(QStringLiteral(", ")),
-                             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-    }
-    void add(QVariantList row) {
-        m_rows << std::move(row);
-        if (m_rows.size() >= 2000)
-            flush();
-    }
-    void flush() {
-        if (m_insert) {
-            for (const QVariantList& row : m_rows) {
-                m_insert->bindAll(row);
-                m_insert->step();
-                m_insert->reset();
-            }
-        } else if (!m_rows.isEmpty()) {
-            Server::copyRows(m_to.serverSession(), m_table, m_columns, m_rows);
-        }
-        m_rows.clear();
-    }
-
-  private:
-    Database m_to;
-    QString m_table;
-    QStringList m_columns;
-    std::unique_ptr<NativeQuery::Statement> m_insert;
-    QVector<QVariantList> m_rows;
-};
-
-// The highest id a table ever gave, its rows deleted since included.
-qint64 lastNumber(const Database& db, const QString& table) {
-    if (!db.isServer())
-        return NativeQuery::integers(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"),
-                                     {table})
-            .value(0);
-    NativeQuery::Statement sequence(db,
-                                    QStringLiteral("SELECT pg_get_serial_sequence('%1', 'id')").arg(table));
-    if (!sequence.step() || sequence.text(0).isEmpty())
-        return 0;
-    return NativeQuery::integers(
-               db,
-               QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %1")
-                   .arg(sequence.text(0)),
-               {})
-        .value(0);
-}
-
-// The next id a table gives follows `last`, as it would have in the base the rows came from:
-// no number is given twice.
-void numberAfter(const Database& db, const QString& table, qint64 last) {
-    if (last <= 0)
-        return;
-    if (db.isServer()) {
-        NativeQuery::integers(
-            db, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), ?::bigint)").arg(table),
-            {last});
-        return;
-    }
-    NativeQuery::Statement update(db, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"));
-    update.bindAll({last, table});
-    update.step();
-    if (update.changes() > 0)
-        return;
-    NativeQuery::Statement insert(db,
-                                  QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
-    insert.bindAll({table, last});
-    insert.step();
-}
 
 QString selectAll(const QString& table) {
     return QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id")
@@ -279,8 +259,10 @@ void create(const Database& db) {
     createIndex(db, QStringLiteral("ix_prazos_alterado"), QStringLiteral("prazos (alterado_em)"));
     createTable(db, kCourtDays, QStringLiteral("UNIQUE (tribunal, comarca, dia)"));
     createTable(db, kCourtActs, QStringLiteral("UNIQUE (tribunal, ano)"));
-    if (db.isServer())
+    if (db.isServer()) {
         createChangeNotice(db);
+        createHistoryTrigger(db);
+    }
 }
 
 bool present(const Database& db) {
@@ -291,48 +273,12 @@ bool present(const Database& db) {
     return !NativeQuery::integers(db, sql, {kDeadlines}).isEmpty();
 }
 
-void grant(const Database& db, const QString& role) {
-    for (const QString& table : tables()) {
-        NativeQuery::exec(
-            db, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, role));
-        // Sending a base to the server numbers the rows after those it copied.
-        NativeQuery::Statement sequence(
-            db, QStringLiteral("SELECT pg_get_serial_sequence('%1', 'id')").arg(table));
-        if (sequence.step() && !sequence.text(0).isEmpty())
-            NativeQuery::exec(db, QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE %1 TO %2")
-                                      .arg(sequence.text(0), role));
-    }
-}
-
-qint64 rowCount(const Database& db) {
-    if (!present(db))
-        return 0;
-    qint64 rows = 0;
-    for (const QString& table : tables())
-        rows += NativeQuery::integers(db, QStringLiteral("SELECT count(*) FROM %1").arg(table), {}).value(0);
-    return rows;
-}
-
 qint64 copy(const Database& from, const Database& to) {
     if (!present(from))
         return 0;
     qint64 copied = 0;
-    for (const QString& table : tables()) {
-        const QList<Column>& columns = definition(table);
-        RowWriter writer(to, table, QStringList{QStringLiteral("id")} + columnsOf(table));
-        NativeQuery::Statement rows(from, selectAll(table));
-        qint64 highest = 0;
-        while (rows.step()) {
-            QVariantList row{rows.integer(0)};
-            for (int i = 0; i < columns.size(); ++i)
-                row << storedValue(columns[i], rows.text(i + 1));
-            highest = std::max(highest, rows.integer(0));
-            writer.add(std::move(row));
-            ++copied;
-        }
-        writer.flush();
-        numberAfter(to, table, std::max(highest, lastNumber(from, table)));
-    }
+    for (const QString& table : tables())
+        copied += BaseParts::copyTable(from, to, table, QStringList{QStringLiteral("id")} + columnsOf(table));
     return copied;
 }
 
@@ -541,9 +487,81 @@ int removeOpenOfRecord(const Database& db, qint64 code) {
         remove.bindInteger(1, id);
         remove.step();
         remove.reset();
-        History::deadlineEvent(db, code, History::Action::DeadlineDeleted, fields, {}, now);
+        History::partEvent(db, code, kDeletedEvent, fields, {}, now);
     }
     return static_cast<int>(ids.size());
+}
+
+const QStringList& historyActions() {
+    static const QStringList actions = {kAddedEvent, kChangedEvent, kDoneEvent, kDeletedEvent};
+    return actions;
+}
+
+QList<QStringList> historyLines(const History::Event& event) {
+    const QString name =
+        event.after.value(QStringLiteral("descricao"), event.before.value(QStringLiteral("descricao")));
+    const QString deadline = QStringLiteral("Prazo «%1»").arg(name);
+    if (event.actionName == kAddedEvent)
+        return {{QStringLiteral("Prazo"), QString(), summaryOf(event.after)}};
+    if (event.actionName == kDeletedEvent)
+        return {{QStringLiteral("Prazo"), summaryOf(event.before), QString()}};
+    if (event.actionName == kDoneEvent)
+        return {{deadline, QStringLiteral("em aberto"),
+                 QStringLiteral("concluído em ") +
+                     shownValue(QStringLiteral("concluido_em"),
+                                event.after.value(QStringLiteral("concluido_em")))}};
+    QList<QStringList> lines;
+    QStringList fields = event.after.keys() + event.before.keys();
+    fields.removeDuplicates();
+    for (const QString& field : fields) {
+        const QString before = event.before.value(field);
+        const QString after = event.after.value(field);
+        if (field == u"prazo" || before == after)
+            continue;
+        lines.append({deadline + QStringLiteral(": ") + fieldTitle(field), shownValue(field, before),
+                      shownValue(field, after)});
+    }
+    if (lines.isEmpty())
+        lines.append({deadline, QString(), QString()});
+    return lines;
+}
+
+namespace {
+
+// The deadlines, the office's court days and the acts it imported: the seventh version.
+class DeadlinesPart : public BasePart {
+  public:
+    QString name() const override { return QStringLiteral("prazos"); }
+    QList<Step> steps() const override { return {{7, create}}; }
+    QList<Table> tables() const override {
+        QList<Table> list;
+        for (const QString& table : DeadlineTables::tables())
+            list.append({table, QStringLiteral("SELECT, INSERT, UPDATE, DELETE"),
+                         QStringLiteral("USAGE, SELECT, UPDATE")});
+        return list;
+    }
+    QString changeChannel() const override { return kChangeChannel; }
+    qint64 copy(const Database& from, const Database& to) const override {
+        return DeadlineTables::copy(from, to);
+    }
+    void compare(const Database& from, const Database& to) const override {
+        DeadlineTables::compare(from, to);
+    }
+    QStringList heldByRecord(const Database& db, qint64 code) const override {
+        return openOfRecord(db, code);
+    }
+    void removeHeldByRecord(const Database& db, qint64 code) const override { removeOpenOfRecord(db, code); }
+    bool tellsEvent(const QString& action) const override { return historyActions().contains(action); }
+    QList<QStringList> historyLines(const History::Event& event) const override {
+        return DeadlineTables::historyLines(event);
+    }
+};
+
+} // namespace
+
+const BasePart& part() {
+    static const DeadlinesPart deadlines;
+    return deadlines;
 }
 
 } // namespace DeadlineTables

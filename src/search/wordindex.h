@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/basepart.h"
 #include "storage/database.h"
 
 #include <QString>
@@ -11,7 +12,11 @@
 // computes from the record's columns (accents taken out by unaccent, words as a Portuguese
 // configuration without stemming reads them) and a GIN index over it. Both read the same
 // words from the same texts: a word is a run of letters and digits, anything else separates.
+// It is the part of the base "palavras" (part()), the ninth version of the schema; it has no
+// rows of its own to copy, and is made again in a copy of the base.
 namespace WordIndex {
+
+const BasePart& part();
 
 // The FTS5 table of a base file.
 inline const QString kTable = QStringLiteral("clientes_palavras");

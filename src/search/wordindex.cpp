@@ -1,8 +1,8 @@
 #include "wordindex.h"
 
-#include "columns.h"
 #include "common/apperror.h"
 #include "common/progress.h"
+#include "data/columns.h"
 #include "storage/nativequery.h"
 
 namespace WordIndex {
@@ -273,6 +273,26 @@ void drop(const Database& db) {
 
 bool kept(const Database& db) {
     return db.isServer() ? serverIndexKept(db) : fileIndexKept(db);
+}
+
+namespace {
+
+class WordsPart : public BasePart {
+  public:
+    QString name() const override { return QStringLiteral("palavras"); }
+    QList<Step> steps() const override { return {{9, create}}; }
+    QList<Table> tables() const override { return {}; }
+    QStringList indexTables() const override { return {kTable}; }
+    void dropIndexes(const Database& db) const override { drop(db); }
+    void buildIndexes(const Database& db) const override { build(db); }
+    qint64 copy(const Database&, const Database&) const override { return 0; }
+};
+
+} // namespace
+
+const BasePart& part() {
+    static const WordsPart words;
+    return words;
 }
 
 } // namespace WordIndex

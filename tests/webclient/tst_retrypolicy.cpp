@@ -1,7 +1,7 @@
 // When a public service's client asks again and how long it waits: the failures that pass, the
 // growing waits and Retry-After within their limits, and the failures asked no more.
 
-#include "publications/retrypolicy.h"
+#include "webclient/retrypolicy.h"
 
 #include <QTest>
 

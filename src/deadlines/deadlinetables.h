@@ -2,7 +2,8 @@
 
 #include "courts/courtday.h"
 #include "courts/deadlines.h"
-#include "historywriter.h"
+#include "data/basepart.h"
+#include "data/historywriter.h"
 #include "storage/database.h"
 
 #include <QDate>
@@ -23,9 +24,12 @@
 //                  year, in place of the act the program ships
 //
 // Dates are kept as text aaaa-mm-dd, so that they order and compare alike in both storages,
-// and times as ISO 8601 with their offset, as the history keeps them. How deadlines are
-// counted, stored and recounted lives in src/deadlines; this file knows the tables alone.
+// and times as ISO 8601 with their offset, as the history keeps them. They are the part of the
+// base "prazos" (part()), the seventh version of the schema: on a server, triggers write their
+// history and announce their changes.
 namespace DeadlineTables {
+
+const BasePart& part();
 
 inline const QString kDeadlines = QStringLiteral("prazos");
 inline const QString kCourtDays = QStringLiteral("dias_forenses");
@@ -39,16 +43,13 @@ const QStringList& tables();
 const QStringList& columnsOf(const QString& table);
 
 // Makes the tables and their indexes where they are missing (and on a server the notice of
-// their changes): called when a base is made and when an older one is upgraded.
+// their changes and the triggers of their history): called when a base is made and when an
+// older one is upgraded.
 void create(const Database& db);
 // The columns of a deadline its history keeps, after "prazo" (its id).
 const QStringList& historyColumns();
 // Whether the base has them (a base file of an earlier version may not).
 bool present(const Database& db);
-// The staff role's rights: reading and writing the rows, nothing else.
-void grant(const Database& db, const QString& role);
-// Rows of the three tables together.
-qint64 rowCount(const Database& db);
 
 // Copies every row of the three tables of `from` (which may not have them) into the empty
 // tables of `to`, each with its id, so that a deadline is the same one in both bases, and
@@ -70,6 +71,16 @@ QString kindCode(CourtDay::Kind kind); // "sem_expediente", "inicio_tardio", "en
 std::optional<CourtDay::Kind> kindOf(const QString& code);
 
 // ---- the change history of deadlines ----
+
+// The actions of a deadline's events in its record's history.
+inline const QString kAddedEvent = QStringLiteral("prazo incluído");
+inline const QString kChangedEvent = QStringLiteral("prazo alterado");
+inline const QString kDoneEvent = QStringLiteral("prazo concluído");
+inline const QString kDeletedEvent = QStringLiteral("prazo excluído");
+const QStringList& historyActions();
+// The lines the history window shows for a deadline's event: an added or deleted deadline in
+// one line, a change field by field under the deadline's name.
+QList<QStringList> historyLines(const History::Event& event);
 
 // A deadline's columns the history keeps, as stored; "prazo" holds its id.
 History::Fields storedFields(const Database& db, qint64 id);
