@@ -8,6 +8,7 @@
 #include "smallwindows.h"
 
 #include "backup/backupwindow.h"
+#include "calendar/calendarpublisher.h"
 #include "calendar/calendarwindow.h"
 #include "data/changewatcher.h"
 #include "data/columns.h"
@@ -23,12 +24,14 @@
 #include "deadlines/weekwindow.h"
 #include "documents/documentswindow.h"
 #include "history/historywindow.h"
+#include "movements/movementsservice.h"
 #include "movements/movementswindow.h"
 #include "movements/movementtables.h"
 #include "movements/newmovementswindow.h"
 #include "network/networkwindow.h"
 #include "network/sendwindow.h"
 #include "prefs/prefswindows.h"
+#include "publications/gazetteservice.h"
 #include "publications/lawyerswindow.h"
 #include "publications/publicationswindow.h"
 #include "register/registerwindow.h"
@@ -68,6 +71,9 @@ Application::Application(const QString& programFolder) {
     m_config = create<OptionsWindow>(m_folders, owner);
     m_drive = create<DriveDialog>(m_folders, owner);
     m_dataModule = create<DataModule>();
+    m_gazette = std::make_unique<GazetteService>(m_folders, m_clock, m_dataModule->ADOConnection1);
+    m_movements = std::make_unique<MovementsService>(m_folders, m_clock, m_dataModule->ADOConnection1);
+    m_publisher = std::make_unique<CalendarPublisher>(m_dataModule->ADOConnection1);
     m_cab = create<StyleSheetHolder>(owner);
     m_trans = create<TransferWindow>(m_folders, owner);
     m_espere = create<WaitBox>(owner);
@@ -84,9 +90,9 @@ Application::Application(const QString& programFolder) {
     m_escritorio = create<OfficeDialog>(m_folders, owner);
     m_documentos = create<DocumentsWindow>(m_folders, titles, m_clock, owner);
     m_advogados = create<LawyersWindow>(owner);
-    m_publicacoes = create<PublicationsWindow>(m_folders, m_clock, owner);
+    m_publicacoes = create<PublicationsWindow>(m_clock, m_gazette.get(), owner);
     m_andamentos = create<MovementsWindow>(m_folders, m_clock, owner);
-    m_andamentosNovos = create<NewMovementsWindow>(m_folders, m_clock, owner);
+    m_andamentosNovos = create<NewMovementsWindow>(m_clock, m_movements.get(), owner);
 
     // Windows made before the data module are bound to it now that it exists.
     m_form3->attachData(m_dataModule);
@@ -95,7 +101,7 @@ Application::Application(const QString& programFolder) {
     m_trans->attachData(m_dataModule);
     m_historico->attachData(m_dataModule);
     m_enviar->attachData(m_dataModule);
-    m_agenda->attachData(m_dataModule);
+    m_agenda->attachData(m_dataModule, m_publisher.get());
     m_prazos->attachData(m_dataModule);
     m_calendarioForense->attachData(m_dataModule);
     m_recontados->attachData(m_dataModule);
@@ -113,6 +119,19 @@ Application::Application(const QString& programFolder) {
     Progress::install(m_espere);
     m_changes = std::make_unique<ChangeWatcher>(m_dataModule->ADOConnection1);
     connectWindows();
+}
+
+void Application::startBackgroundWork() {
+    try {
+        m_gazette->startUp();
+    } catch (const AppError& error) {
+        Dialogs::error(m_principal, error.message());
+    }
+    try {
+        m_movements->startUp();
+    } catch (const AppError& error) {
+        Dialogs::error(m_principal, error.message());
+    }
 }
 
 void Application::connectWindows() {
@@ -136,19 +155,19 @@ void Application::connectWindows() {
     // A record opened among the results of a word search shows on the register's "Autor" page.
     QObject::connect(m_pesquisa, &WordSearchBar::recordOpened, m_cadastro,
                      [this] { m_cadastro->showPage(1); });
-    QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordStored, m_agenda->publisher(),
+    QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordStored, m_publisher.get(),
                      &CalendarPublisher::recordStored);
-    QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_agenda->publisher(),
+    QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_publisher.get(),
                      &CalendarPublisher::recordRemoved);
     // Its deadlines' events too: a record's deadlines changed, recounted, or gone with it.
-    QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_agenda->publisher(),
+    QObject::connect(m_dataModule->ADOTable1, &SharedTable::recordRemoved, m_publisher.get(),
                      &CalendarPublisher::deadlinesChanged);
-    QObject::connect(m_prazos, &DeadlinesWindow::deadlinesChanged, m_agenda->publisher(),
+    QObject::connect(m_prazos, &DeadlinesWindow::deadlinesChanged, m_publisher.get(),
                      &CalendarPublisher::deadlinesChanged);
-    QObject::connect(m_recontados, &RecountWindow::recountKept, m_agenda->publisher(),
+    QObject::connect(m_recontados, &RecountWindow::recountKept, m_publisher.get(),
                      [this](const QList<qint64>& codes) {
                          for (const qint64 code : codes)
-                             m_agenda->publisher()->deadlinesChanged(code);
+                             m_publisher.get()->deadlinesChanged(code);
                      });
     // The deadlines: a record's from the register, counted again when a court's calendar
     // changes, the new due dates kept once confirmed.
@@ -166,13 +185,12 @@ void Application::connectWindows() {
                      &SharedTable::refreshFromBase);
     QObject::connect(m_publicacoes, &PublicationsWindow::recordChanged, m_dataModule->ADOTable1,
                      &SharedTable::refreshFromBase);
-    QObject::connect(m_publicacoes, &PublicationsWindow::recordChanged, m_agenda->publisher(),
+    QObject::connect(m_publicacoes, &PublicationsWindow::recordChanged, m_publisher.get(),
                      &CalendarPublisher::recordStored);
     QObject::connect(m_publicacoes, &PublicationsWindow::recordRequested, m_principal,
                      [this](qint64 code) { showRecord(code); });
     // The station's own fetch speaks on the status line, never in a box over someone typing.
-    QObject::connect(m_publicacoes, &PublicationsWindow::automaticFetchSaid, m_principal,
-                     &MainWindow::showStatus);
+    QObject::connect(m_gazette.get(), &GazetteService::said, m_principal, &MainWindow::showStatus);
     // "Lançar prazo": the record's deadlines on a new one filled from the publication, which
     // keeps the deadline's number once the user keeps it.
     QObject::connect(
@@ -203,10 +221,8 @@ void Application::connectWindows() {
                      &SharedTable::refreshFromBase);
     QObject::connect(m_andamentos, &MovementsWindow::movementsChanged, m_andamentosNovos,
                      &NewMovementsWindow::refresh);
-    QObject::connect(m_andamentosNovos, &NewMovementsWindow::movementsChanged, m_andamentos,
-                     &MovementsWindow::refresh);
-    QObject::connect(m_andamentosNovos, &NewMovementsWindow::automaticCheckSaid, m_principal,
-                     &MainWindow::showStatus);
+    QObject::connect(m_movements.get(), &MovementsService::finished, m_andamentos, &MovementsWindow::refresh);
+    QObject::connect(m_movements.get(), &MovementsService::said, m_principal, &MainWindow::showStatus);
     QObject::connect(
         m_andamentos, &MovementsWindow::deadlineRequested, m_prazos,
         [this](const MovementDeadlineDraft& draft) {
@@ -460,6 +476,9 @@ Application::~Application() {
     // the others) last; the data module outlives every window bound to it.
     Progress::install(nullptr);
     m_changes.reset();
+    m_publisher.reset();
+    m_movements.reset();
+    m_gazette.reset();
     std::unique_ptr<QObject> dataModule;
     while (!m_objects.empty()) {
         if (m_objects.back().get() == m_dataModule)

@@ -14,6 +14,7 @@
 class AboutWindow;
 class AccentsDialog;
 class BackupWindow;
+class CalendarPublisher;
 class CalendarWindow;
 class ChangeWatcher;
 class CourtCalendarWindow;
@@ -24,11 +25,13 @@ class EntrySheetWindow;
 class HistoryWindow;
 class DriveDialog;
 class FieldChooser;
+class GazetteService;
 class InstanceLock;
 class LawyersWindow;
 class ListEditor;
 struct ListingRequest;
 class MainWindow;
+class MovementsService;
 class MovementsWindow;
 class NewMovementsWindow;
 class NetworkWindow;
@@ -101,6 +104,14 @@ class Application {
     PublicationsWindow* publicacoes() const { return m_publicacoes; }
     MovementsWindow* andamentos() const { return m_andamentos; }
     NewMovementsWindow* andamentosNovos() const { return m_andamentosNovos; }
+    // At start: the gazette's fetch and the day's check of the movements follow the office's
+    // choices, each shortly after start when it is on.
+    void startBackgroundWork();
+    // The office's background work, the program's whether or not its windows are opened: the
+    // gazette's fetch, the cases' movements asked of DataJud, the calendar kept published.
+    GazetteService* gazette() const { return m_gazette.get(); }
+    MovementsService* movements() const { return m_movements.get(); }
+    CalendarPublisher* publisher() const { return m_publisher.get(); }
     StyleSheetHolder* cab() const { return m_cab; }
     TransferWindow* trans() const { return m_trans; }
     WaitBox* espere() const { return m_espere; }
@@ -180,6 +191,9 @@ class Application {
     PublicationsWindow* m_publicacoes = nullptr;
     MovementsWindow* m_andamentos = nullptr;
     NewMovementsWindow* m_andamentosNovos = nullptr;
+    std::unique_ptr<GazetteService> m_gazette;
+    std::unique_ptr<MovementsService> m_movements;
+    std::unique_ptr<CalendarPublisher> m_publisher;
     std::unique_ptr<ChangeWatcher> m_changes;
     // The title of the last listing, kept when a font change makes it again.
     QString m_listingTitle;

@@ -206,6 +206,7 @@ bool MainWindow::vai() {
     m_app.escritorio()->iniciar();
     m_app.config()->loadOptions(QFontDatabase::families());
     m_app.agenda()->startUp();
+    m_app.startBackgroundWork();
     m_app.publicacoes()->startUp();
     m_app.andamentosNovos()->startUp();
     m_app.prazosSemana()->startUp();

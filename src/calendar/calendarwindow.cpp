@@ -49,9 +49,9 @@ CalendarWindow::CalendarWindow(const ProgramFolders& folders, TitleCatalogue::Ti
     centreOnScreen();
 }
 
-void CalendarWindow::attachData(DataModule* dataModule) {
+void CalendarWindow::attachData(DataModule* dataModule, CalendarPublisher* publisher) {
     m_data = dataModule;
-    m_publisher = new CalendarPublisher(dataModule->ADOConnection1, this);
+    m_publisher = publisher;
     // Said over whatever window is in use; the register goes on saving meanwhile.
     connect(m_publisher, &CalendarPublisher::unreachable, this, [this](const QString& failure) {
         QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow() : this;

@@ -18,7 +18,9 @@ class CalendarWindow : public FormWindow<Ui::TFRM_Agenda> {
     Q_OBJECT
   public:
     CalendarWindow(const ProgramFolders& folders, TitleCatalogue::TitleLookup titles, QWidget* parent);
-    void attachData(DataModule* dataModule);
+    // The base, and the program's publisher, which follows every record saved or deleted
+    // whether or not this window was ever opened.
+    void attachData(DataModule* dataModule, CalendarPublisher* publisher);
 
     // At start: the preferences read, and a calendar published before followed again, once
     // the user gives its password.

@@ -2,24 +2,18 @@
 
 #include "common/apperror.h"
 #include "common/dialogs.h"
-#include "common/settingsfiles.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
-#include "datajudsettings.h"
 #include "deadlines/weeklist.h"
 #include "movementsmodel.h"
 #include "publications/officelawyers.h"
-#include "titles/profilefile.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
 namespace {
 
-const QString kSection = QStringLiteral("DataJud");
-const QString kAutomaticKey = QStringLiteral("consulta_diaria");
 const QString kEveryLawyer = QStringLiteral("Todos");
 const QString kNoOfficeLawyer = QStringLiteral("Sem advogado do escritório");
 // The most lines listed; the others wait until these are seen.
@@ -27,8 +21,8 @@ constexpr int kMostListed = 5000;
 
 } // namespace
 
-NewMovementsWindow::NewMovementsWindow(const ProgramFolders& folders, const Clock& clock, QWidget* parent)
-    : FormWindow(parent, Qt::Window), m_folders(folders), m_clock(clock),
+NewMovementsWindow::NewMovementsWindow(const Clock& clock, MovementsService* movements, QWidget* parent)
+    : FormWindow(parent, Qt::Window), m_clock(clock), m_movements(movements),
       m_model(new MovementsModel(MovementsModel::Kind::Unseen, this)) {
     ui.GridAndamentosNovos->setModel(m_model);
     QHeaderView* header = ui.GridAndamentosNovos->horizontalHeader();
@@ -41,7 +35,6 @@ NewMovementsWindow::NewMovementsWindow(const ProgramFolders& folders, const Cloc
     header->setStretchLastSection(true);
     ui.GridAndamentosNovos->verticalHeader()->hide();
     ui.ComboAdvogado->addItem(kEveryLawyer);
-    m_check.setClock(clock);
     showChecking(false);
 
     connect(ui.BtnBuscarAndamentos, &QPushButton::clicked, this,
@@ -56,14 +49,18 @@ NewMovementsWindow::NewMovementsWindow(const ProgramFolders& folders, const Cloc
     connect(ui.GridAndamentosNovos, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         emit movementsRequested(m_model->at(index.row()).movement.record);
     });
-    connect(ui.CheckAndamentosAutomatico, &QCheckBox::toggled, this, [this] { savePreferences(); });
-    connect(&m_check, &MovementCheck::progress, this, &NewMovementsWindow::checkProgress);
-    connect(&m_check, &MovementCheck::waiting, this,
+    connect(ui.CheckAndamentosAutomatico, &QCheckBox::toggled, this, [this](bool on) {
+        try {
+            m_movements->setDaily(on);
+        } catch (const AppError& error) {
+            Dialogs::error(this, error.message());
+        }
+    });
+    connect(m_movements, &MovementsService::started, this, &NewMovementsWindow::checkStarted);
+    connect(m_movements, &MovementsService::progress, this, &NewMovementsWindow::checkProgress);
+    connect(m_movements, &MovementsService::waiting, this,
             [this](int, const QString& why) { ui.LabelBuscaAndamentosNovos->setText(why); });
-    connect(&m_check, &MovementCheck::finished, this, &NewMovementsWindow::checkFinished);
-    m_startCheck.setSingleShot(true);
-    m_startCheck.setInterval(kStartDelay);
-    connect(&m_startCheck, &QTimer::timeout, this, &NewMovementsWindow::checkOfTheDay);
+    connect(m_movements, &MovementsService::finished, this, &NewMovementsWindow::checkFinished);
     centreOnScreen();
 }
 
@@ -79,37 +76,9 @@ bool NewMovementsWindow::baseOpen(bool quietly) {
     return false;
 }
 
-QString NewMovementsWindow::baseFolder() const {
-    const Database db = database();
-    return db.isServer() ? QString() : QFileInfo(db.name()).absolutePath();
-}
-
-void NewMovementsWindow::loadPreferences() {
-    const ProfileFile file(m_folders.meudir + SettingsFiles::kAndamentos);
-    const QSignalBlocker quiet(ui.CheckAndamentosAutomatico);
-    ui.CheckAndamentosAutomatico->setChecked(
-        file.readString(kSection, kAutomaticKey, QStringLiteral("sim")) != u"não");
-}
-
-void NewMovementsWindow::savePreferences() {
-    try {
-        ProfileFile file(m_folders.meudir + SettingsFiles::kAndamentos);
-        file.writeString(kSection, kAutomaticKey,
-                         ui.CheckAndamentosAutomatico->isChecked() ? QStringLiteral("sim")
-                                                                   : QStringLiteral("não"));
-    } catch (const AppError& error) {
-        Dialogs::error(this, error.message());
-    }
-}
-
 void NewMovementsWindow::startUp() {
-    try {
-        loadPreferences();
-    } catch (const AppError& error) {
-        Dialogs::error(this, error.message());
-    }
-    if (ui.CheckAndamentosAutomatico->isChecked())
-        m_startCheck.start();
+    const QSignalBlocker quiet(ui.CheckAndamentosAutomatico);
+    ui.CheckAndamentosAutomatico->setChecked(m_movements->daily());
 }
 
 void NewMovementsWindow::open() {
@@ -225,68 +194,21 @@ void NewMovementsWindow::BtnVerAndamentosClick() {
 }
 
 void NewMovementsWindow::BtnBuscarAndamentosClick() {
-    if (!baseOpen() || m_check.busy())
+    if (!baseOpen() || m_movements->busy())
         return;
-    startCheck(false);
+    try {
+        if (const QString refused = m_movements->checkNow(); !refused.isEmpty())
+            Dialogs::message(this, refused);
+    } catch (const AppError& error) {
+        Dialogs::error(this, error.message());
+    }
 }
 
 void NewMovementsWindow::BtnCancelarAndamentosClick() {
-    m_check.cancel();
+    m_movements->cancel();
 }
 
-void NewMovementsWindow::checkOfTheDay() {
-    if (m_check.busy() || !baseOpen(true))
-        return;
-    try {
-        if (MovementStore::lastDayChecked(database()) >= m_clock.today())
-            return;
-    } catch (const AppError&) {
-        return; // a base of an older version, or out of reach: the next start tries again
-    }
-    startCheck(true);
-}
-
-// One station at a time: the office's lock taken first, then the day checked again, since the
-// station that held it may have just finished.
-void NewMovementsWindow::startCheck(bool automatic) {
-    const auto say = [this, automatic](const QString& text) {
-        if (automatic)
-            emit automaticCheckSaid(text);
-        else
-            Dialogs::message(this, text);
-    };
-    try {
-        const Database db = database();
-        m_lock = DayCheckLock::tryTake(db, baseFolder());
-        if (!m_lock) {
-            const QString holder = db.isServer() ? QString() : DayCheckLock::holder(baseFolder());
-            say(holder.isEmpty()
-                    ? QStringLiteral("Outra estação está consultando o DataJud agora; os andamentos que "
-                                     "ela receber aparecem nesta lista.")
-                    : QStringLiteral("A estação %1 está consultando o DataJud agora; os andamentos que "
-                                     "ela receber aparecem nesta lista.")
-                          .arg(holder));
-            return;
-        }
-        if (automatic && MovementStore::lastDayChecked(db) >= m_clock.today()) {
-            m_lock.reset();
-            return;
-        }
-        m_check.client().setSettings(DatajudSettings::read(m_folders.meudir));
-        m_automatic = automatic;
-        m_began = m_clock.now();
-        if (!m_check.start(db)) {
-            m_lock.reset();
-            return;
-        }
-    } catch (const AppError& error) {
-        m_lock.reset();
-        if (automatic)
-            emit automaticCheckSaid(error.message().section(u'\n', 0, 0));
-        else
-            Dialogs::error(this, error.message());
-        return;
-    }
+void NewMovementsWindow::checkStarted() {
     ui.BarraAndamentos->setRange(0, 0);
     ui.LabelBuscaAndamentosNovos->setText(QStringLiteral("Consultando o DataJud…"));
     showChecking(true);
@@ -305,28 +227,13 @@ void NewMovementsWindow::showChecking(bool checking) {
     ui.BtnCancelarAndamentos->setVisible(checking);
     ui.BtnBuscarAndamentos->setEnabled(!checking);
     if (!checking)
-        ui.LabelBuscaAndamentosNovos->clear();
+        ui.LabelBuscaAndamentosNovos->setText(m_movements->lastLine());
 }
 
-void NewMovementsWindow::checkFinished(const MovementCheckResult& result) {
-    try {
-        if (result.completed())
-            MovementStore::dayChecked(database(), m_clock.today(), m_began, m_clock.now());
-    } catch (const AppError&) {
-        // The day is asked again next time: nothing lost but a repeated check.
-    }
-    m_lock.reset();
+void NewMovementsWindow::checkFinished(const MovementCheckResult& result, bool automatic,
+                                       const QString& summary) {
     showChecking(false);
     refresh();
-    emit movementsChanged();
-    QString said = result.summary();
-    if (!result.completed() && result.outcome == DatajudRun::Outcome::Failed)
-        said += u'\n' + result.failure.section(u'\n', 1);
-    else if (!result.failed.isEmpty())
-        said += QStringLiteral("\nPor exemplo: ") + result.failed.first().failure.section(u'\n', 0, 0);
-    ui.LabelBuscaAndamentosNovos->setText(said.section(u'\n', 0, 0));
-    if (m_automatic)
-        emit automaticCheckSaid(said.section(u'\n', 0, 0));
-    else if (result.outcome != DatajudRun::Outcome::Cancelled)
-        Dialogs::message(isVisible() ? static_cast<QWidget*>(this) : QApplication::activeWindow(), said);
+    if (!automatic && result.outcome != DatajudRun::Outcome::Cancelled)
+        Dialogs::message(isVisible() ? static_cast<QWidget*>(this) : QApplication::activeWindow(), summary);
 }

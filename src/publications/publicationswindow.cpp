@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("DJEN");
-const QString kAutomaticKey = QStringLiteral("busca_automatica");
 constexpr int kProgressSteps = 100; // of each lawyer's fetch on the bar
 
 QString dayText(QDate date) {
@@ -58,54 +56,6 @@ QString sideName(const QString& side) {
     return QStringLiteral("polo %1").arg(side);
 }
 
-// How many of each state a store made, as the lists show them.
-QString storedSummary(const PublicationStore::Stored& stored, const QString& source) {
-    QStringList parts{QStringLiteral("%L1 nova(s)").arg(stored.added)};
-    if (stored.addedCancelled > 0)
-        parts << QStringLiteral("%L1 cancelada(s) pelo tribunal").arg(stored.addedCancelled);
-    if (stored.setAside() > 0) {
-        QStringList reasons;
-        if (stored.setAsideOthers > 0)
-            reasons << QStringLiteral("%L1 só de advogados de fora do escritório").arg(stored.setAsideOthers);
-        if (stored.setAsideNoLawyer > 0)
-            reasons << QStringLiteral("%L1 sem advogado nomeado").arg(stored.setAsideNoLawyer);
-        parts << QStringLiteral("%L1 em \"Outros advogados\" (%2)")
-                     .arg(stored.setAside())
-                     .arg(reasons.join(QStringLiteral(", ")));
-    }
-    if (stored.repeated > 0)
-        parts << QStringLiteral("%L1 já guardada(s)").arg(stored.repeated);
-    QString text = QStringLiteral("%1: %L2 publicação(ões) recebida(s): %3.")
-                       .arg(source)
-                       .arg(stored.received())
-                       .arg(parts.join(QStringLiteral(", ")));
-    if (stored.cancelled > 0)
-        text +=
-            QStringLiteral(" Das já guardadas, %L1 cancelada(s) agora pelo tribunal.").arg(stored.cancelled);
-    if (stored.claimed > 0)
-        text += QStringLiteral(" %L1 de \"Outros advogados\" passou(aram) a ser do escritório.")
-                    .arg(stored.claimed);
-    return text;
-}
-
-QString cancelledWithDeadlineText(const QList<qint64>& ids) {
-    QStringList numbers;
-    for (const qint64 id : ids)
-        numbers << QString::number(id);
-    return QStringLiteral(
-               "O tribunal cancelou %L1 publicação(ões) de que já foi lançado prazo; confira esses "
-               "prazos (comunicações nº %2).")
-        .arg(ids.size())
-        .arg(numbers.join(QStringLiteral(", ")));
-}
-
-QString lawyerNames(const QList<LawyerFailure>& failures) {
-    QStringList names;
-    for (const LawyerFailure& failed : failures)
-        names << QStringLiteral("%1 (%2)").arg(failed.lawyer.name, failed.lawyer.oab.text());
-    return names.join(QStringLiteral(", "));
-}
-
 // A button naming the parties of a side: "JOSÉ RODRIGUES (polo ativo)".
 QString sideButton(const QStringList& parties, const QString& side) {
     constexpr qsizetype kLongest = 60;
@@ -117,8 +67,8 @@ QString sideButton(const QStringList& parties, const QString& side) {
 
 } // namespace
 
-PublicationsWindow::PublicationsWindow(const ProgramFolders& folders, const Clock& clock, QWidget* parent)
-    : FormWindow(parent, Qt::Window), m_folders(folders), m_clock(clock), m_client(new GazetteClient(this)),
+PublicationsWindow::PublicationsWindow(const Clock& clock, GazetteService* gazette, QWidget* parent)
+    : FormWindow(parent, Qt::Window), m_clock(clock), m_gazette(gazette),
       m_model(new PublicationsModel(
           [this](const PublicationStore::Listed& listed) {
               return PublicationStore::match(database(), listed.caseDigits, listed.linkedRecord);
@@ -161,8 +111,11 @@ PublicationsWindow::PublicationsWindow(const ProgramFolders& folders, const Cloc
     connect(ui.ComboSituacao, &QComboBox::currentIndexChanged, this, &PublicationsWindow::reloadList);
     connect(ui.ComboAdvogado, &QComboBox::currentIndexChanged, this, &PublicationsWindow::reloadList);
     connect(ui.CheckBuscaAutomatica, &QCheckBox::toggled, this, [this](bool on) {
-        setAutomatic(on);
-        savePreferences();
+        try {
+            m_gazette->setAutomatic(on);
+        } catch (const AppError& error) {
+            Dialogs::error(this, error.message());
+        }
     });
     connect(ui.GridPublicacoes->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PublicationsWindow::showSelected);
@@ -171,15 +124,15 @@ PublicationsWindow::PublicationsWindow(const ProgramFolders& folders, const Cloc
             emit recordRequested(found.code);
     });
     connect(m_chooser, &RecordChooser::recordChosen, this, &PublicationsWindow::linkChosen);
-    connect(m_client, &GazetteClient::progress, this, &PublicationsWindow::fetchProgress);
-    connect(m_client, &GazetteClient::waiting, this,
+    connect(m_gazette, &GazetteService::started, this, &PublicationsWindow::fetchStarted);
+    connect(m_gazette, &GazetteService::progress, this, &PublicationsWindow::fetchProgress);
+    connect(m_gazette, &GazetteService::waiting, this,
             [this](int, const QString& why) { ui.LabelBusca->setText(why); });
-    connect(m_client, &GazetteClient::finished, this, &PublicationsWindow::fetchFinished);
-    m_automatic.setInterval(kAutomaticHours * 3600 * 1000);
-    connect(&m_automatic, &QTimer::timeout, this, &PublicationsWindow::fetchAutomatically);
-    m_startFetch.setSingleShot(true);
-    m_startFetch.setInterval(kStartDelay);
-    connect(&m_startFetch, &QTimer::timeout, this, &PublicationsWindow::fetchAutomatically);
+    connect(m_gazette, &GazetteService::finished, this, &PublicationsWindow::fetchFinished);
+    connect(m_gazette, &GazetteService::said, this, [this](const QString& line) {
+        if (!line.isEmpty())
+            ui.LabelBusca->setText(line);
+    });
     updateButtons();
     centreOnScreen();
 }
@@ -200,49 +153,11 @@ bool PublicationsWindow::baseOpen(bool quietly) {
     return false;
 }
 
-// Said over the window in use: the station's own fetch runs while the user works elsewhere.
-QWidget* PublicationsWindow::messageParent() {
-    if (isVisible())
-        return this;
-    return QApplication::activeWindow() ? QApplication::activeWindow() : this;
-}
-
-void PublicationsWindow::loadPreferences() {
-    const ProfileFile file(m_folders.meudir + SettingsFiles::kPublicacoes);
-    const QSignalBlocker quiet(ui.CheckBuscaAutomatica);
-    ui.CheckBuscaAutomatica->setChecked(file.readString(kSection, kAutomaticKey, QStringLiteral("sim")) !=
-                                        u"não");
-}
-
-void PublicationsWindow::savePreferences() {
-    try {
-        ProfileFile file(m_folders.meudir + SettingsFiles::kPublicacoes);
-        file.writeString(kSection, kAutomaticKey,
-                         ui.CheckBuscaAutomatica->isChecked() ? QStringLiteral("sim")
-                                                              : QStringLiteral("não"));
-    } catch (const AppError& error) {
-        Dialogs::error(this, error.message());
-    }
-}
-
-void PublicationsWindow::setAutomatic(bool on) {
-    if (on) {
-        m_automatic.start();
-    } else {
-        m_automatic.stop();
-        m_startFetch.stop();
-    }
-}
-
+// The station's own fetch is the program's: the window follows its choice and what it last did.
 void PublicationsWindow::startUp() {
-    try {
-        loadPreferences();
-    } catch (const AppError& error) {
-        Dialogs::error(messageParent(), error.message());
-    }
-    setAutomatic(ui.CheckBuscaAutomatica->isChecked());
-    if (ui.CheckBuscaAutomatica->isChecked())
-        m_startFetch.start();
+    const QSignalBlocker quiet(ui.CheckBuscaAutomatica);
+    ui.CheckBuscaAutomatica->setChecked(m_gazette->automatic());
+    ui.LabelBusca->setText(m_gazette->lastLine());
 }
 
 void PublicationsWindow::open() {
@@ -255,7 +170,7 @@ void PublicationsWindow::open() {
 
 void PublicationsWindow::refresh() {
     readLawyers();
-    if (!m_client->busy()) {
+    if (!m_gazette->busy()) {
         const OfficeLawyers::Period period = OfficeLawyers::defaultPeriod(m_lawyers, m_clock.today());
         ui.EditDe->setDate(period.from);
         ui.EditAte->setDate(period.to);
@@ -433,62 +348,21 @@ void PublicationsWindow::updateButtons() {
 }
 
 void PublicationsWindow::BtnBuscarPublicacoesClick() {
-    startFetch(false);
-}
-
-void PublicationsWindow::fetchAutomatically() {
-    startFetch(true);
-}
-
-void PublicationsWindow::startFetch(bool automatic) {
-    if (m_client->busy()) {
-        if (!automatic)
-            m_fetchIsAutomatic = false; // the user now waits for the one running
+    if (!baseOpen())
         return;
-    }
-    if (!baseOpen(automatic))
-        return;
-    QDate from = ui.EditDe->date();
-    QDate to = ui.EditAte->date();
-    QUrl address;
     try {
-        m_lawyers = OfficeLawyers::all(database());
-        if (automatic) {
-            const OfficeLawyers::Period period = OfficeLawyers::defaultPeriod(m_lawyers, m_clock.today());
-            from = period.from;
-            to = period.to;
-        }
-        address = GazetteClient::addressIn(m_folders.meudir);
+        m_gazette->fetch(ui.EditDe->date(), ui.EditAte->date());
+    } catch (const GazetteService::Refused& refused) {
+        Dialogs::message(this, refused.message());
     } catch (const AppError& error) {
-        if (automatic)
-            sayAutomatically(error.message().section(u'\n', 0, 0));
-        else
-            Dialogs::error(this, error.message());
-        return;
+        Dialogs::error(this, error.message());
     }
-    if (m_lawyers.isEmpty()) {
-        if (!automatic)
-            Dialogs::message(this,
-                             QStringLiteral("Cadastre antes os advogados do escritório, em Configurar > "
-                                            "Advogados do Escritório: as publicações são buscadas pelo "
-                                            "número da OAB de cada um."));
-        return;
-    }
-    if (from > to || to > m_clock.today()) {
-        Dialogs::message(this,
-                         QStringLiteral("O período da busca vai de uma data até outra igual ou posterior, "
-                                        "no máximo até hoje."));
-        return;
-    }
-    QList<OfficeLawyer> lawyers;
-    for (const OfficeLawyers::Stored& stored : m_lawyers)
-        lawyers << stored.lawyer;
-    m_client->setAddress(address);
-    m_fetchIsAutomatic = automatic;
+}
+
+void PublicationsWindow::fetchStarted(bool, QDate from, QDate to) {
     ui.EditDe->setDate(from);
     ui.EditAte->setDate(to);
-    if (m_client->fetch({lawyers, from, to}))
-        showFetching(true);
+    showFetching(true);
 }
 
 void PublicationsWindow::showFetching(bool fetching) {
@@ -522,87 +396,31 @@ void PublicationsWindow::fetchProgress(const GazetteProgress& progress) {
 
 void PublicationsWindow::BtnCancelarBuscaClick() {
     ui.BtnCancelarBusca->setEnabled(false);
-    m_client->cancel();
+    m_gazette->cancel();
 }
 
-void PublicationsWindow::fetchFinished(const GazetteFetch& fetch) {
+// What a fetch brought and stored, and what failed, on the window's line; for the user who
+// asked for it, in a box when something failed.
+void PublicationsWindow::fetchFinished(const GazetteService::Finished& finished) {
     showFetching(false);
-    const bool automatic = m_fetchIsAutomatic;
-    if (fetch.outcome == GazetteFetch::Outcome::Cancelled) {
-        ui.LabelBusca->setText(QStringLiteral("Busca cancelada; nada foi guardado."));
+    ui.LabelBusca->setText(finished.line);
+    if (finished.stored && isVisible() && baseOpen(true))
+        refresh();
+    if (finished.automatic)
+        return;
+    const GazetteFetch& fetch = finished.fetch;
+    if (!finished.storeFailure.isEmpty()) {
+        Dialogs::error(this, finished.line + u'\n' + finished.storeFailure);
         return;
     }
-    std::optional<PublicationStore::Stored> stored;
-    if (!fetch.publications.isEmpty() || !fetch.completedLawyers.isEmpty()) {
-        stored = storeFetched(fetch, automatic);
-        if (!stored)
-            return;
-        if (isVisible())
-            refresh();
-    }
-    tellFetch(fetch, stored, automatic);
-}
-
-std::optional<PublicationStore::Stored> PublicationsWindow::storeFetched(const GazetteFetch& fetch,
-                                                                         bool automatic) {
-    try {
-        if (!m_data || !m_data->ADOConnection1->connected())
-            throw AppError(QStringLiteral("A conexão com a base de dados não está aberta."));
-        return PublicationStore::storeFetch(database(), fetch.publications, fetch.completedLawyers,
-                                            fetch.from, fetch.to, m_clock.now());
-    } catch (const AppError& error) {
-        const QString failure = QStringLiteral(
-            "As publicações buscadas no DJEN não foram guardadas; a próxima busca tenta de novo.");
-        ui.LabelBusca->setText(failure);
-        if (automatic)
-            sayAutomatically(failure);
-        else
-            Dialogs::error(this, failure + u'\n' + error.message());
-        return std::nullopt;
-    }
-}
-
-// What a fetch brought and stored, and what failed: on the window's line, and for the user who
-// asked for it in a box when something failed, or for the station's own fetch on the status line.
-void PublicationsWindow::tellFetch(const GazetteFetch& fetch,
-                                   const std::optional<PublicationStore::Stored>& stored, bool automatic) {
-    QStringList said;
-    if (stored)
-        said << storedSummary(*stored,
-                              QStringLiteral("DJEN de %1 a %2").arg(dayText(fetch.from), dayText(fetch.to)));
-    QString lawyersFailed;
-    if (!fetch.failedLawyers.isEmpty())
-        lawyersFailed =
-            QStringLiteral("A busca não terminou para %1; o período será buscado de novo na próxima "
-                           "busca.")
-                .arg(lawyerNames(fetch.failedLawyers));
-    if (!fetch.completed())
-        said << QStringLiteral("A busca falhou: ") + fetch.failure.section(u'\n', 0, 0);
-    if (!lawyersFailed.isEmpty())
-        said << lawyersFailed;
-    ui.LabelBusca->setText(said.join(u' '));
-
-    const QList<qint64> withDeadline = stored ? stored->cancelledWithDeadline : QList<qint64>();
-    if (automatic) {
-        QStringList line;
-        if (stored && stored->added > 0)
-            line << QStringLiteral(
-                        "Chegaram %L1 publicação(ões) nova(s) do DJEN para os advogados do escritório; "
-                        "veja em Acessar > Publicações.")
-                        .arg(stored->added);
-        if (!fetch.completed())
-            line << QStringLiteral("Busca automática no DJEN: ") + fetch.failure.section(u'\n', 0, 0);
-        if (!lawyersFailed.isEmpty())
-            line << QStringLiteral("Busca automática no DJEN: ") + lawyersFailed;
-        if (!withDeadline.isEmpty())
-            line << cancelledWithDeadlineText(withDeadline);
-        sayAutomatically(line.join(u' '));
+    if (fetch.outcome == GazetteFetch::Outcome::Cancelled)
         return;
-    }
     if (!fetch.completed()) {
         Dialogs::error(this, fetch.failure);
     } else if (!fetch.failedLawyers.isEmpty()) {
-        QStringList lines{lawyersFailed};
+        QStringList lines{QStringLiteral("A busca não terminou para %1; o período será buscado de novo na "
+                                         "próxima busca.")
+                              .arg(GazetteService::lawyerNames(fetch.failedLawyers))};
         for (const LawyerFailure& failed : fetch.failedLawyers)
             lines << QStringLiteral("%1 (%2): %3")
                          .arg(failed.lawyer.name, failed.lawyer.oab.text(),
@@ -610,14 +428,9 @@ void PublicationsWindow::tellFetch(const GazetteFetch& fetch,
                   << failed.failure.section(u'\n', 1);
         Dialogs::error(this, lines.join(u'\n'));
     }
-    if (!withDeadline.isEmpty())
-        Dialogs::message(this, cancelledWithDeadlineText(withDeadline));
-}
-
-void PublicationsWindow::sayAutomatically(const QString& line) {
-    if (!line.isEmpty())
-        ui.LabelBusca->setText(line);
-    emit automaticFetchSaid(line);
+    if (finished.stored && !finished.stored->cancelledWithDeadline.isEmpty())
+        Dialogs::message(this,
+                         GazetteService::cancelledWithDeadlineText(finished.stored->cancelledWithDeadline));
 }
 
 void PublicationsWindow::BtnImportarJSONClick() {
@@ -651,11 +464,12 @@ void PublicationsWindow::BtnImportarJSONClick() {
         return;
     }
     reloadList();
-    const QString text = storedSummary(stored, QStringLiteral("Arquivo %1").arg(QFileInfo(path).fileName()));
+    const QString text =
+        GazetteService::storedSummary(stored, QStringLiteral("Arquivo %1").arg(QFileInfo(path).fileName()));
     ui.LabelBusca->setText(text);
     Dialogs::message(this, text);
     if (!stored.cancelledWithDeadline.isEmpty())
-        Dialogs::message(this, cancelledWithDeadlineText(stored.cancelledWithDeadline));
+        Dialogs::message(this, GazetteService::cancelledWithDeadlineText(stored.cancelledWithDeadline));
 }
 
 void PublicationsWindow::BtnDescartarClick() {
@@ -841,7 +655,8 @@ void PublicationsWindow::deadlineSaved(qint64 publicationId, qint64 deadlineId) 
     try {
         PublicationStore::deadlineLaunched(database(), publicationId, deadlineId);
     } catch (const AppError& error) {
-        Dialogs::error(messageParent(), error.message());
+        Dialogs::error(isVisible() ? static_cast<QWidget*>(this) : QApplication::activeWindow(),
+                       error.message());
         return;
     }
     if (isVisible())

@@ -2,26 +2,23 @@
 
 #include "common/clock.h"
 #include "common/formwindow.h"
-#include "common/programfolders.h"
 #include "deadlinesuggestion.h"
-#include "gazetteclient.h"
+#include "gazetteservice.h"
 #include "officelawyers.h"
 #include "publicationstore.h"
 #include "ui_publicationswindow.h"
 
-#include <QTimer>
 #include <optional>
 
 class DataModule;
 class PublicationsModel;
 class RecordChooser;
 
-// "Publicações": the office's publications in the national gazette (DJEN). "Buscar agora"
-// fetches every lawyer's for the period in the background, with progress that can be
-// cancelled, and stores what came in one transaction, saying what was received, kept and set
-// aside and which lawyers' pages did not all come; the station also fetches by itself at start
-// and every few hours (a preference), and says what it has to say on the main window's status
-// line and here, never in a box. The list is filtered by state and lawyer; the selected
+// "Publicações": the office's publications in the national gazette (DJEN). "Buscar agora" asks
+// the program's fetch (GazetteService) for every lawyer's of the period, with progress that can
+// be cancelled, and says what was received, kept and set aside and which lawyers' pages did not
+// all come; the station's own fetch, at start and every few hours (a preference), is shown here
+// as it runs and by what it last did, never in a box. The list is filtered by state and lawyer; the selected
 // publication's text is shown as the text a reader sees (an HTML text made plain) with its case
 // number and lawyers highlighted. A publication is matched to its record by the case number's
 // digits; one without a record gets a new one ("Incluir registro") or is linked to one
@@ -30,17 +27,14 @@ class RecordChooser;
 class PublicationsWindow : public FormWindow<Ui::TFRM_Publicacoes> {
     Q_OBJECT
   public:
-    // The period asked by default and the day a publication is stored follow `clock`.
-    PublicationsWindow(const ProgramFolders& folders, const Clock& clock, QWidget* parent);
+    // The day a publication is linked or read follows `clock`; fetches go through `gazette`.
+    PublicationsWindow(const Clock& clock, GazetteService* gazette, QWidget* parent);
     void attachData(DataModule* dataModule);
 
-    // At start: the preference read and, when on, a fetch shortly after and every few hours.
+    // At start: the station's own fetch's choice and what it last did shown.
     void startUp();
     // Shown with the list read again and the period a fetch asks by default.
     void open();
-    // The station's own fetch: the default period, its progress shown only in this window, what
-    // came or failed said on the status line (automaticFetchSaid) and in this window.
-    void fetchAutomatically();
 
     void BtnBuscarPublicacoesClick();
     void BtnCancelarBuscaClick();
@@ -56,13 +50,7 @@ class PublicationsWindow : public FormWindow<Ui::TFRM_Publicacoes> {
     // The office's lawyers changed: the lawyer filter and names follow.
     void lawyersChanged();
 
-    GazetteClient* client() const { return m_client; }
     RecordChooser* chooser() const { return m_chooser; }
-    QTimer* automaticTimer() { return &m_automatic; }
-    QTimer* startTimer() { return &m_startFetch; }
-
-    static constexpr int kAutomaticHours = 4;
-    static constexpr int kStartDelay = 10000; // ms after start-up
 
   signals:
     // "Lançar prazo": the record's deadlines window, on a new deadline filled from the publication.
@@ -72,23 +60,16 @@ class PublicationsWindow : public FormWindow<Ui::TFRM_Publicacoes> {
     void recordChanged(qint64 code);
     // A matched publication double-clicked: its record shown in the register.
     void recordRequested(qint64 code);
-    // What the station's own fetch has to say, one line for the status bar; empty: nothing.
-    void automaticFetchSaid(const QString& text);
 
   private:
     bool baseOpen(bool quietly = false);
     // The lawyers, the period asked by default and the list read again.
     void refresh();
     Database database() const;
-    QWidget* messageParent();
-    void startFetch(bool automatic);
+    void fetchStarted(bool automatic, QDate from, QDate to);
     void fetchProgress(const GazetteProgress& progress);
-    void fetchFinished(const GazetteFetch& fetch);
+    void fetchFinished(const GazetteService::Finished& finished);
     void showFetching(bool fetching);
-    std::optional<PublicationStore::Stored> storeFetched(const GazetteFetch& fetch, bool automatic);
-    void tellFetch(const GazetteFetch& fetch, const std::optional<PublicationStore::Stored>& stored,
-                   bool automatic);
-    void sayAutomatically(const QString& line);
     void readLawyers();
     void reloadList();
     QList<int> selectedRows() const;
@@ -99,19 +80,12 @@ class PublicationsWindow : public FormWindow<Ui::TFRM_Publicacoes> {
     void markRead(int row);
     void linkChosen(qint64 publicationId, qint64 recordCode);
     void launchHearing(const PublicationStore::RecordMatch& record, const DeadlineSuggestion& suggestion);
-    void setAutomatic(bool on);
-    void loadPreferences();
-    void savePreferences();
 
-    const ProgramFolders& m_folders;
     const Clock m_clock;
+    GazetteService* m_gazette;
     DataModule* m_data = nullptr;
-    GazetteClient* m_client;
     PublicationsModel* m_model;
     RecordChooser* m_chooser;
-    QTimer m_automatic;
-    QTimer m_startFetch;
     QList<OfficeLawyers::Stored> m_lawyers;
-    bool m_fetchIsAutomatic = false;
     std::optional<PublicationStore::Detail> m_shown;
 };

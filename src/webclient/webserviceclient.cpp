@@ -239,7 +239,9 @@ void WebServiceClient::retryOrGiveUp(RetryPolicy::Failure failure, const QString
                QStringLiteral("HTTP 429, Retry-After %1").arg(decision.seconds));
         return;
     case Verdict::TooManyTimes: {
-        const QString detail = what + QStringLiteral(", %1 vezes seguidas").arg(decision.attempts);
+        const QString detail =
+            what + (decision.attempts == 1 ? QStringLiteral(", uma vez")
+                                           : QStringLiteral(", %1 vezes seguidas").arg(decision.attempts));
         if (++m_givenUp > 1)
             finish(WebAnswer::Outcome::Down,
                    QStringLiteral("O %1 não atendeu a %2 %3s seguidas; %4")

@@ -140,7 +140,7 @@ class TestCalendarWindow : public QObject {
         dialogs.setNextPassword(TestCalDav::password());
         app = startProgram(env);
         QCOMPARE(dialogs.passwordsAsked, 1);
-        QVERIFY(app->agenda()->publisher()->following());
+        QVERIFY(app->publisher()->following());
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <numeric>
 
 Q_DECLARE_METATYPE(TestDatajud::Fault)
 Q_DECLARE_METATYPE(QList<TestDatajud::Fault>)
@@ -242,6 +243,28 @@ class TestDatajudClient : public QObject {
             QVERIFY2(outcome.run.failed.at(0).failure.startsWith(said),
                      qPrintable(outcome.run.failed.at(0).failure));
         }
+    }
+
+    // DataJud failing every request ends the check within one case's waits and one more try,
+    // however many cases are left: they are asked at the next check.
+    void aDatajudThatKeepsFailingEndsTheCheck() {
+        m_index->setHits(QStringLiteral("tjsp"), joined(manyHits(kCase, 1), manyHits(kOther, 1)));
+        for (int i = 0; i < 20; ++i)
+            m_index->queue({TestDatajud::Fault::Kind::Status, "500"});
+        const QString third = QStringLiteral("00012345620248260100");
+        const Outcome outcome = run({{kCase, {QStringLiteral("tjsp")}},
+                                     {kOther, {QStringLiteral("tjsp")}},
+                                     {third, {QStringLiteral("tjsp")}}});
+        QCOMPARE(outcome.run.outcome, DatajudRun::Outcome::Failed);
+        QVERIFY2(outcome.run.failure.startsWith(QStringLiteral(
+                     "O DataJud não atendeu a 2 consultas seguidas; a verificação foi interrompida e "
+                     "continua na próxima.")),
+                 qPrintable(outcome.run.failure));
+        QCOMPARE(m_waits, (QList<int>{2, 4, 8, 16}));
+        QCOMPARE(std::accumulate(m_waits.cbegin(), m_waits.cend(), 0), 30); // one case's waits, in seconds
+        QCOMPARE(m_index->requests().size(), 6);
+        QCOMPARE(outcome.run.failed.size(), 1);
+        QVERIFY(outcome.answers.isEmpty());
     }
 
     // A body cut in the middle is asked again; one that is always cut leaves the case for the

@@ -20,6 +20,7 @@
 #include "history/historywindow.h"
 #include "movements/daychecklock.h"
 #include "movements/movementsmodel.h"
+#include "movements/movementsservice.h"
 #include "movements/movementstore.h"
 #include "movements/movementswindow.h"
 #include "movements/newmovementswindow.h"
@@ -90,7 +91,7 @@ struct Office {
     void start() {
         app = startProgram(env);
         dialogs.clear();
-        for (MovementCheck* check : {list()->check(), record()->check()})
+        for (MovementCheck* check : {app->movements()->check(), record()->check()})
             check->client().setWait([](int) { return 0; });
     }
 
@@ -105,7 +106,7 @@ struct Office {
     }
     void checkAll() {
         QTest::mouseClick(control<QPushButton>(list(), "BtnBuscarAndamentos"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!list()->check()->busy(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!app->movements()->check()->busy(), kWait);
     }
     void openRecord(int page, qint64 code) {
         RegisterWindow* cadastro = openRegister(*app, page);
@@ -312,9 +313,9 @@ class TestMovementsWindow : public QObject {
         office.openList();
         for (int i = 0; i < 3; ++i)
             office.index.queue({TestDatajud::Fault::Kind::Status, "503"});
-        office.list()->check()->client().setWait([](int) { return 60000; });
+        office.app->movements()->check()->client().setWait([](int) { return 60000; });
         QTest::mouseClick(control<QPushButton>(office.list(), "BtnBuscarAndamentos"), Qt::LeftButton);
-        QVERIFY(office.list()->check()->busy());
+        QVERIFY(office.app->movements()->check()->busy());
         QVERIFY(control<QProgressBar>(office.list(), "BarraAndamentos")->isVisible());
         QPushButton* cancel = control<QPushButton>(office.list(), "BtnCancelarAndamentos");
         QVERIFY(cancel->isVisible());
@@ -322,7 +323,7 @@ class TestMovementsWindow : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(
             !control<QLabel>(office.list(), "LabelBuscaAndamentosNovos")->text().isEmpty(), kWait);
         QTest::mouseClick(cancel, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!office.list()->check()->busy(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!office.app->movements()->check()->busy(), kWait);
         QVERIFY(!cancel->isVisible());
         QVERIFY(office.dialogs.shown.isEmpty());
         QVERIFY(!MovementStore::lastDayChecked(office.env.openBase()).isValid());
@@ -359,14 +360,15 @@ class TestMovementsWindow : public QObject {
         QCOMPARE(MovementStore::movement(office.env.openBase(), movement)->deadline, kept.first().id);
     }
 
-    // The day's check, at start: once a day for the office, said on the status line; a station
-    // finding another doing it leaves it alone.
+    // The day's check, at start: the program's, run with "Andamentos" never opened, once a day
+    // for the office, said on the status line and shown by the window opened afterwards; a
+    // station finding another doing it leaves it alone.
     void theDaysCheck() {
         Office office(true);
-        QVERIFY(office.list()->startTimer()->isActive());
-        office.list()->startTimer()->stop();
-        office.list()->checkOfTheDay();
-        QTRY_VERIFY_WITH_TIMEOUT(!office.list()->check()->busy(), kWait);
+        QVERIFY(office.app->movements()->startTimer()->isActive());
+        office.app->movements()->startTimer()->stop();
+        office.app->movements()->checkOfTheDay();
+        QTRY_VERIFY_WITH_TIMEOUT(!office.app->movements()->check()->busy(), kWait);
         QVERIFY(office.dialogs.shown.isEmpty());
         QVERIFY2(office.app->principal()->statusBar()->currentMessage().startsWith(
                      QStringLiteral("Consulta ao DataJud concluída")),
@@ -374,10 +376,15 @@ class TestMovementsWindow : public QObject {
         QCOMPARE(MovementStore::lastDayChecked(office.env.openBase()), QDate::currentDate());
         const qsizetype asked = office.index.requests().size();
         QCOMPARE(asked, 2);
+        QVERIFY(!office.list()->isVisible());
+        office.openList();
+        QCOMPARE(control<QLabel>(office.list(), "LabelBuscaAndamentosNovos")->text(),
+                 office.app->principal()->statusBar()->currentMessage());
+        QVERIFY(control<QCheckBox>(office.list(), "CheckAndamentosAutomatico")->isChecked());
 
         // Done today: the next start asks nothing.
-        office.list()->checkOfTheDay();
-        QVERIFY(!office.list()->check()->busy());
+        office.app->movements()->checkOfTheDay();
+        QVERIFY(!office.app->movements()->check()->busy());
         QCOMPARE(office.index.requests().size(), asked);
 
         // Another station holds the office's lock: this one leaves the check to it.
@@ -385,8 +392,8 @@ class TestMovementsWindow : public QObject {
         const Database other = office.env.openBase();
         const std::unique_ptr<DayCheckLock> held = DayCheckLock::tryTake(other, office.env.databaseFolder());
         QVERIFY(held);
-        office.list()->checkOfTheDay();
-        QVERIFY(!office.list()->check()->busy());
+        office.app->movements()->checkOfTheDay();
+        QVERIFY(!office.app->movements()->check()->busy());
         QCOMPARE(office.index.requests().size(), asked);
         QVERIFY2(office.app->principal()->statusBar()->currentMessage().contains(
                      QStringLiteral("consultando o DataJud agora")),

@@ -419,6 +419,22 @@ class TestGazetteClient : public QObject {
         QCOMPARE(m_gazette->requests().size(), 7);
     }
 
+    // A gazette that fails every request ends the fetch after one lawyer's waits and one more
+    // try: the next lawyers are not asked in vain, and the fetch says so in one sentence.
+    void aGazetteThatKeepsFailingEndsTheFetch() {
+        m_gazette->setItems(mariasItems(3));
+        for (int i = 0; i < 20; ++i)
+            m_gazette->queue({TestGazette::Fault::Kind::ServerError});
+        const GazetteFetch fetch = run(*m_client, {kMaria, kJoao});
+        verifyFailed(
+            fetch,
+            QStringLiteral("O DJEN não atendeu a 2 buscas seguidas; a busca foi interrompida; tente de "
+                           "novo mais tarde."),
+            QStringLiteral("OAB 98765/RJ, página 1: HTTP 500 Internal Server Error, uma vez"));
+        QCOMPARE(m_waits, QList<int>({2, 4, 8, 16, 32}));
+        QCOMPARE(m_gazette->requests().size(), GazetteClient::kMaxWaits + 2);
+    }
+
     // A refusal of this computer, or of the address, ends the whole fetch at once, said in one
     // sentence each.
     void refusalsEndTheFetch_data() {

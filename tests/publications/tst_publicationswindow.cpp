@@ -19,6 +19,7 @@
 #include "deadlines/deadlinestore.h"
 #include "deadlines/deadlineswindow.h"
 #include "files.h"
+#include "publications/gazetteservice.h"
 #include "publications/lawyerswindow.h"
 #include "publications/officelawyers.h"
 #include "publications/publicationsmodel.h"
@@ -129,8 +130,8 @@ struct Office {
         app = startProgram(env);
         dialogs.clear();
         // The waits before asking again are the policy's; here they are short.
-        window()->client()->setWait([](int) { return 0; });
-        window()->client()->setTimeout(2000);
+        app->gazette()->client()->setWait([](int) { return 0; });
+        app->gazette()->client()->setTimeout(2000);
     }
 
     PublicationsWindow* window() const { return app->publicacoes(); }
@@ -149,7 +150,7 @@ struct Office {
     }
     void fetch() {
         QTest::mouseClick(control<QPushButton>(window(), "BtnBuscarPublicacoes"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!window()->client()->busy(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!app->gazette()->client()->busy(), kWait);
     }
     // The grid's column for each line, top to bottom.
     QStringList column(int column) const {
@@ -242,14 +243,14 @@ class TestPublicationsWindow : public QObject {
         QCOMPARE(control<QDateEdit>(office.window(), "EditDe")->date(),
                  daysAgo(OfficeLawyers::kFirstFetchDays));
         QCOMPARE(control<QDateEdit>(office.window(), "EditAte")->date(), QDate::currentDate());
-        QSignalSpy progress(office.window()->client(), &GazetteClient::progress);
+        QSignalSpy progress(office.app->gazette()->client(), &GazetteClient::progress);
         office.click("BtnBuscarPublicacoes");
         // The window goes on: the fetch runs while the event loop turns.
-        QVERIFY(office.window()->client()->busy());
+        QVERIFY(office.app->gazette()->client()->busy());
         QVERIFY(!control<QPushButton>(office.window(), "BtnBuscarPublicacoes")->isEnabled());
         QVERIFY(control<QPushButton>(office.window(), "BtnCancelarBusca")->isVisibleTo(office.window()));
         QVERIFY(control<QProgressBar>(office.window(), "BarraBusca")->isVisibleTo(office.window()));
-        QTRY_VERIFY_WITH_TIMEOUT(!office.window()->client()->busy(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!office.app->gazette()->client()->busy(), kWait);
         QVERIFY2(office.dialogs.shown.isEmpty(), qPrintable(office.dialogs.texts().join(u'|')));
         QVERIFY(progress.size() >= 3);
         QVERIFY(!control<QProgressBar>(office.window(), "BarraBusca")->isVisibleTo(office.window()));
@@ -465,7 +466,7 @@ class TestPublicationsWindow : public QObject {
         office.click("BtnBuscarPublicacoes");
         QTRY_COMPARE_WITH_TIMEOUT(office.gazette.requests().size(), 1, kWait);
         office.click("BtnCancelarBusca");
-        QTRY_VERIFY_WITH_TIMEOUT(!office.window()->client()->busy(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!office.app->gazette()->client()->busy(), kWait);
         QCOMPARE(office.status()->text(), QStringLiteral("Busca cancelada; nada foi guardado."));
         QVERIFY(office.dialogs.shown.isEmpty());
         QCOMPARE(office.stored(), 0);
@@ -671,25 +672,26 @@ class TestPublicationsWindow : public QObject {
     void automaticFetchSpeaksOnTheStatusLine() {
         Office office(true);
         PublicationsWindow* window = office.window();
-        QVERIFY(window->automaticTimer()->isActive());
-        QCOMPARE(window->automaticTimer()->interval(), PublicationsWindow::kAutomaticHours * 3600 * 1000);
+        GazetteService* gazette = office.app->gazette();
+        QVERIFY(gazette->automaticTimer()->isActive());
+        QCOMPARE(gazette->automaticTimer()->interval(), GazetteService::kAutomaticHours * 3600 * 1000);
         // The fetch at start, a little after the program opened.
-        QVERIFY(window->startTimer()->isActive());
-        QCOMPARE(window->startTimer()->interval(), PublicationsWindow::kStartDelay);
-        window->startTimer()->setInterval(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->startTimer()->isActive() && !window->client()->busy(), kWait);
+        QVERIFY(gazette->startTimer()->isActive());
+        QCOMPARE(gazette->startTimer()->interval(), GazetteService::kStartDelay);
+        gazette->startTimer()->setInterval(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!gazette->startTimer()->isActive() && !gazette->busy(), kWait);
         QVERIFY2(office.dialogs.shown.isEmpty(), qPrintable(office.dialogs.texts().join(u'|')));
         QCOMPARE(office.statusLine(),
                  QStringLiteral("Chegaram 2 publicação(ões) nova(s) do DJEN para os advogados "
                                 "do escritório; veja em Acessar > Publicações."));
-        window->fetchAutomatically();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->client()->busy(), kWait);
+        gazette->fetchAutomatically();
+        QTRY_VERIFY_WITH_TIMEOUT(!gazette->busy(), kWait);
         QVERIFY(office.statusLine().isEmpty());
 
         for (int attempt = 0; attempt < 2; ++attempt) {
             office.gazette.queue({TestGazette::Fault::Kind::Status, "403"});
-            window->fetchAutomatically();
-            QTRY_VERIFY_WITH_TIMEOUT(!window->client()->busy(), kWait);
+            gazette->fetchAutomatically();
+            QTRY_VERIFY_WITH_TIMEOUT(!gazette->busy(), kWait);
             QCOMPARE(office.statusLine(),
                      QStringLiteral(
                          "Busca automática no DJEN: O DJEN recusou o acesso deste computador (o serviço "
@@ -701,10 +703,28 @@ class TestPublicationsWindow : public QObject {
         // Switched off on this station: kept, and the timer stops.
         office.open();
         control<QCheckBox>(window, "CheckBuscaAutomatica")->setChecked(false);
-        QVERIFY(!window->automaticTimer()->isActive());
+        QVERIFY(!gazette->automaticTimer()->isActive());
         QCOMPARE(ProfileFile(office.env.settingsFolder() + SettingsFiles::kPublicacoes)
                      .readString(QStringLiteral("DJEN"), QStringLiteral("busca_automatica")),
                  QStringLiteral("não"));
+    }
+
+    // The station's own fetch is the program's: it runs and stores what came with "Publicações"
+    // never opened, and the window, opened afterwards, lists what came and says what the fetch
+    // did.
+    void theFetchRunsWithTheWindowNeverOpened() {
+        Office office(true);
+        GazetteService* gazette = office.app->gazette();
+        gazette->startTimer()->setInterval(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!gazette->startTimer()->isActive() && !gazette->busy(), kWait);
+        QVERIFY(!office.window()->isVisible());
+        QCOMPARE(office.stored(), 3);
+        office.open();
+        QCOMPARE(office.grid()->model()->rowCount(), 2);
+        QCOMPARE(office.status()->text(),
+                 QStringLiteral("Chegaram 2 publicação(ões) nova(s) do DJEN para os advogados "
+                                "do escritório; veja em Acessar > Publicações."));
+        QVERIFY(control<QCheckBox>(office.window(), "CheckBuscaAutomatica")->isChecked());
     }
 
     // An offline station's fetch at start fails while the user types a deadline in "Prazos":
@@ -722,10 +742,10 @@ class TestPublicationsWindow : public QObject {
         auto* description = control<QLineEdit>(office.app->prazos(), "EditDescricao");
         QVERIFY(office.app->prazos()->isVisible());
         typeText(description, QStringLiteral("Contes"));
-        office.window()->startTimer()->setInterval(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!office.window()->startTimer()->isActive(), kWait);
+        office.app->gazette()->startTimer()->setInterval(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!office.app->gazette()->startTimer()->isActive(), kWait);
         typeText(description, QStringLiteral("ta"));
-        QTRY_VERIFY_WITH_TIMEOUT(!office.window()->client()->busy(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!office.app->gazette()->client()->busy(), kWait);
         typeText(description, QStringLiteral("ção"));
         QCOMPARE(description->text(), QStringLiteral("Contestação"));
         QVERIFY2(office.dialogs.shown.isEmpty(), qPrintable(office.dialogs.texts().join(u'|')));
