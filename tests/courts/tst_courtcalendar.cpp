@@ -7,6 +7,7 @@
 #include "courts/courtacts.h"
 #include "courts/courtcalendar.h"
 #include "courts/courtlist.h"
+#include "courts/courtorganisation.h"
 #include "courts/holidays.h"
 #include "courts/localholidays.h"
 #include "files.h"
@@ -112,10 +113,10 @@ class TestCourtCalendar : public QObject {
         QTest::addColumn<QStringList>("partial");
         const QStringList recess = {"21/12", "22/12", "23/12", "24/12", "25/12",
                                     "28/12", "29/12", "30/12", "31/12"};
-        QTest::newRow("TJRJ, no act: São Jorge by state law")
+        QTest::newRow("TJRJ, no act: São Jorge by state law, Lei 6.956/2015 art. 66")
             << "TJRJ" << false
-            << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "03/04", "21/04",
-                           "23/04", "01/05", "04/06", "07/09", "12/10", "02/11", "20/11"} +
+            << QStringList{"01/01", "02/01", "05/01", "06/01", "16/02", "17/02", "18/02", "02/04", "03/04",
+                           "21/04", "23/04", "01/05", "04/06", "07/09", "12/10", "02/11", "20/11", "08/12"} +
                    recess
             << QStringList{};
         QTest::newRow("TJSP, Provimento CSM 2.813/2025")
@@ -233,7 +234,8 @@ class TestCourtCalendar : public QObject {
         QVERIFY(!tjrj.hasService(day("09/02/2027")));
         QVERIFY(!tjrj.hasService(day("26/03/2027")));
         QVERIFY(!tjrj.hasService(day("27/05/2027")));
-        QVERIFY(tjrj.hasFullService(day("10/02/2027")));
+        QVERIFY(!tjrj.hasService(day("10/02/2027"))); // Ash Wednesday, Lei estadual 6.956/2015
+        QVERIFY(tjrj.hasFullService(day("11/02/2027")));
     }
 
     // Each state's and capital's days of 2026 and 2027, as the table of their laws gives them,
@@ -284,22 +286,29 @@ class TestCourtCalendar : public QObject {
         both("AM", true, {"24/10"});
         both("AP", true, {"04/02"});
         both("BA", true, {"24/06", "08/12"});
-        both("CE", true, {"19/03", "15/08"});
+        QTest::newRow("CE capital") << "CE" << true << QStringList{"19/03", "04/06", "15/08"}
+                                    << QStringList{"19/03", "27/05", "15/08"};
         both("ES", true, {"08/09"});
         both("GO", true, {"24/10"});
-        both("MA", true, {"08/12"});
-        both("MG", true, {"15/08", "08/12"});
+        both("MA", true, {"29/06", "08/09", "08/12"});
+        QTest::newRow("MG capital") << "MG" << true << QStringList{"04/06", "15/08", "08/12"}
+                                    << QStringList{"27/05", "15/08", "08/12"};
         both("MS", true, {"13/06", "26/08"});
         both("MT", true, {"08/04", "08/12"});
         both("PB", true, {"24/06", "08/12"});
         both("PE", true, {"24/06", "16/07", "08/12"});
-        both("PI", true, {"08/12"});
+        both("PI", true, {"16/08", "08/12"});
         both("PR", true, {"08/09"});
         both("RJ", true, {"20/01"});
-        both("RO", true, {"24/01", "24/05"});
+        both("RO", true, {"24/01", "24/05", "02/10"});
         both("RS", true, {"02/02"});
-        both("SP", true, {"25/01"});
-        for (const char* state : {"AC", "DF", "PA", "RN", "RR", "SC", "SE", "TO"})
+        QTest::newRow("SP capital") << "SP" << true << QStringList{"25/01", "04/06"}
+                                    << QStringList{"25/01", "27/05"};
+        QTest::newRow("SC capital") << "SC" << true << QStringList{"23/03", "04/06"}
+                                    << QStringList{"23/03", "27/05"};
+        both("RR", true, {"09/07"});
+        both("TO", true, {"20/05"});
+        for (const char* state : {"AC", "DF", "PA", "RN", "SE"})
             both(state, true, none);
     }
     void localDays() {
@@ -321,6 +330,411 @@ class TestCourtCalendar : public QObject {
         QVERIFY(LocalHolidays::states().contains(state));
     }
 
+    // The days the new entries of the table give, each with its law; a day kept by the court's
+    // practice says so before the acts it was read in, and is of that origin.
+    void localDaySources_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("capital");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("described");
+        const QString practice = QString::fromUtf8(CourtOrganisation::kPracticeMark) + QStringLiteral(": ");
+        QTest::newRow("AP, 13 September by the state's constitution")
+            << "AP" << false << "13/09/2027"
+            << "Criação do Território Federal do Amapá (Constituição do Estado do Amapá, art. 355)";
+        QTest::newRow("RR, 5 October by practice")
+            << "RR" << false << "05/10/2026"
+            << "Data Magna de Roraima (" + practice + "Portaria TRE-RR nº 432/2019 (feriados de 2020))";
+        QTest::newRow("Florianópolis, 23 March")
+            << "SC" << true << "23/03/2026"
+            << "Aniversário de Florianópolis (Lei municipal 3.247/1989 (Florianópolis))";
+        QTest::newRow("Florianópolis, Corpus Christi")
+            << "SC" << true << "27/05/2027"
+            << "Corpus Christi (Lei municipal 3.247/1989 (Florianópolis))";
+        QTest::newRow("São Paulo, Corpus Christi")
+            << "SP" << true << "04/06/2026"
+            << "Corpus Christi (Lei municipal 14.485/2007 (São Paulo))";
+        QTest::newRow("Fortaleza, Corpus Christi") << "CE" << true << "04/06/2026"
+                                                   << "Corpus Christi (Lei municipal 8.796/2003 (Fortaleza))";
+        QTest::newRow("Belo Horizonte, Corpus Christi")
+            << "MG" << true << "27/05/2027"
+            << "Corpus Christi (Resolução TJMG nº 458/2004; Portaria-Conjunta TJMG nº 234/2012 (feriado "
+               "municipal de Belo Horizonte))";
+        QTest::newRow("São Luís, 29 June by practice")
+            << "MA" << true << "29/06/2026"
+            << "São Pedro (" + practice +
+                   "resolução do TJMA dos feriados de 2023, art. 1º, parágrafo único; Resolução-GP TJMA nº "
+                   "131/2025)";
+        QTest::newRow("São Luís, 8 September by practice")
+            << "MA" << true << "08/09/2027"
+            << "Aniversário de São Luís (" + practice +
+                   "resolução do TJMA dos feriados de 2023, art. 1º, parágrafo único; Resolução-GP TJMA nº "
+                   "131/2025)";
+        QTest::newRow("Teresina, 16 August by practice")
+            << "PI" << true << "16/08/2027"
+            << "Aniversário de Teresina (" + practice +
+                   "TJPI sem expediente no aniversário da cidade em 2021 e em 2022, como o noticiaram)";
+        QTest::newRow("Palmas, 20 May by practice")
+            << "TO" << true << "20/05/2026"
+            << "Aniversário de Palmas (" + practice +
+                   "aviso da Corregedoria-Geral da Justiça do TJTO de 2024)";
+        QTest::newRow("Porto Velho, 2 October by practice")
+            << "RO" << true << "02/10/2026"
+            << "Criação do município de Porto Velho (" + practice + "Ato TJRO nº 1.976/2024)";
+        QTest::newRow("Boa Vista, 9 July by practice")
+            << "RR" << true << "09/07/2027"
+            << "Aniversário de Boa Vista (" + practice +
+                   "Portaria TJRR/PR nº 2.011/2023; Portaria TRE-RR nº 432/2019, art. 2º)";
+    }
+    void localDaySources() {
+        QFETCH(QString, state);
+        QFETCH(bool, capital);
+        QFETCH(QString, date);
+        QFETCH(QString, described);
+        const QDate when = day(qPrintable(date));
+        const QList<CourtDay> days = capital ? LocalHolidays::capitalDays(state, when.year())
+                                             : LocalHolidays::stateDays(state, when.year());
+        const auto found = std::find_if(days.begin(), days.end(),
+                                        [&](const CourtDay& listed) { return listed.date == when; });
+        QVERIFY2(found != days.end(), qPrintable(date));
+        QCOMPARE(found->described(), described);
+        const bool byPractice = found->source.startsWith(QString::fromUtf8(CourtOrganisation::kPracticeMark));
+        QCOMPARE(found->origin == CourtDay::Origin::Practice, byPractice);
+    }
+
+    // Each court's own days of 2026, by its law of organisation or its practice, each with its
+    // source, and their dates of 2027 (Easter on 5 April 2026 and 28 March 2027: Ash Wednesday
+    // 18/02 and 10/02, Holy Wednesday 01/04 and 24/03, Corpus Christi 04/06 and 27/05).
+    void organisationDays_data() {
+        QTest::addColumn<QString>("court");
+        QTest::addColumn<QStringList>("days2026");
+        QTest::addColumn<QStringList>("partial2026");
+        QTest::addColumn<QStringList>("dates2027");
+        const QString practice = QString::fromUtf8(CourtOrganisation::kPracticeMark) + QStringLiteral(": ");
+        const QString survey =
+            practice +
+            QStringLiteral("atos de 2024 dos tribunais, no levantamento publicado pela Migalhas em "
+                           "30/05/2024");
+        auto line = [](const char* date, const char* reason, const QString& source) {
+            return QStringLiteral("%1 %2 (%3)")
+                .arg(QString::fromLatin1(date), QString::fromUtf8(reason), source);
+        };
+        const QString dft = QStringLiteral("Lei 11.697/2008, art. 60");
+        QTest::newRow("TJDFT, Lei 11.697/2008")
+            << "TJDFT"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas", dft),
+                           line("01/04", "Quarta-feira Santa", dft),
+                           line("02/04", "Quinta-feira Santa", dft),
+                           line("04/06", "Corpus Christi", practice + "Portaria Conjunta TJDFT nº 1/2024"),
+                           line("11/08", "Criação dos cursos jurídicos", dft),
+                           line("01/11", "Dia de Todos os Santos", dft),
+                           line("08/12", "Dia da Justiça", dft)}
+            << QStringList{} << QStringList{"10/02", "24/03", "25/03", "27/05", "11/08", "01/11", "08/12"};
+        const QString goRules = QStringLiteral(
+            "Regimento Interno do TJGO, art. 155 (redação anterior à Resolução TJGO nº 170/2021)");
+        QTest::newRow("TJGO, Lei 21.268/2022: Ash Wednesday until noon")
+            << "TJGO"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas, expediente a partir das 12h",
+                                "Lei estadual 21.268/2022 (GO), art. 91, III"),
+                           line("01/04", "Quarta-feira Santa", "Lei estadual 21.268/2022 (GO), art. 91"),
+                           line("02/04", "Quinta-feira Santa", "Lei estadual 21.268/2022 (GO), art. 91"),
+                           line("04/06", "Corpus Christi", goRules), line("08/12", "Dia da Justiça", goRules)}
+            << QStringList{"18/02"} << QStringList{"10/02", "24/03", "25/03", "27/05", "08/12"};
+        const QString mgHolyWeek =
+            practice + QStringLiteral("TJMG, Semana Santa de 2022 (quarta a sexta-feira), no "
+                                      "levantamento dos tribunais publicado pela Migalhas");
+        QTest::newRow("TJMG: no Corpus Christi outside the cities whose law keeps it")
+            << "TJMG"
+            << QStringList{line("01/04", "Quarta-feira Santa", mgHolyWeek),
+                           line("02/04", "Quinta-feira Santa", mgHolyWeek),
+                           line("08/12", "Dia da Justiça",
+                                "Lei Complementar estadual 59/2001 (MG), art. 313, § 5º, II; Resolução TJMG "
+                                "nº "
+                                "458/2004")}
+            << QStringList{} << QStringList{"24/03", "25/03", "08/12"};
+        QTest::newRow("TJRJ, Lei 6.956/2015, art. 66")
+            << "TJRJ"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas",
+                                "Lei estadual 6.956/2015 (RJ), art. 66, III"),
+                           line("02/04", "Quinta-feira Santa", "Lei estadual 6.956/2015 (RJ), art. 66, IV"),
+                           line("04/06", "Corpus Christi", survey),
+                           line("08/12", "Dia da Justiça", "Lei estadual 6.956/2015 (RJ), art. 66, I")}
+            << QStringList{} << QStringList{"10/02", "25/03", "27/05", "08/12"};
+        const QString ma = QStringLiteral("Lei Complementar estadual 14/1991 (MA), art. 5º-A, § 1º");
+        const QString ma2023 =
+            practice + QStringLiteral("resolução do TJMA dos feriados de 2023, arts. 3º e 4º");
+        QTest::newRow("TJMA, Lei Complementar 14/1991")
+            << "TJMA"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas, expediente a partir das 12h", ma2023),
+                           line("01/04", "Quarta-feira Santa", ma2023),
+                           line("02/04", "Quinta-feira Santa", ma),
+                           line("04/06", "Corpus Christi", ma2023),
+                           line("11/08", "Criação dos cursos jurídicos", ma),
+                           line("08/12", "Dia da Justiça", ma)}
+            << QStringList{"18/02"} << QStringList{"10/02", "24/03", "25/03", "27/05", "11/08", "08/12"};
+        const QString rr =
+            practice + QStringLiteral("Portaria TJRR/PR nº 2.011/2023; Lei Complementar estadual "
+                                      "2/1993 (RR), art. 127, do código anterior (redação da Lei "
+                                      "Complementar 99/2006)");
+        QTest::newRow("TJRR, by practice")
+            << "TJRR"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas", rr),
+                           line("01/04", "Quarta-feira Santa", rr),
+                           line("02/04", "Quinta-feira Santa", rr),
+                           line("04/06", "Corpus Christi", practice + "Portaria TJRR/PR nº 2.011/2023"),
+                           line("11/08", "Criação dos cursos jurídicos", rr),
+                           line("01/11", "Dia de Todos os Santos", rr),
+                           line("08/12", "Dia da Justiça", rr)}
+            << QStringList{} << QStringList{"10/02", "24/03", "25/03", "27/05", "11/08", "01/11", "08/12"};
+        const QString ba =
+            practice + QStringLiteral("Decreto Judiciário TJBA nº 31/2023; Decreto Judiciário TJBA "
+                                      "nº 1.050/2025");
+        const QString ba2023 = practice + QStringLiteral("Decreto Judiciário TJBA nº 31/2023");
+        QTest::newRow("TJBA, by its decrees")
+            << "TJBA"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas", ba2023),
+                           line("02/04", "Quinta-feira Santa", ba), line("04/06", "Corpus Christi", ba),
+                           line("11/08", "Criação dos cursos jurídicos", ba2023),
+                           line("08/12", "Dia da Justiça", ba)}
+            << QStringList{} << QStringList{"10/02", "25/03", "27/05", "11/08", "08/12"};
+        const QString pe = QStringLiteral("Lei Complementar estadual 100/2007 (PE), art. 94");
+        const QString peAct = practice + QStringLiteral("Ato TJPE nº 1.352/2019");
+        QTest::newRow("TJPE, Lei Complementar 100/2007: the June days")
+            << "TJPE"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas", peAct),
+                           line("02/04", "Quinta-feira Santa", peAct),
+                           line("04/06", "Corpus Christi", peAct),
+                           line("23/06", "Festejos juninos", pe),
+                           line("25/06", "Festejos juninos", pe),
+                           line("26/06", "Festejos juninos", pe),
+                           line("27/06", "Festejos juninos", pe),
+                           line("28/06", "Festejos juninos", pe),
+                           line("29/06", "Festejos juninos", pe),
+                           line("30/06", "Festejos juninos", pe),
+                           line("11/08", "Criação dos cursos jurídicos", pe),
+                           line("08/12", "Dia da Justiça",
+                                "Decreto-Lei 8.292/1945, art. 1º, como o cita o Ato TJPE nº 1.352/2019")}
+            << QStringList{} << QStringList{"10/02", "25/03", "27/05", "23/06", "25/06", "26/06",
+                                            "27/06", "28/06", "29/06", "30/06", "11/08", "08/12"};
+        QTest::newRow("TJRO, art. 61, § 2º")
+            << "TJRO"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas, expediente a partir das 14h",
+                                practice + "Portaria TJRO nº 32/2016; calendário do TJRO de 2020"),
+                           line("02/04", "Quinta-feira Santa",
+                                "Código de Organização e Divisão Judiciária de Rondônia, art. 61, § 2º"),
+                           line("04/06", "Corpus Christi",
+                                practice + "calendários do TJRO de 2005 e de 2016")}
+            << QStringList{"18/02"} << QStringList{"10/02", "25/03", "27/05"};
+        QTest::newRow("TJCE") << "TJCE"
+                              << QStringList{line("04/06", "Corpus Christi", survey),
+                                             line("08/12", "Dia da Justiça",
+                                                  practice + "Portaria TJCE nº 1.700/2010, pela Lei estadual "
+                                                             "12.342/1994 (CE), o código então vigente")}
+                              << QStringList{} << QStringList{"27/05", "08/12"};
+        QTest::newRow("TJSC, Decreto-Lei 8.292/1945")
+            << "TJSC"
+            << QStringList{line("04/06", "Corpus Christi", survey),
+                           line("08/12", "Dia da Justiça",
+                                "Decreto-Lei 8.292/1945, art. 1º; Resolução GP TJSC nº 1/1985")}
+            << QStringList{} << QStringList{"27/05", "08/12"};
+        QTest::newRow("TJPI") << "TJPI"
+                              << QStringList{line("18/02", "Quarta-feira de Cinzas",
+                                                  practice + "Provimento TJPI nº 36/2021, art. 1º, III"),
+                                             line("02/04", "Quinta-feira Santa", "Resolução TJPI nº 47/2016"),
+                                             line("04/06", "Corpus Christi", survey)}
+                              << QStringList{} << QStringList{"10/02", "25/03", "27/05"};
+        QTest::newRow("TJSP, Corpus Christi in the years without its act")
+            << "TJSP"
+            << QStringList{line("04/06", "Corpus Christi",
+                                practice + "Provimento CSM nº 2.813/2025; atos de 2024 dos tribunais, no "
+                                           "levantamento publicado pela Migalhas em 30/05/2024")}
+            << QStringList{} << QStringList{"27/05"};
+        for (const char* court :
+             {"TJAC", "TJAL", "TJAM", "TJAP", "TJES", "TJMT", "TJPA", "TJPB", "TJRN", "TJRS", "TJSE", "TJTO"})
+            QTest::newRow(court) << QString::fromLatin1(court)
+                                 << QStringList{line("04/06", "Corpus Christi", survey)} << QStringList{}
+                                 << QStringList{"27/05"};
+        const QString union_ = practice + QStringLiteral("Portaria STJ/GDG nº 1.010/2025; Portaria Conjunta "
+                                                         "TRE-DF nº 29/2022; Portaria JFPE nº 234/2022; "
+                                                         "Portaria TRE-GO nº 436/2024");
+        for (const char* court : {"STF", "STJ", "TRF1", "TRT15", "TRE-SP"})
+            QTest::newRow(court) << QString::fromLatin1(court)
+                                 << QStringList{line("04/06", "Corpus Christi", union_)} << QStringList{}
+                                 << QStringList{"27/05"};
+    }
+    void organisationDays() {
+        QFETCH(QString, court);
+        QFETCH(QStringList, days2026);
+        QFETCH(QStringList, partial2026);
+        QFETCH(QStringList, dates2027);
+        const bool ofTheUnion = CourtList::find(court)->ofTheUnion();
+        QStringList listed;
+        QStringList partial;
+        for (const CourtDay& day : CourtOrganisation::days(court, ofTheUnion, 2026)) {
+            listed << day.date.toString(u"dd/MM") + u' ' + day.described();
+            if (day.kind != CourtDay::Kind::NoService)
+                partial << day.date.toString(u"dd/MM");
+            const bool byPractice =
+                day.source.startsWith(QString::fromUtf8(CourtOrganisation::kPracticeMark));
+            QCOMPARE(day.origin == CourtDay::Origin::Practice, byPractice);
+        }
+        QCOMPARE(listed, days2026);
+        QCOMPARE(partial, partial2026);
+        QStringList dates;
+        for (const CourtDay& day : CourtOrganisation::days(court, ofTheUnion, 2027))
+            dates << day.date.toString(u"dd/MM");
+        QCOMPARE(dates, dates2027);
+    }
+
+    // The court's own days and the days kept by practice stand in for its act: a year with the
+    // act counts the act's days alone, the law's kept.
+    void organisationDaysYieldToTheAct() {
+        const QByteArray file = "Tribunal: TJMA\nAno: 2026\nAto: Resolução-GP nº 131/2025\n"
+                                "16/02/2026; Sem expediente; Carnaval\n";
+        CourtActs acts;
+        acts.add(CourtActFile::parse(file, QStringLiteral("TJMA-2026.txt")));
+        const CourtCalendar withAct =
+            CourtCalendar::forCourt(QStringLiteral("TJMA"), acts, {}, QStringLiteral("São Luís"));
+        const CourtCalendar withoutAct =
+            CourtCalendar::forCourt(QStringLiteral("TJMA"), CourtActs(), {}, QStringLiteral("São Luís"));
+        for (const char* date : {"29/06/2026", "02/04/2026", "11/08/2026", "08/12/2026"}) {
+            QVERIFY2(!withoutAct.hasService(day(date)), date);
+            QVERIFY2(withAct.hasService(day(date)) == (QByteArray(date) != "08/12/2026"), date);
+        }
+        // 8 December is São Luís's Nossa Senhora da Conceição by law too, which no act removes.
+        QCOMPARE(withAct.status(day("08/12/2026")).why(),
+                 QStringLiteral(
+                     "Sem expediente: Nossa Senhora da Conceição (Lei municipal 3.432/1996 (São Luís))"));
+        QVERIFY(!withAct.hasService(day("28/07/2026"))); // the state's day by law
+        QVERIFY(withoutAct.hasFullService(day("17/02/2027")));
+        QVERIFY(!withoutAct.hasFullService(day("10/02/2027")));
+    }
+
+    // Where a case number's origin code places a case: a state court's comarca, a federal court's
+    // seção or subseção, a labour court's vara, the seat for 0000; the cities a court offers.
+    void placesByOrigin_data() {
+        QTest::addColumn<QString>("court");
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("comarca");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("capital");
+        QTest::newRow("TJSP 0114") << "TJSP"
+                                   << "0114"
+                                   << "Campinas"
+                                   << "SP"
+                                   << "";
+        QTest::newRow("TRF1 3500, Goiânia") << "TRF1"
+                                            << "3500"
+                                            << "Goiânia/GO"
+                                            << "GO"
+                                            << "Goiânia";
+        QTest::newRow("TRF1 4000, Teresina") << "TRF1"
+                                             << "4000"
+                                             << "Teresina/PI"
+                                             << "PI"
+                                             << "Teresina";
+        QTest::newRow("TRF1 0000, the seat") << "TRF1"
+                                             << "0000"
+                                             << "Brasília/DF"
+                                             << "DF"
+                                             << "Brasília";
+        QTest::newRow("TRF3 6100, São Paulo") << "TRF3"
+                                              << "6100"
+                                              << "São Paulo/SP"
+                                              << "SP"
+                                              << "São Paulo";
+        QTest::newRow("TRF3 6183, São Paulo") << "TRF3"
+                                              << "6183"
+                                              << "São Paulo/SP"
+                                              << "SP"
+                                              << "São Paulo";
+        QTest::newRow("TRF3 6000, Campo Grande") << "TRF3"
+                                                 << "6000"
+                                                 << "Campo Grande/MS"
+                                                 << "MS"
+                                                 << "Campo Grande";
+        QTest::newRow("TRF3 6105, Campinas") << "TRF3"
+                                             << "6105"
+                                             << "Campinas/SP"
+                                             << "SP"
+                                             << "";
+        QTest::newRow("TRF4 7200, Florianópolis") << "TRF4"
+                                                  << "7200"
+                                                  << "Florianópolis/SC"
+                                                  << "SC"
+                                                  << "Florianópolis";
+        QTest::newRow("TRF5 8300, Recife") << "TRF5"
+                                           << "8300"
+                                           << "Recife/PE"
+                                           << "PE"
+                                           << "Recife";
+        QTest::newRow("TRF6 3800, Belo Horizonte") << "TRF6"
+                                                   << "3800"
+                                                   << "Belo Horizonte/MG"
+                                                   << "MG"
+                                                   << "Belo Horizonte";
+        QTest::newRow("TRT2 0011, São Paulo") << "TRT2"
+                                              << "0011"
+                                              << "São Paulo/SP"
+                                              << "SP"
+                                              << "São Paulo";
+        QTest::newRow("TRT2 0091, not known") << "TRT2"
+                                              << "0091"
+                                              << ""
+                                              << "SP"
+                                              << "";
+        QTest::newRow("TRT15 0131, Campinas") << "TRT15"
+                                              << "0131"
+                                              << "Campinas/SP"
+                                              << "SP"
+                                              << "";
+        QTest::newRow("TRT15 0042, Ribeirão Preto") << "TRT15"
+                                                    << "0042"
+                                                    << "Ribeirão Preto/SP"
+                                                    << "SP"
+                                                    << "";
+        QTest::newRow("TRT11 0000, Manaus") << "TRT11"
+                                            << "0000"
+                                            << "Manaus/AM"
+                                            << "AM"
+                                            << "Manaus";
+        QTest::newRow("TRF1 3301, not known") << "TRF1"
+                                              << "3301"
+                                              << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("TRF1 3800, Minas is the TRF6's") << "TRF1"
+                                                        << "3800"
+                                                        << ""
+                                                        << ""
+                                                        << "";
+        QTest::newRow("a code of three digits") << "TRF3"
+                                                << "610"
+                                                << ""
+                                                << ""
+                                                << "";
+    }
+    void placesByOrigin() {
+        QFETCH(QString, court);
+        QFETCH(QString, origin);
+        QFETCH(QString, comarca);
+        QFETCH(QString, state);
+        QFETCH(QString, capital);
+        QCOMPARE(LocalHolidays::comarcaOfOrigin(court, origin), comarca);
+        const LocalHolidays::Place place = LocalHolidays::placeOf(*CourtList::find(court), comarca);
+        QCOMPARE(place.state, state);
+        QCOMPARE(place.capital, capital);
+    }
+    void citiesOfCourts() {
+        QCOMPARE(LocalHolidays::citiesOf(*CourtList::find(QStringLiteral("TRF3"))),
+                 (QStringList{"São Paulo/SP", "Campo Grande/MS", "Ribeirão Preto/SP", "Santos/SP",
+                              "Campinas/SP"}));
+        QCOMPARE(LocalHolidays::citiesOf(*CourtList::find(QStringLiteral("TJSP"))),
+                 (QStringList{"São Paulo", "Campinas"}));
+        const QStringList trt15 = LocalHolidays::citiesOf(*CourtList::find(QStringLiteral("TRT15")));
+        QCOMPARE(trt15.mid(0, 3), (QStringList{"São Paulo", "Campinas", "Jundiaí"}));
+        QVERIFY(LocalHolidays::citiesOf(*CourtList::find(QStringLiteral("STJ"))).isEmpty());
+    }
+
     // The help lists every state's and capital's day the program counts, by its reason and
     // the number of its law or act.
     void theHelpListsEveryDay() {
@@ -331,6 +745,13 @@ class TestCourtCalendar : public QObject {
         for (const LocalHolidays::Listed& listed : LocalHolidays::table()) {
             const QString day = listed.state + u' ' + listed.reason;
             QVERIFY2(help.contains(listed.reason), qPrintable(day));
+            for (const QRegularExpressionMatch& law : number.globalMatch(listed.source))
+                QVERIFY2(help.contains(law.captured()), qPrintable(day + u' ' + law.captured()));
+        }
+        for (const CourtOrganisation::Listed& listed : CourtOrganisation::table()) {
+            const QString day = listed.court + u' ' + listed.when;
+            QVERIFY2(help.contains(listed.court), qPrintable(day));
+            QVERIFY2(help.contains(listed.reason.section(u',', 0, 0)), qPrintable(day));
             for (const QRegularExpressionMatch& law : number.globalMatch(listed.source))
                 QVERIFY2(help.contains(law.captured()), qPrintable(day + u' ' + law.captured()));
         }
