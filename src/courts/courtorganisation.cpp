@@ -125,6 +125,7 @@ const Rule kRules[] = {
     {"TJPE", kFromEaster, kHolyThursday, Kind::NoService, kHolyThu, kTJPEAct, Basis::Practice},
     {"TJPE", kFromEaster, kCorpusChristi, Kind::NoService, kCorpus, kTJPEAct, Basis::Practice},
     {"TJPE", 6, 23, Kind::NoService, kJune, kTJPE},
+    {"TJPE", 6, 24, Kind::NoService, "São João", kTJPEAct, Basis::Practice},
     {"TJPE", 6, 25, Kind::NoService, kJune, kTJPE},
     {"TJPE", 6, 26, Kind::NoService, kJune, kTJPE},
     {"TJPE", 6, 27, Kind::NoService, kJune, kTJPE},

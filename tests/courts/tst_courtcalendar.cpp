@@ -504,6 +504,7 @@ class TestCourtCalendar : public QObject {
                            line("02/04", "Quinta-feira Santa", peAct),
                            line("04/06", "Corpus Christi", peAct),
                            line("23/06", "Festejos juninos", pe),
+                           line("24/06", "São João", peAct),
                            line("25/06", "Festejos juninos", pe),
                            line("26/06", "Festejos juninos", pe),
                            line("27/06", "Festejos juninos", pe),
@@ -513,7 +514,7 @@ class TestCourtCalendar : public QObject {
                            line("11/08", "Criação dos cursos jurídicos", pe),
                            line("08/12", "Dia da Justiça",
                                 "Decreto-Lei 8.292/1945, art. 1º, como o cita o Ato TJPE nº 1.352/2019")}
-            << QStringList{} << QStringList{"10/02", "25/03", "27/05", "23/06", "25/06", "26/06",
+            << QStringList{} << QStringList{"10/02", "25/03", "27/05", "23/06", "24/06", "25/06", "26/06",
                                             "27/06", "28/06", "29/06", "30/06", "11/08", "08/12"};
         QTest::newRow("TJRO, art. 61, § 2º")
             << "TJRO"
