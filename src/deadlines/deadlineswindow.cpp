@@ -96,9 +96,11 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
     ui.ComboComarca->setInsertPolicy(QComboBox::NoInsert);
     for (QLabel* label : findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    // Room for two lines of the texts that wrap, which a layout does not make for them.
+    // Room for the lines of the texts that wrap, which a layout does not make for them: the due
+    // date's line may carry the missing act and the unknown city after the date.
     for (QLabel* label : {ui.LabelVencimento, ui.LabelResumo, ui.LabelCalendario}) {
-        label->setMinimumHeight(2 * QFontMetrics(label->font()).lineSpacing() + 2);
+        const int lines = label == ui.LabelVencimento ? 3 : 2;
+        label->setMinimumHeight(lines * QFontMetrics(label->font()).lineSpacing() + 2);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
 
