@@ -149,11 +149,19 @@ const Rule kRules[] = {
     {"RR", true, 7, 9, 1989, "Aniversário de Boa Vista", kBoaVistaActs, Move::None, Basis::Practice},
     {"SC", true, 3, 23, 1990, "Aniversário de Florianópolis", kFlorianopolisLaw},
     {"SC", true, kFixedDate, kCorpusChristi, 1990, "Corpus Christi", kFlorianopolisLaw},
-    {"RS", true, 2, 2, 1978, "Nossa Senhora dos Navegantes", "Lei municipal 4.453/1978 (Porto Alegre)"},
+    {"RS", true, 2, 2, 1978, "Nossa Senhora dos Navegantes",
+     "Lei municipal 13.591/2023 (Porto Alegre); Ato TJRS nº 06/2021 (feriados de 2022)"},
+    {"RS", true, kFixedDate, kCorpusChristi, 1978, "Corpus Christi",
+     "Lei municipal 4.453/1978 (Porto Alegre); Ato TJRS nº 06/2021 (feriados de 2022)"},
     {"SP", true, 1, 25, 2007, "Aniversário da Cidade de São Paulo", "Lei municipal 14.485/2007 (São Paulo)"},
     {"SP", true, kFixedDate, kCorpusChristi, 2007, "Corpus Christi", "Lei municipal 14.485/2007 (São Paulo)"},
     {"TO", true, 5, 20, 1990, "Aniversário de Palmas",
-     "aviso da Corregedoria-Geral da Justiça do TJTO de 2024", Move::None, Basis::Practice},
+     "aviso da Corregedoria-Geral da Justiça do TJTO de 2024; Portaria TJTO nº 3.383/2024 (feriados de 2025)",
+     Move::None, Basis::Practice},
+    {"AC", true, 12, 28, 1989, "Aniversário de Rio Branco",
+     "Portaria TJAC nº 4.387/2023 (feriado municipal de Rio Branco)"},
+    {"SE", true, 3, 17, 1989, "Mudança da Capital, aniversário de Aracaju",
+     "Resolução Administrativa TRT20 nº 55/2021 (feriado municipal de Aracaju)"},
 };
 
 struct StateInfo {
@@ -429,9 +437,11 @@ namespace {
 
 // Where the origin code OOOO of a unified case number places a case (Resolução CNJ nº 65/2008):
 // in a state court the comarca, in a federal court the seção or subseção judiciária, in a labour
-// court the vara; 0000 is the court itself, at its seat. Only codes read in the courts' tables
-// and in case numbers of known places; the cities of a court of several states carry their
-// state ("Goiânia/GO").
+// court the vara; 0000 is the court itself, at its seat. A federal code joins the seção's number of
+// the old numbering to its subseção's, 00 the capital (2009.61.00 became 6100); the TRF5's 8000 to
+// 8500 were not read with the varas of their capitals, so they place nothing. Only codes read in
+// case numbers of known places, or in a court's own list; the cities of a court of several states
+// carry their state ("Goiânia/GO").
 struct Origin {
     const char* court;
     const char* first;
@@ -440,10 +450,11 @@ struct Origin {
 };
 
 constexpr Origin kOrigins[] = {
+    // Case numbers of the comarcas' own varas.
     {"TJMG", "0024", "0024", "Belo Horizonte"},
     {"TJRJ", "0001", "0001", "Rio de Janeiro"},
     {"TJSP", "0114", "0114", "Campinas"},
-    // The seções judiciárias of the capitals and the largest subseções.
+    // Case numbers of the seções' varas in the capitals, and of the subseção of Santos.
     {"TRF1", "0000", "0000", "Brasília/DF"},
     {"TRF1", "3000", "3000", "Rio Branco/AC"},
     {"TRF1", "3100", "3100", "Macapá/AP"},
@@ -454,43 +465,28 @@ constexpr Origin kOrigins[] = {
     {"TRF1", "3600", "3600", "Cuiabá/MT"},
     {"TRF1", "3700", "3700", "São Luís/MA"},
     {"TRF1", "3900", "3900", "Belém/PA"},
-    {"TRF1", "4000", "4000", "Teresina/PI"},
     {"TRF1", "4100", "4100", "Porto Velho/RO"},
-    {"TRF1", "4200", "4200", "Boa Vista/RR"},
     {"TRF1", "4300", "4300", "Palmas/TO"},
     {"TRF2", "0000", "0000", "Rio de Janeiro/RJ"},
     {"TRF2", "5101", "5101", "Rio de Janeiro/RJ"},
     {"TRF2", "5001", "5001", "Vitória/ES"},
     {"TRF3", "0000", "0000", "São Paulo/SP"},
     {"TRF3", "6100", "6100", "São Paulo/SP"},
-    {"TRF3", "6181", "6183", "São Paulo/SP"},
-    {"TRF3", "6301", "6301", "São Paulo/SP"},
     {"TRF3", "6000", "6000", "Campo Grande/MS"},
-    {"TRF3", "6201", "6201", "Campo Grande/MS"},
-    {"TRF3", "6102", "6102", "Ribeirão Preto/SP"},
-    {"TRF3", "6302", "6302", "Ribeirão Preto/SP"},
     {"TRF3", "6104", "6104", "Santos/SP"},
-    {"TRF3", "6105", "6105", "Campinas/SP"},
-    {"TRF3", "6303", "6303", "Campinas/SP"},
     {"TRF4", "0000", "0000", "Porto Alegre/RS"},
     {"TRF4", "7000", "7000", "Curitiba/PR"},
     {"TRF4", "7100", "7100", "Porto Alegre/RS"},
     {"TRF4", "7200", "7200", "Florianópolis/SC"},
     {"TRF5", "0000", "0000", "Recife/PE"},
-    {"TRF5", "8000", "8000", "Maceió/AL"},
-    {"TRF5", "8100", "8100", "Fortaleza/CE"},
-    {"TRF5", "8200", "8200", "João Pessoa/PB"},
-    {"TRF5", "8300", "8300", "Recife/PE"},
-    {"TRF5", "8400", "8400", "Natal/RN"},
-    {"TRF5", "8500", "8500", "Aracaju/SE"},
     {"TRF6", "0000", "0000", "Belo Horizonte/MG"},
     {"TRF6", "3800", "3800", "Belo Horizonte/MG"},
-    // The labour courts at their seats, the varas of the largest cities.
+    // The labour courts at their seats; the varas of Rio de Janeiro (the 82 of the capital) and of
+    // São Paulo (the 90 of the Fórum Ruy Barbosa); the TRT15's by its list of varas.
     {"TRT1", "0000", "0082", "Rio de Janeiro/RJ"},
     {"TRT2", "0000", "0090", "São Paulo/SP"},
     {"TRT3", "0000", "0000", "Belo Horizonte/MG"},
-    {"TRT3", "0029", "0029", "Contagem/MG"},
-    {"TRT4", "0000", "0030", "Porto Alegre/RS"},
+    {"TRT4", "0000", "0000", "Porto Alegre/RS"},
     {"TRT5", "0000", "0000", "Salvador/BA"},
     {"TRT6", "0000", "0000", "Recife/PE"},
     {"TRT7", "0000", "0000", "Fortaleza/CE"},
@@ -534,6 +530,28 @@ constexpr Origin kOrigins[] = {
     {"TRT15", "0044", "0044", "São José do Rio Preto/SP"},
     {"TRT15", "0082", "0082", "São José do Rio Preto/SP"},
     {"TRT15", "0133", "0133", "São José do Rio Preto/SP"},
+    {"TRT15", "0007", "0007", "Americana/SP"},
+    {"TRT15", "0099", "0099", "Americana/SP"},
+    {"TRT15", "0019", "0019", "Araçatuba/SP"},
+    {"TRT15", "0061", "0061", "Araçatuba/SP"},
+    {"TRT15", "0103", "0103", "Araçatuba/SP"},
+    {"TRT15", "0006", "0006", "Araraquara/SP"},
+    {"TRT15", "0079", "0079", "Araraquara/SP"},
+    {"TRT15", "0151", "0151", "Araraquara/SP"},
+    {"TRT15", "0015", "0015", "Franca/SP"},
+    {"TRT15", "0076", "0076", "Franca/SP"},
+    {"TRT15", "0014", "0014", "Limeira/SP"},
+    {"TRT15", "0128", "0128", "Limeira/SP"},
+    {"TRT15", "0033", "0033", "Marília/SP"},
+    {"TRT15", "0101", "0101", "Marília/SP"},
+    {"TRT15", "0026", "0026", "Presidente Prudente/SP"},
+    {"TRT15", "0115", "0115", "Presidente Prudente/SP"},
+    {"TRT15", "0008", "0008", "São Carlos/SP"},
+    {"TRT15", "0106", "0106", "São Carlos/SP"},
+    {"TRT15", "0009", "0009", "Taubaté/SP"},
+    {"TRT15", "0102", "0102", "Taubaté/SP"},
+    {"TRT15", "0023", "0023", "Jacareí/SP"},
+    {"TRT15", "0138", "0138", "Jacareí/SP"},
     {"TRT16", "0000", "0000", "São Luís/MA"},
     {"TRT17", "0000", "0000", "Vitória/ES"},
     {"TRT18", "0000", "0000", "Goiânia/GO"},

@@ -301,14 +301,17 @@ class TestCourtCalendar : public QObject {
         both("PR", true, {"08/09"});
         both("RJ", true, {"20/01"});
         both("RO", true, {"24/01", "24/05", "02/10"});
-        both("RS", true, {"02/02"});
+        QTest::newRow("RS capital") << "RS" << true << QStringList{"02/02", "04/06"}
+                                    << QStringList{"02/02", "27/05"};
         QTest::newRow("SP capital") << "SP" << true << QStringList{"25/01", "04/06"}
                                     << QStringList{"25/01", "27/05"};
         QTest::newRow("SC capital") << "SC" << true << QStringList{"23/03", "04/06"}
                                     << QStringList{"23/03", "27/05"};
         both("RR", true, {"09/07"});
         both("TO", true, {"20/05"});
-        for (const char* state : {"AC", "DF", "PA", "RN", "SE"})
+        both("AC", true, {"28/12"});
+        both("SE", true, {"17/03"});
+        for (const char* state : {"DF", "PA", "RN"})
             both(state, true, none);
     }
     void localDays() {
@@ -376,7 +379,22 @@ class TestCourtCalendar : public QObject {
         QTest::newRow("Palmas, 20 May by practice")
             << "TO" << true << "20/05/2026"
             << "Aniversário de Palmas (" + practice +
-                   "aviso da Corregedoria-Geral da Justiça do TJTO de 2024)";
+                   "aviso da Corregedoria-Geral da Justiça do TJTO de 2024; Portaria TJTO nº 3.383/2024 "
+                   "(feriados de 2025))";
+        QTest::newRow("Porto Alegre, Corpus Christi") << "RS" << true << "04/06/2026"
+                                                      << "Corpus Christi (Lei municipal 4.453/1978 (Porto "
+                                                         "Alegre); Ato TJRS nº 06/2021 (feriados de 2022))";
+        QTest::newRow("Porto Alegre, Navegantes")
+            << "RS" << true << "02/02/2027"
+            << "Nossa Senhora dos Navegantes (Lei municipal 13.591/2023 (Porto Alegre); Ato TJRS nº 06/2021 "
+               "(feriados de 2022))";
+        QTest::newRow("Rio Branco, 28 December")
+            << "AC" << true << "28/12/2026"
+            << "Aniversário de Rio Branco (Portaria TJAC nº 4.387/2023 (feriado municipal de Rio Branco))";
+        QTest::newRow("Aracaju, 17 March") << "SE" << true << "17/03/2027"
+                                           << "Mudança da Capital, aniversário de Aracaju (Resolução "
+                                              "Administrativa TRT20 nº 55/2021 (feriado "
+                                              "municipal de Aracaju))";
         QTest::newRow("Porto Velho, 2 October by practice")
             << "RO" << true << "02/10/2026"
             << "Criação do município de Porto Velho (" + practice + "Ato TJRO nº 1.976/2024)";
@@ -440,8 +458,9 @@ class TestCourtCalendar : public QObject {
                            line("04/06", "Corpus Christi", goRules), line("08/12", "Dia da Justiça", goRules)}
             << QStringList{"18/02"} << QStringList{"10/02", "24/03", "25/03", "27/05", "08/12"};
         const QString mgHolyWeek =
-            practice + QStringLiteral("TJMG, Semana Santa de 2022 (quarta a sexta-feira), no "
-                                      "levantamento dos tribunais publicado pela Migalhas");
+            practice +
+            QStringLiteral("TJMG, Semana Santa de 2012, de 2013 e de 2022 (quarta a sexta-feira), "
+                           "nos levantamentos dos tribunais publicados pela Migalhas e pelo Conjur");
         QTest::newRow("TJMG: no Corpus Christi outside the cities whose law keeps it")
             << "TJMG"
             << QStringList{line("01/04", "Quarta-feira Santa", mgHolyWeek),
@@ -460,14 +479,17 @@ class TestCourtCalendar : public QObject {
                            line("08/12", "Dia da Justiça", "Lei estadual 6.956/2015 (RJ), art. 66, I")}
             << QStringList{} << QStringList{"10/02", "25/03", "27/05", "08/12"};
         const QString ma = QStringLiteral("Lei Complementar estadual 14/1991 (MA), art. 5º-A, § 1º");
-        const QString ma2023 =
-            practice + QStringLiteral("resolução do TJMA dos feriados de 2023, arts. 3º e 4º");
+        const QString maAsh = practice + QStringLiteral("resolução do TJMA dos feriados de 2023, art. 4º; "
+                                                        "Resolução GP TJMA nº 63/2013 (feriados de 2014)");
+        const QString maActs = practice + QStringLiteral("Resolução GP TJMA nº 63/2013 (feriados de 2014); "
+                                                         "resolução do TJMA dos feriados de 2023, art. 3º; "
+                                                         "Resolução-GP TJMA nº 98/2023 (feriados de 2024)");
         QTest::newRow("TJMA, Lei Complementar 14/1991")
             << "TJMA"
-            << QStringList{line("18/02", "Quarta-feira de Cinzas, expediente a partir das 12h", ma2023),
-                           line("01/04", "Quarta-feira Santa", ma2023),
+            << QStringList{line("18/02", "Quarta-feira de Cinzas, expediente a partir das 12h", maAsh),
+                           line("01/04", "Quarta-feira Santa", maActs),
                            line("02/04", "Quinta-feira Santa", ma),
-                           line("04/06", "Corpus Christi", ma2023),
+                           line("04/06", "Corpus Christi", maActs),
                            line("11/08", "Criação dos cursos jurídicos", ma),
                            line("08/12", "Dia da Justiça", ma)}
             << QStringList{"18/02"} << QStringList{"10/02", "24/03", "25/03", "27/05", "11/08", "08/12"};
@@ -516,12 +538,14 @@ class TestCourtCalendar : public QObject {
                                 "Decreto-Lei 8.292/1945, art. 1º, como o cita o Ato TJPE nº 1.352/2019")}
             << QStringList{} << QStringList{"10/02", "25/03", "27/05", "23/06", "24/06", "25/06", "26/06",
                                             "27/06", "28/06", "29/06", "30/06", "11/08", "08/12"};
-        QTest::newRow("TJRO, art. 61, § 2º")
+        QTest::newRow("TJRO, Lei Complementar 94/1993, art. 61, § 2º")
             << "TJRO"
             << QStringList{line("18/02", "Quarta-feira de Cinzas, expediente a partir das 14h",
-                                practice + "Portaria TJRO nº 32/2016; calendário do TJRO de 2020"),
+                                practice + "Portaria TJRO nº 32/2016; portaria dos feriados de 2019 do TJRO; "
+                                           "calendário do TJRO de 2020"),
                            line("02/04", "Quinta-feira Santa",
-                                "Código de Organização e Divisão Judiciária de Rondônia, art. 61, § 2º"),
+                                "Lei Complementar estadual 94/1993 (RO), Código de Organização e Divisão "
+                                "Judiciária, art. 61, § 2º"),
                            line("04/06", "Corpus Christi",
                                 practice + "calendários do TJRO de 2005 e de 2016")}
             << QStringList{"18/02"} << QStringList{"10/02", "25/03", "27/05"};
@@ -549,11 +573,148 @@ class TestCourtCalendar : public QObject {
                                 practice + "Provimento CSM nº 2.813/2025; atos de 2024 dos tribunais, no "
                                            "levantamento publicado pela Migalhas em 30/05/2024")}
             << QStringList{} << QStringList{"27/05"};
-        for (const char* court :
-             {"TJAC", "TJAL", "TJAM", "TJAP", "TJES", "TJMT", "TJPA", "TJPB", "TJRN", "TJRS", "TJSE", "TJTO"})
-            QTest::newRow(court) << QString::fromLatin1(court)
-                                 << QStringList{line("04/06", "Corpus Christi", survey)} << QStringList{}
-                                 << QStringList{"27/05"};
+        const QString holyThuSurveys = QStringLiteral(
+            "levantamentos dos tribunais da Semana Santa de 2012 (Migalhas) e de 2013 (Conjur)");
+        const QString ashSurveys =
+            practice + QStringLiteral("levantamentos dos tribunais do Carnaval de 2012 e de 2020 (Migalhas)");
+        QTest::newRow("TJAC, Lei Complementar 221/2010")
+            << "TJAC"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas",
+                                "Lei Complementar estadual 221/2010 (AC), art. 37, § 1º, II"),
+                           line("02/04", "Quinta-feira Santa",
+                                practice + "Portaria Conjunta TJAC nº 32/2022; " + holyThuSurveys),
+                           line("04/06", "Corpus Christi",
+                                practice + "Portaria TJAC nº 1.228/2021; Portaria TJAC nº 8.617/2024"),
+                           line("08/12", "Dia da Justiça",
+                                "Lei Complementar estadual 221/2010 (AC), art. 37")}
+            << QStringList{} << QStringList{"10/02", "25/03", "27/05", "08/12"};
+        const QString alHolyWeek =
+            practice + QStringLiteral("avisos do TJAL de 2015, 2019 e 2025 (Semana Santa "
+                                      "pelo Código de Organização Judiciária, Lei "
+                                      "estadual 6.564/2005)");
+        const QString alJune =
+            practice + QStringLiteral("recesso junino do art. 37 da Lei estadual 6.564/2005 "
+                                      "(AL) nos avisos do TJAL de 2016, 2024 e 2025");
+        QStringList alagoas{
+            line("18/02", "Quarta-feira de Cinzas", ashSurveys),
+            line("01/04", "Quarta-feira Santa", alHolyWeek), line("02/04", "Quinta-feira Santa", alHolyWeek),
+            line("04/06", "Corpus Christi", practice + "avisos do TJAL de 2021, 2024 e 2025")};
+        QStringList alagoas2027{"10/02", "24/03", "25/03", "27/05"};
+        for (int june = 23; june <= 30; ++june) {
+            alagoas << line(qPrintable(QStringLiteral("%1/06").arg(june)), "Recesso junino", alJune);
+            alagoas2027 << QStringLiteral("%1/06").arg(june);
+        }
+        alagoas << line("11/08", "Criação dos cursos jurídicos",
+                        practice + "avisos do TJAL de 2017, 2021 e 2025 (feriado pelo Código de Organização "
+                                   "Judiciária, Lei estadual 6.564/2005)")
+                << line("08/12", "Dia da Justiça",
+                        practice + "aviso do TJAL de 2022; ato do TJAL dos feriados de 2026 (feriado pelo "
+                                   "Código de Organização Judiciária, Lei estadual 6.564/2005)");
+        alagoas2027 << "11/08"
+                    << "08/12";
+        QTest::newRow("TJAL, by its notices under its code")
+            << "TJAL" << alagoas << QStringList{} << alagoas2027;
+        const QString am = practice + QStringLiteral("Calendário Judicial do TJAM de 2022 (Portaria TJAM nº "
+                                                     "1.981/2021) e de 2024 (Portaria TJAM nº 4.178/2023)");
+        QTest::newRow("TJAM, by its Calendário Judicial")
+            << "TJAM"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas", am),
+                           line("02/04", "Quinta-feira Santa",
+                                practice +
+                                    "Calendário Judicial do TJAM de 2022 (Portaria TJAM nº 1.981/2021); " +
+                                    holyThuSurveys),
+                           line("04/06", "Corpus Christi", am),
+                           line("04/07", "Instalação do Poder Judiciário do Amazonas", am),
+                           line("11/08", "Criação dos cursos jurídicos",
+                                practice +
+                                    "Calendário Judicial do TJAM de 2022, 2023 e 2024 (Portarias TJAM nº "
+                                    "1.981/2021, nº 4.012/2022 e nº 4.178/2023)")}
+            << QStringList{} << QStringList{"10/02", "25/03", "27/05", "04/07", "11/08"};
+        const QString ap = QStringLiteral("Regimento Interno do TJAP (Resolução TJAP nº 006/2003), art. 88, "
+                                          "parágrafo único, ");
+        QTest::newRow("TJAP, Regimento Interno, art. 88")
+            << "TJAP"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas", ap + "III"),
+                           line("01/04", "Quarta-feira Santa", ap + "II"),
+                           line("02/04", "Quinta-feira Santa", ap + "II"),
+                           line("04/06", "Corpus Christi", survey)}
+            << QStringList{} << QStringList{"10/02", "24/03", "25/03", "27/05"};
+        const QString es = QStringLiteral("Lei Complementar estadual 234/2002 (ES)");
+        QTest::newRow("TJES, Lei Complementar 234/2002: no Corpus Christi of its own")
+            << "TJES"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas", es),
+                           line("02/04", "Quinta-feira Santa", es)}
+            << QStringList{} << QStringList{"10/02", "25/03"};
+        QTest::newRow("TJMT, by its yearly calendars")
+            << "TJMT"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas, expediente só à tarde",
+                                practice + "Portarias TJMT nº 1.207/2011, nº 566/2013, nº 751/2016 e nº "
+                                           "1.555/2019 (calendários de 2012, 2014, 2017 e 2020)"),
+                           line("04/06", "Corpus Christi",
+                                practice + "Portarias TJMT nº 1.207/2011, nº 566/2013 e nº 751/2016 "
+                                           "(calendários de 2012, 2014 e 2017)"),
+                           line("08/12", "Dia da Justiça",
+                                "Decreto-Lei 8.292/1945, art. 1º, como o citam as Portarias TJMT nº 751/2016 "
+                                "e "
+                                "nº 714/2020")}
+            << QStringList{"18/02"} << QStringList{"10/02", "27/05", "08/12"};
+        QTest::newRow("TJPA, by the surveys")
+            << "TJPA"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas", ashSurveys),
+                           line("02/04", "Quinta-feira Santa",
+                                practice +
+                                    "levantamentos dos tribunais da Semana Santa de 2013 (Conjur) e de "
+                                    "2022 (Migalhas)"),
+                           line("04/06", "Corpus Christi", survey)}
+            << QStringList{} << QStringList{"10/02", "25/03", "27/05"};
+        QTest::newRow("TJPB: Ash Wednesday and Holy Wednesday half closed")
+            << "TJPB"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas, expediente só à tarde",
+                                practice +
+                                    "Ato da Presidência TJPB nº 10/2014; levantamentos dos tribunais do "
+                                    "Carnaval de 2012 e de 2020 (Migalhas)"),
+                           line("01/04", "Quarta-feira Santa, expediente só pela manhã",
+                                practice + holyThuSurveys +
+                                    "; avisos do TJPB de 2022 e de 2023, como o noticiaram"),
+                           line("02/04", "Quinta-feira Santa",
+                                practice + holyThuSurveys + "; aviso do TJPB de 2023, como o noticiaram"),
+                           line("04/06", "Corpus Christi", survey)}
+            << QStringList{"18/02", "01/04"} << QStringList{"10/02", "24/03", "25/03", "27/05"};
+        const QString rn =
+            practice + QStringLiteral("Portarias Conjuntas TJRN nº 21/2015, nº 12/2016, nº "
+                                      "18/2016 e nº 60/2021; Lei Complementar estadual 165/1999 "
+                                      "(RN), art. 112, IV, do código anterior");
+        QTest::newRow("TJRN, by practice")
+            << "TJRN"
+            << QStringList{line("02/04", "Quinta-feira Santa", practice + holyThuSurveys),
+                           line("04/06", "Corpus Christi", survey),
+                           line("11/08", "Criação dos cursos jurídicos", rn),
+                           line("08/12", "Dia da Justiça", rn)}
+            << QStringList{} << QStringList{"25/03", "27/05", "11/08", "08/12"};
+        QTest::newRow("TJRS: 8 December alone, Corpus Christi is Porto Alegre's")
+            << "TJRS"
+            << QStringList{line("08/12", "Dia da Justiça",
+                                practice +
+                                    "calendário do TJRS de 2018; Ato TJRS nº 06/2021 (feriados de 2022); "
+                                    "Ato TJRS nº 10/2022 (feriados de 2023)")}
+            << QStringList{} << QStringList{"08/12"};
+        QTest::newRow("TJSE, by practice")
+            << "TJSE"
+            << QStringList{line("02/04", "Quinta-feira Santa",
+                                practice + "Portaria GP1 Normativa TJSE nº 20/2017; " + holyThuSurveys),
+                           line("04/06", "Corpus Christi", survey)}
+            << QStringList{} << QStringList{"25/03", "27/05"};
+        const QString to = QStringLiteral("Lei Complementar estadual 10/1996 (TO), art. 110");
+        QTest::newRow("TJTO, Lei Complementar 10/1996, art. 110")
+            << "TJTO"
+            << QStringList{line("18/02", "Quarta-feira de Cinzas, expediente a partir das 12h",
+                                practice +
+                                    "Decreto Judiciário TJTO nº 15/2016 (Carnaval de 2025); Portaria "
+                                    "TJTO nº 3.741/2025 (feriados de 2026); levantamento dos tribunais "
+                                    "do Carnaval de 2012 (Migalhas)"),
+                           line("01/04", "Quarta-feira Santa", to), line("02/04", "Quinta-feira Santa", to),
+                           line("04/06", "Corpus Christi", survey)}
+            << QStringList{"18/02"} << QStringList{"10/02", "24/03", "25/03", "27/05"};
         const QString union_ = practice + QStringLiteral("Portaria STJ/GDG nº 1.010/2025; Portaria Conjunta "
                                                          "TRE-DF nº 29/2022; Portaria JFPE nº 234/2022; "
                                                          "Portaria TRE-GO nº 436/2024");
@@ -628,11 +789,16 @@ class TestCourtCalendar : public QObject {
                                             << "Goiânia/GO"
                                             << "GO"
                                             << "Goiânia";
-        QTest::newRow("TRF1 4000, Teresina") << "TRF1"
-                                             << "4000"
-                                             << "Teresina/PI"
-                                             << "PI"
-                                             << "Teresina";
+        QTest::newRow("TRF1 3700, São Luís") << "TRF1"
+                                             << "3700"
+                                             << "São Luís/MA"
+                                             << "MA"
+                                             << "São Luís";
+        QTest::newRow("TRF1 4000, not confirmed") << "TRF1"
+                                                  << "4000"
+                                                  << ""
+                                                  << ""
+                                                  << "";
         QTest::newRow("TRF1 0000, the seat") << "TRF1"
                                              << "0000"
                                              << "Brasília/DF"
@@ -643,31 +809,41 @@ class TestCourtCalendar : public QObject {
                                               << "São Paulo/SP"
                                               << "SP"
                                               << "São Paulo";
-        QTest::newRow("TRF3 6183, São Paulo") << "TRF3"
-                                              << "6183"
-                                              << "São Paulo/SP"
-                                              << "SP"
-                                              << "São Paulo";
+        QTest::newRow("TRF3 6104, Santos") << "TRF3"
+                                           << "6104"
+                                           << "Santos/SP"
+                                           << "SP"
+                                           << "";
         QTest::newRow("TRF3 6000, Campo Grande") << "TRF3"
                                                  << "6000"
                                                  << "Campo Grande/MS"
                                                  << "MS"
                                                  << "Campo Grande";
-        QTest::newRow("TRF3 6105, Campinas") << "TRF3"
-                                             << "6105"
-                                             << "Campinas/SP"
-                                             << "SP"
-                                             << "";
+        QTest::newRow("TRF3 6105, not confirmed") << "TRF3"
+                                                  << "6105"
+                                                  << ""
+                                                  << ""
+                                                  << "";
+        QTest::newRow("TRF4 7000, Curitiba") << "TRF4"
+                                             << "7000"
+                                             << "Curitiba/PR"
+                                             << "PR"
+                                             << "Curitiba";
         QTest::newRow("TRF4 7200, Florianópolis") << "TRF4"
                                                   << "7200"
                                                   << "Florianópolis/SC"
                                                   << "SC"
                                                   << "Florianópolis";
-        QTest::newRow("TRF5 8300, Recife") << "TRF5"
-                                           << "8300"
-                                           << "Recife/PE"
-                                           << "PE"
-                                           << "Recife";
+        QTest::newRow("TRF5 0000, the seat") << "TRF5"
+                                             << "0000"
+                                             << "Recife/PE"
+                                             << "PE"
+                                             << "Recife";
+        QTest::newRow("TRF5 8300, not confirmed") << "TRF5"
+                                                  << "8300"
+                                                  << ""
+                                                  << ""
+                                                  << "";
         QTest::newRow("TRF6 3800, Belo Horizonte") << "TRF6"
                                                    << "3800"
                                                    << "Belo Horizonte/MG"
@@ -688,6 +864,16 @@ class TestCourtCalendar : public QObject {
                                               << "Campinas/SP"
                                               << "SP"
                                               << "";
+        QTest::newRow("TRT15 0101, Marília") << "TRT15"
+                                             << "0101"
+                                             << "Marília/SP"
+                                             << "SP"
+                                             << "";
+        QTest::newRow("TRT4 0011, not confirmed") << "TRT4"
+                                                  << "0011"
+                                                  << ""
+                                                  << "RS"
+                                                  << "";
         QTest::newRow("TRT15 0042, Ribeirão Preto") << "TRT15"
                                                     << "0042"
                                                     << "Ribeirão Preto/SP"
@@ -727,8 +913,7 @@ class TestCourtCalendar : public QObject {
     }
     void citiesOfCourts() {
         QCOMPARE(LocalHolidays::citiesOf(*CourtList::find(QStringLiteral("TRF3"))),
-                 (QStringList{"São Paulo/SP", "Campo Grande/MS", "Ribeirão Preto/SP", "Santos/SP",
-                              "Campinas/SP"}));
+                 (QStringList{"São Paulo/SP", "Campo Grande/MS", "Santos/SP"}));
         QCOMPARE(LocalHolidays::citiesOf(*CourtList::find(QStringLiteral("TJSP"))),
                  (QStringList{"São Paulo", "Campinas"}));
         const QStringList trt15 = LocalHolidays::citiesOf(*CourtList::find(QStringLiteral("TRT15")));

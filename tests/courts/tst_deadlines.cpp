@@ -359,7 +359,7 @@ class TestDeadlines : public QObject {
                                                    << "Salvador" << notice("23/06/2026", 1) << "25/06/2026"
                                                    << "N - 1"
                                                    << "2026";
-        // Porto Alegre's Nossa Senhora dos Navegantes (Lei municipal 4.453/1978), Monday 02/02/2026.
+        // Porto Alegre's Nossa Senhora dos Navegantes (Lei municipal 13.591/2023), Monday 02/02/2026.
         QTest::newRow("TJRS, Porto Alegre's Navegantes")
             << "TJRS"
             << "Porto Alegre" << notice("30/01/2026", 2) << "04/02/2026"
@@ -417,15 +417,15 @@ class TestDeadlines : public QObject {
             << "Imperatriz" << notice("26/06/2026", 2) << "30/06/2026"
             << "N - - 1 2"
             << "2026";
-        // A TRF1 case placed by its number's origin code 4000, the seção of Teresina: the Dia do
-        // Piauí (Lei estadual 176/1937), Monday 19/10/2026.
-        QTest::newRow("TRF1, placed in Teresina by its number")
-            << "TRF1" << LocalHolidays::comarcaOfOrigin(QStringLiteral("TRF1"), QStringLiteral("4000"))
-            << notice("16/10/2026", 3) << "22/10/2026"
-            << "N - - - 1 2 3"
+        // A TRF1 case placed by its number's origin code 3700, the seção of São Luís: the Adesão do
+        // Maranhão à Independência (Lei estadual 2.457/1964), Tuesday 28/07/2026.
+        QTest::newRow("TRF1, placed in São Luís by its number")
+            << "TRF1" << LocalHolidays::comarcaOfOrigin(QStringLiteral("TRF1"), QStringLiteral("3700"))
+            << notice("24/07/2026", 3) << "30/07/2026"
+            << "N - - 1 - 2 3"
             << "2026";
         QTest::newRow("TRF1, city unknown: no state's day") << "TRF1"
-                                                            << "" << notice("16/10/2026", 3) << "21/10/2026"
+                                                            << "" << notice("24/07/2026", 3) << "29/07/2026"
                                                             << "N - - 1 2 3"
                                                             << "2026";
         // The TJMS's act of 2026 keeps Campo Grande's anniversary, Wednesday 26/08, for that
@@ -545,14 +545,15 @@ class TestDeadlines : public QObject {
         QCOMPARE(missingActNote(saoLuis, practice),
                  QStringLiteral(
                      "Sem o ato do tribunal para 2026: dias por lei; confira o calendário do tribunal"));
-        // The TRF1 case placed by its number counts Piauí's day with its law; without a place, the
-        // due date's line says no state's or city's day was counted.
-        const CourtCalendar teresina =
+        // The TRF1 case placed by its number counts Maranhão's day with its law; without a place,
+        // the due date's line says no state's or city's day was counted.
+        const CourtCalendar saoLuisFederal =
             calendarAt(QStringLiteral("TRF1"),
-                       LocalHolidays::comarcaOfOrigin(QStringLiteral("TRF1"), QStringLiteral("4000")));
-        QCOMPARE(count(teresina, notice("16/10/2026", 3)).memory.at(3).note,
-                 QStringLiteral("Sem expediente: Dia do Piauí (Lei estadual 176/1937 (PI))"));
-        QCOMPARE(unknownPlaceNote(teresina), QString());
+                       LocalHolidays::comarcaOfOrigin(QStringLiteral("TRF1"), QStringLiteral("3700")));
+        QCOMPARE(count(saoLuisFederal, notice("24/07/2026", 3)).memory.at(4).note,
+                 QStringLiteral(
+                     "Sem expediente: Adesão do Maranhão à Independência (Lei estadual 2.457/1964 (MA))"));
+        QCOMPARE(unknownPlaceNote(saoLuisFederal), QString());
         QCOMPARE(unknownPlaceNote(calendarAt(QStringLiteral("TRF1"), {})),
                  QStringLiteral(
                      "Cidade do processo desconhecida: nenhum feriado estadual ou municipal foi contado; "

@@ -205,7 +205,7 @@ class TestDeadlinesWindow : public QObject {
         auto* comarca = control<QComboBox>(window, "ComboComarca");
         QCOMPARE(comarca->currentText(), QStringLiteral("São Paulo/SP"));
         QVERIFY(comarca->findText(QStringLiteral("Campo Grande/MS")) > 0);
-        QVERIFY(comarca->findText(QStringLiteral("Campinas/SP")) > 0);
+        QVERIFY(comarca->findText(QStringLiteral("Santos/SP")) > 0);
         retype(control<QLineEdit>(window, "EditDias"), QStringLiteral("3"));
         retype(control<QLineEdit>(window, "EditInicio"), QStringLiteral("08072026"));
         // 9 de julho, Thursday, by Lei estadual 9.497/1997: due Tuesday 14 July.
