@@ -325,7 +325,8 @@ class TestDeadlines : public QObject {
     // municipal day (and another comarca of the state counting it), a comarca's day from a
     // court's act, a federal court in São Paulo on 9 de julho, the STJ's Ash Wednesday from
     // 14h, a labour deadline across the suspension (CLT, art. 775-A), TJSP in 2027 without its
-    // act, a day Acre's law moves to Thursday.
+    // act, a day Acre's law moves to Thursday, Porto Alegre's Corpus Christi, the TJAL's June
+    // recess and the TJPB's Holy Wednesday closed from noon.
     void handCountsInEveryCourt_data() {
         QTest::addColumn<QString>("court");
         QTest::addColumn<QString>("comarca");
@@ -364,6 +365,31 @@ class TestDeadlines : public QObject {
             << "TJRS"
             << "Porto Alegre" << notice("30/01/2026", 2) << "04/02/2026"
             << "N - - - 1 2"
+            << "2026";
+        // Corpus Christi, Thursday 04/06/2026: the TJRS closes for Porto Alegre's law alone (Lei
+        // municipal 4.453/1978), so Caxias do Sul counts it.
+        QTest::newRow("TJRS, Porto Alegre's Corpus Christi")
+            << "TJRS"
+            << "Porto Alegre" << notice("03/06/2026", 2) << "08/06/2026"
+            << "N - 1 - - 2"
+            << "2026";
+        QTest::newRow("TJRS, Caxias do Sul counts Corpus Christi")
+            << "TJRS"
+            << "Caxias do Sul" << notice("03/06/2026", 2) << "05/06/2026"
+            << "N 1 2"
+            << "2026";
+        // The TJAL's June recess, 23 to 30/06/2026, kept by its notices of 2016, 2024 and 2025.
+        QTest::newRow("TJAL, across the June recess")
+            << "TJAL"
+            << "Arapiraca" << notice("22/06/2026", 2) << "02/07/2026"
+            << "N -*8 1 2"
+            << "2026";
+        // Holy Wednesday 01/04/2026 in the TJPB, open in the morning alone: the third day's date, so
+        // the due date passes Holy Thursday, Good Friday and the weekend to Monday 06/04.
+        QTest::newRow("TJPB, Holy Wednesday as the last day")
+            << "TJPB"
+            << "João Pessoa" << notice("27/03/2026", 3) << "06/04/2026"
+            << "N - - 1 2 3 - - - - V"
             << "2026";
         // Tuesday 08/12/2026: Belo Horizonte's Imaculada Conceição, and the Dia da Justiça of the
         // whole TJMG by its code (Lei Complementar 59/2001, art. 313, § 5º, II).
@@ -534,6 +560,16 @@ class TestDeadlines : public QObject {
                  QStringLiteral(
                      "Início tardio: Quarta-feira de Cinzas, expediente a partir das 12h (Lei estadual "
                      "21.268/2022 (GO), art. 91, III) — não pode ser o primeiro dia (CPC, art. 224, § 1º)"));
+        // A morning alone is a partial day too: it cannot be the last.
+        const Result holyWednesday =
+            count(calendarAt(QStringLiteral("TJPB"), QStringLiteral("João Pessoa")), notice("27/03/2026", 3));
+        QCOMPARE(holyWednesday.memory.at(5).note,
+                 QStringLiteral(
+                     "Encerramento antecipado: Quarta-feira Santa, expediente só pela manhã (por ato do "
+                     "tribunal em anos anteriores: levantamentos dos tribunais da Semana Santa de 2012 "
+                     "(Migalhas) e de 2013 (Conjur); avisos do TJPB de 2022 e de 2023, como o "
+                     "noticiaram) — não pode ser o último dia: o vencimento passa ao próximo dia de "
+                     "expediente integral (CPC, art. 224, § 1º)"));
         // A day kept by practice says so, with the acts it was read in; the warning stays.
         const CourtCalendar saoLuis = calendarAt(QStringLiteral("TJMA"), QStringLiteral("São Luís"));
         const Result practice = count(saoLuis, notice("26/06/2026", 2));
