@@ -1,6 +1,7 @@
 #include "courtcalendar.h"
 
 #include "courtlist.h"
+#include "courtorganisation.h"
 #include "holidays.h"
 
 #include "common/apperror.h"
@@ -19,6 +20,7 @@ int originRank(CourtDay::Origin origin) {
         return 0;
     case CourtDay::Origin::Act:
         return 1;
+    case CourtDay::Origin::Practice:
     case CourtDay::Origin::Law:
         break;
     }
@@ -63,11 +65,17 @@ std::unique_ptr<const CourtCalendar::Year> CourtCalendar::Shared::build(int year
     for (const CourtDay& day : CourtHolidays::computedDays(year, ofTheUnion))
         if (day.date.isValid()) // QDate has no year 0
             all.append(day);
-    if (QDate(year, 1, 1).isValid())
-        all += LocalHolidays::placeDays(place, ofTheUnion, year);
-    const QString comarcaName = LocalHolidays::comarcaName(comarca);
     const auto act = acts.constFind(year);
-    const QList<CourtDay> given = (act == acts.cend() ? QList<CourtDay>{} : act->days) + officeDays;
+    const bool withAct = act != acts.cend();
+    // The court's own days, and the days kept by practice, stand in for its act of the year.
+    if (QDate(year, 1, 1).isValid())
+        for (const CourtDay& day : LocalHolidays::placeDays(place, ofTheUnion, year))
+            if (!withAct || day.origin != CourtDay::Origin::Practice)
+                all.append(day);
+    if (!withAct)
+        all += CourtOrganisation::days(court, ofTheUnion, year);
+    const QString comarcaName = LocalHolidays::comarcaName(comarca);
+    const QList<CourtDay> given = (withAct ? act->days : QList<CourtDay>{}) + officeDays;
     for (const CourtDay& day : given)
         if (day.date.isValid() && day.date.year() == year && day.appliesTo(comarcaName))
             all.append(day);

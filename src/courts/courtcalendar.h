@@ -29,9 +29,10 @@ struct DayStatus {
 };
 
 // The days of one court on which it does not serve in full, for any year: the days the law
-// gives every court (and the Union courts' own), the court's acts, and the office's own
-// days, of the whole court or of one comarca. Pure: it holds what it was given and computes
-// the rest, and copies share what they have computed. Safe to read from several threads.
+// gives every court (and the Union courts' own), the court's own days by its law of
+// organisation or its practice in the years it has no act (courtorganisation.h), the court's
+// acts, and the office's own days, of the whole court or of one comarca. Pure: it holds what it was given and
+// computes the rest, and copies share what they have computed. Safe to read from several threads.
 class CourtCalendar {
   public:
     // `acts` and `officeDays` are the court's own; of the office's days, those of the whole

@@ -9,9 +9,11 @@
 // comes from and where it was taken from, so a count can say why it skipped a day.
 struct CourtDay {
     enum class Kind { NoService, LateStart, EarlyEnd };
-    // Computed from the law for every year; read from a court's act (a file shipped with the
-    // program or imported); entered by the office.
-    enum class Origin { Law, Act, Office };
+    // Computed from the law for every year; kept because the court closed on it every year by
+    // its acts, the law behind it not found (a stand-in for the year's act, which replaces
+    // it); read from a court's act (a file shipped with the program or imported); entered by
+    // the office.
+    enum class Origin { Law, Practice, Act, Office };
 
     QDate date;
     Kind kind = Kind::NoService;

@@ -1,5 +1,7 @@
 #include "deadlines.h"
 
+#include "courtlist.h"
+
 #include "common/apperror.h"
 
 namespace Deadlines {
@@ -328,6 +330,15 @@ QString missingActNote(const CourtCalendar& calendar, const Result& result) {
     for (int year : calendar.yearsWithoutAct(first, result.due.year()))
         notes << withoutActText(year);
     return notes.join(QStringLiteral(". "));
+}
+
+QString unknownPlaceNote(const CourtCalendar& calendar) {
+    const auto court = CourtList::find(calendar.court());
+    if (!court || !calendar.place().state.isEmpty() || LocalHolidays::statesOf(*court).isEmpty())
+        return {};
+    return QStringLiteral(
+        "Cidade do processo desconhecida: nenhum feriado estadual ou municipal foi contado; "
+        "escolha a comarca");
 }
 
 bool inYearEndSuspension(QDate date) {

@@ -117,4 +117,9 @@ QString withoutActText(int year);
 // whose court has no act; empty when every year has one.
 QString missingActNote(const CourtCalendar& calendar, const Result& result);
 
+// What a calendar of a court whose states' days bind it says when the place of the case is
+// unknown (no comarca, or a city of none of its states): that no state's or city's day was
+// counted; empty when the place is known, or the court keeps no state's days.
+QString unknownPlaceNote(const CourtCalendar& calendar);
+
 } // namespace Deadlines

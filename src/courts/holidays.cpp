@@ -46,7 +46,6 @@ QList<CourtDay> nationalDays(int year, bool unionCourt) {
         lawDay(easter.addDays(-2), QStringLiteral("Sexta-feira da Paixão"), religious),
         lawDay(QDate(year, 4, 21), QStringLiteral("Tiradentes"), kLei662),
         lawDay(QDate(year, 5, 1), QStringLiteral("Dia do Trabalho"), kLei662),
-        lawDay(easter.addDays(60), QStringLiteral("Corpus Christi"), religious),
         lawDay(QDate(year, 9, 7), QStringLiteral("Independência do Brasil"), kLei662),
         lawDay(QDate(year, 10, 12), QStringLiteral("Nossa Senhora Aparecida"),
                QStringLiteral("Lei 6.802/1980")),

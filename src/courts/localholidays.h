@@ -54,9 +54,14 @@ QList<CourtDay> placeDays(const Place& place, bool unionCourt, int year);
 // Grande/MS". None for a superior court, nor the Federal District's for a court of the Union.
 QList<CourtDay> listedDays(const CourtList::Court& court, int year);
 
-// The comarca the origin code of a unified case number names in a court ("Campinas" for
-// TJSP 0114); empty for a code the program does not know.
+// The comarca the origin code OOOO of a unified case number names in a court ("Campinas" for
+// TJSP 0114, the subseção "Goiânia/GO" for TRF1 3500, the vara's "Campinas/SP" for TRT15 0001,
+// the court's seat for 0000 in a federal or labour court); empty for a code the program does
+// not know.
 QString comarcaOfOrigin(const QString& court, const QString& origin);
+// The cities the program knows for a court's comarca: the capitals of its states, then the
+// cities of the origin codes it knows; each with its state in a court of several states.
+QStringList citiesOf(const CourtList::Court& court);
 
 // One line of the table as the help lists it: "SP", "São Paulo" for a capital's day, when
 // the day falls ("9 de julho", "segunda-feira 8 dias depois da Páscoa"), why and its law.

@@ -5,6 +5,7 @@
 #include "common/dialogs.h"
 #include "courts/courtactfile.h"
 #include "courts/courtlist.h"
+#include "courts/courtorganisation.h"
 #include "courts/deadlines.h"
 #include "courts/holidays.h"
 #include "courts/localholidays.h"
@@ -106,9 +107,14 @@ void CourtCalendarWindow::fillDays() {
     QList<Entry> entries;
     for (const CourtDay& day : CourtHolidays::computedDays(year, known->ofTheUnion()))
         entries.append({day, day.source});
-    for (const CourtDay& day : LocalHolidays::listedDays(*known, year))
-        entries.append({day, day.source});
     const CourtAct* act = m_calendars.acts().find(known->acronym, year);
+    // The court's own days and those kept by practice stand in for its act.
+    QList<CourtDay> byLaw = LocalHolidays::listedDays(*known, year);
+    if (!act)
+        byLaw += CourtOrganisation::days(known->acronym, known->ofTheUnion(), year);
+    for (const CourtDay& day : byLaw)
+        if (!act || day.origin != CourtDay::Origin::Practice)
+            entries.append({day, day.source});
     const auto imported = m_calendars.importedAct(known->acronym, year);
     if (act)
         for (const CourtDay& day : act->days)

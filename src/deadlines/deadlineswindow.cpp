@@ -96,9 +96,11 @@ DeadlinesWindow::DeadlinesWindow(const ProgramFolders& folders, const Clock& clo
     ui.ComboComarca->setInsertPolicy(QComboBox::NoInsert);
     for (QLabel* label : findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    // Room for two lines of the texts that wrap, which a layout does not make for them.
+    // Room for the lines of the texts that wrap, which a layout does not make for them: the due
+    // date's line may carry the missing act and the unknown city after the date.
     for (QLabel* label : {ui.LabelVencimento, ui.LabelResumo, ui.LabelCalendario}) {
-        label->setMinimumHeight(2 * QFontMetrics(label->font()).lineSpacing() + 2);
+        const int lines = label == ui.LabelVencimento ? 3 : 2;
+        label->setMinimumHeight(lines * QFontMetrics(label->font()).lineSpacing() + 2);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
 
@@ -374,12 +376,19 @@ void DeadlinesWindow::fillCourts() {
     ui.ComboTribunal->setCurrentIndex(ui.ComboTribunal->findText(m_courtOfCase));
 }
 
-// The comarcas whose own days the court's calendar holds, offered for the deadline.
+// The comarcas whose own days the court's calendar holds, and the cities the program knows
+// for the court, offered for the deadline.
 void DeadlinesWindow::fillComarcas() {
     const QString court = ui.ComboTribunal->currentText();
     QStringList names{QString()};
     if (!court.isEmpty())
         names += m_calendars.comarcas(court);
+    if (const auto known = CourtList::find(court))
+        for (const QString& city : LocalHolidays::citiesOf(*known))
+            if (std::none_of(names.begin(), names.end(), [&](const QString& name) {
+                    return foldedForComparison(name) == foldedForComparison(city);
+                }))
+                names << city;
     const bool loading = std::exchange(m_loading, true);
     replaceEntriesKeepingText(ui.ComboComarca, names);
     m_loading = loading;
@@ -576,10 +585,12 @@ void DeadlinesWindow::recount() {
                     .arg(dateWithWeekday(m_editing->due));
     if (m_editing && m_editing->done())
         text += QStringLiteral(" — concluído em %1").arg(shortDate(m_editing->doneOn));
-    const QString withoutAct = Deadlines::missingActNote(
-        m_calendars.calendar(m_counted->deadline.court, m_counted->deadline.comarca), m_counted->result);
-    if (!withoutAct.isEmpty())
-        text += QStringLiteral(" — ") + withoutAct;
+    const CourtCalendar calendar =
+        m_calendars.calendar(m_counted->deadline.court, m_counted->deadline.comarca);
+    for (const QString& note :
+         {Deadlines::missingActNote(calendar, m_counted->result), Deadlines::unknownPlaceNote(calendar)})
+        if (!note.isEmpty())
+            text += QStringLiteral(" — ") + note;
     ui.LabelVencimento->setText(text);
     showMemory(m_counted);
 }

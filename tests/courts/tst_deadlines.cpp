@@ -8,6 +8,7 @@
 
 #include "common/apperror.h"
 #include "courts/deadlines.h"
+#include "courts/localholidays.h"
 #include "courts/usualdeadlines.h"
 #include "files.h"
 
@@ -324,7 +325,8 @@ class TestDeadlines : public QObject {
     // municipal day (and another comarca of the state counting it), a comarca's day from a
     // court's act, a federal court in São Paulo on 9 de julho, the STJ's Ash Wednesday from
     // 14h, a labour deadline across the suspension (CLT, art. 775-A), TJSP in 2027 without its
-    // act, a day Acre's law moves to Thursday.
+    // act, a day Acre's law moves to Thursday, Porto Alegre's Corpus Christi, the TJAL's June
+    // recess and the TJPB's Holy Wednesday closed from noon.
     void handCountsInEveryCourt_data() {
         QTest::addColumn<QString>("court");
         QTest::addColumn<QString>("comarca");
@@ -358,24 +360,100 @@ class TestDeadlines : public QObject {
                                                    << "Salvador" << notice("23/06/2026", 1) << "25/06/2026"
                                                    << "N - 1"
                                                    << "2026";
-        // Porto Alegre's Nossa Senhora dos Navegantes (Lei municipal 4.453/1978), Monday 02/02/2026.
+        // Porto Alegre's Nossa Senhora dos Navegantes (Lei municipal 13.591/2023), Monday 02/02/2026.
         QTest::newRow("TJRS, Porto Alegre's Navegantes")
             << "TJRS"
             << "Porto Alegre" << notice("30/01/2026", 2) << "04/02/2026"
             << "N - - - 1 2"
             << "2026";
-        // Belo Horizonte's Imaculada Conceição, Tuesday 08/12/2026: a state court keeps no Dia da
-        // Justiça by law, so only the capital's comarca loses the day.
+        // Corpus Christi, Thursday 04/06/2026: the TJRS closes for Porto Alegre's law alone (Lei
+        // municipal 4.453/1978), so Caxias do Sul counts it.
+        QTest::newRow("TJRS, Porto Alegre's Corpus Christi")
+            << "TJRS"
+            << "Porto Alegre" << notice("03/06/2026", 2) << "08/06/2026"
+            << "N - 1 - - 2"
+            << "2026";
+        QTest::newRow("TJRS, Caxias do Sul counts Corpus Christi")
+            << "TJRS"
+            << "Caxias do Sul" << notice("03/06/2026", 2) << "05/06/2026"
+            << "N 1 2"
+            << "2026";
+        // The TJAL's June recess, 23 to 30/06/2026, kept by its notices of 2016, 2024 and 2025.
+        QTest::newRow("TJAL, across the June recess")
+            << "TJAL"
+            << "Arapiraca" << notice("22/06/2026", 2) << "02/07/2026"
+            << "N -*8 1 2"
+            << "2026";
+        // Holy Wednesday 01/04/2026 in the TJPB, open in the morning alone: the third day's date, so
+        // the due date passes Holy Thursday, Good Friday and the weekend to Monday 06/04.
+        QTest::newRow("TJPB, Holy Wednesday as the last day")
+            << "TJPB"
+            << "João Pessoa" << notice("27/03/2026", 3) << "06/04/2026"
+            << "N - - 1 2 3 - - - - V"
+            << "2026";
+        // Tuesday 08/12/2026: Belo Horizonte's Imaculada Conceição, and the Dia da Justiça of the
+        // whole TJMG by its code (Lei Complementar 59/2001, art. 313, § 5º, II).
         QTest::newRow("TJMG, Belo Horizonte's 8 December")
             << "TJMG"
             << "Belo Horizonte" << notice("07/12/2026", 2) << "10/12/2026"
             << "N - 1 2"
             << "2026";
-        QTest::newRow("TJMG, Uberlândia counts 8 December")
+        QTest::newRow("TJMG, Uberlândia keeps 8 December by the code")
             << "TJMG"
-            << "Uberlândia" << notice("07/12/2026", 2) << "09/12/2026"
+            << "Uberlândia" << notice("07/12/2026", 2) << "10/12/2026"
+            << "N - 1 2"
+            << "2026";
+        // Corpus Christi, Thursday 04/06/2026: the TJMG closes only where the city's law keeps it.
+        QTest::newRow("TJMG, Belo Horizonte's Corpus Christi")
+            << "TJMG"
+            << "Belo Horizonte" << notice("03/06/2026", 2) << "08/06/2026"
+            << "N - 1 - - 2"
+            << "2026";
+        QTest::newRow("TJMG, Uberlândia counts Corpus Christi")
+            << "TJMG"
+            << "Uberlândia" << notice("03/06/2026", 2) << "05/06/2026"
             << "N 1 2"
             << "2026";
+        // Holy Week 2026 in the TJDFT (Lei 11.697/2008, art. 60): Wednesday 01/04 to Sunday 05/04.
+        QTest::newRow("TJDFT, Holy Week from Wednesday")
+            << "TJDFT"
+            << "Brasília" << notice("30/03/2026", 5) << "09/04/2026"
+            << "N 1 - - - - - 2 3 4 5"
+            << "2026";
+        // Ash Wednesday 18/02/2026 in the TJGO, closed until noon (Lei 21.268/2022, art. 91, III):
+        // never the first day, nor the last.
+        QTest::newRow("TJGO, Ash Wednesday as the first day")
+            << "TJGO"
+            << "Goiânia" << notice("13/02/2026", 5) << "25/02/2026"
+            << "N - - - - - 1 2 - - 3 4 5"
+            << "2026";
+        QTest::newRow("TJGO, Ash Wednesday as the last day")
+            << "TJGO"
+            << "Anápolis" << notice("09/02/2026", 5) << "19/02/2026"
+            << "N 1 2 3 4 - - - - 5 V"
+            << "2026";
+        // São Pedro, Monday 29/06/2026: São Luís's day, kept by the TJMA's acts of several years.
+        QTest::newRow("TJMA, São Luís's São Pedro by practice")
+            << "TJMA"
+            << "São Luís" << notice("26/06/2026", 2) << "01/07/2026"
+            << "N - - - 1 2"
+            << "2026";
+        QTest::newRow("TJMA, Imperatriz counts 29 June")
+            << "TJMA"
+            << "Imperatriz" << notice("26/06/2026", 2) << "30/06/2026"
+            << "N - - 1 2"
+            << "2026";
+        // A TRF1 case placed by its number's origin code 3700, the seção of São Luís: the Adesão do
+        // Maranhão à Independência (Lei estadual 2.457/1964), Tuesday 28/07/2026.
+        QTest::newRow("TRF1, placed in São Luís by its number")
+            << "TRF1" << LocalHolidays::comarcaOfOrigin(QStringLiteral("TRF1"), QStringLiteral("3700"))
+            << notice("24/07/2026", 3) << "30/07/2026"
+            << "N - - 1 - 2 3"
+            << "2026";
+        QTest::newRow("TRF1, city unknown: no state's day") << "TRF1"
+                                                            << "" << notice("24/07/2026", 3) << "29/07/2026"
+                                                            << "N - - 1 2 3"
+                                                            << "2026";
         // The TJMS's act of 2026 keeps Campo Grande's anniversary, Wednesday 26/08, for that
         // comarca alone.
         QTest::newRow("TJMS, Campo Grande's anniversary by the act")
@@ -452,7 +530,8 @@ class TestDeadlines : public QObject {
         QCOMPARE(missingActNote(calendar, result), expected.join(QStringLiteral(". ")));
     }
 
-    // A labour count cites the CLT, and each state's day its law.
+    // A labour count cites the CLT, each state's day its law, each court's own day its article
+    // or the acts it was kept by, and a count without the case's place says so.
     void labourAndStateNotes() {
         const Result labour =
             count(calendarAt(QStringLiteral("TRT2"), QStringLiteral("São Paulo")), notice("15/12/2026", 8));
@@ -472,6 +551,54 @@ class TestDeadlines : public QObject {
         const Result rio = count(calendarAt(QStringLiteral("TJRJ"), {}), notice("20/04/2026", 5));
         QCOMPARE(rio.memory.at(3).note,
                  QStringLiteral("Sem expediente: Dia de São Jorge (Lei estadual 5.198/2008 (RJ))"));
+        const Result holyWeek =
+            count(calendarAt(QStringLiteral("TJDFT"), QStringLiteral("Brasília")), notice("30/03/2026", 5));
+        QCOMPARE(holyWeek.memory.at(2).note,
+                 QStringLiteral("Sem expediente: Quarta-feira Santa (Lei 11.697/2008, art. 60)"));
+        const Result goAsh = count(calendarAt(QStringLiteral("TJGO"), {}), notice("13/02/2026", 5));
+        QCOMPARE(goAsh.memory.at(5).note,
+                 QStringLiteral(
+                     "Início tardio: Quarta-feira de Cinzas, expediente a partir das 12h (Lei estadual "
+                     "21.268/2022 (GO), art. 91, III) — não pode ser o primeiro dia (CPC, art. 224, § 1º)"));
+        // A morning alone is a partial day too: it cannot be the last.
+        const Result holyWednesday =
+            count(calendarAt(QStringLiteral("TJPB"), QStringLiteral("João Pessoa")), notice("27/03/2026", 3));
+        QCOMPARE(holyWednesday.memory.at(5).note,
+                 QStringLiteral(
+                     "Encerramento antecipado: Quarta-feira Santa, expediente só pela manhã (por ato do "
+                     "tribunal em anos anteriores: levantamentos dos tribunais da Semana Santa de 2012 "
+                     "(Migalhas) e de 2013 (Conjur); avisos do TJPB de 2022 e de 2023, como o "
+                     "noticiaram) — não pode ser o último dia: o vencimento passa ao próximo dia de "
+                     "expediente integral (CPC, art. 224, § 1º)"));
+        // A day kept by practice says so, with the acts it was read in; the warning stays.
+        const CourtCalendar saoLuis = calendarAt(QStringLiteral("TJMA"), QStringLiteral("São Luís"));
+        const Result practice = count(saoLuis, notice("26/06/2026", 2));
+        QCOMPARE(
+            practice.memory.at(3).note,
+            QStringLiteral("Sem expediente: São Pedro (por ato do tribunal em anos anteriores: resolução do "
+                           "TJMA dos feriados de 2023, art. 1º, parágrafo único; Resolução-GP TJMA nº "
+                           "131/2025)"));
+        QCOMPARE(missingActNote(saoLuis, practice),
+                 QStringLiteral(
+                     "Sem o ato do tribunal para 2026: dias por lei; confira o calendário do tribunal"));
+        // The TRF1 case placed by its number counts Maranhão's day with its law; without a place,
+        // the due date's line says no state's or city's day was counted.
+        const CourtCalendar saoLuisFederal =
+            calendarAt(QStringLiteral("TRF1"),
+                       LocalHolidays::comarcaOfOrigin(QStringLiteral("TRF1"), QStringLiteral("3700")));
+        QCOMPARE(count(saoLuisFederal, notice("24/07/2026", 3)).memory.at(4).note,
+                 QStringLiteral(
+                     "Sem expediente: Adesão do Maranhão à Independência (Lei estadual 2.457/1964 (MA))"));
+        QCOMPARE(unknownPlaceNote(saoLuisFederal), QString());
+        QCOMPARE(unknownPlaceNote(calendarAt(QStringLiteral("TRF1"), {})),
+                 QStringLiteral(
+                     "Cidade do processo desconhecida: nenhum feriado estadual ou municipal foi contado; "
+                     "escolha a comarca"));
+        QCOMPARE(unknownPlaceNote(calendarAt(QStringLiteral("TRF3"), QStringLiteral("Dourados"))),
+                 unknownPlaceNote(calendarAt(QStringLiteral("TRF1"), {})));
+        // A court of one state knows its state, a superior court keeps no state's days.
+        QCOMPARE(unknownPlaceNote(calendarAt(QStringLiteral("TRT2"), {})), QString());
+        QCOMPARE(unknownPlaceNote(calendarAt(QStringLiteral("STJ"), {})), QString());
         const Result acre = count(calendarAt(QStringLiteral("TJAC"), {}), notice("18/11/2026", 2));
         QCOMPARE(acre.memory.at(1).note,
                  QStringLiteral("Sem expediente: Assinatura do Tratado de Petrópolis, de 17/11 (Lei estadual "

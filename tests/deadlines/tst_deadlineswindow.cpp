@@ -80,7 +80,7 @@ QString printedMemory(DeadlinesWindow* window, ScriptedDialogs& dialogs, const Q
     return QString::fromUtf8(text.readAllStandardOutput());
 }
 
-// An office whose first record is a TJSP case, its second a TRF3 one; today is Thursday
+// An office whose first record is a TJSP case, its second a TRF3 one of São Paulo (6100); today is Thursday
 // 5 March 2026.
 struct Office {
     TestEnvironment env;
@@ -95,7 +95,7 @@ struct Office {
         env.addRecords({{{"AGE_NOME", "Ana Paula Ferreira"},
                          {"AGE_PROC", "1002345-60.2026.8.26.0114"},
                          {"AGE_VARA", "2ª Vara Cível de Campinas"}},
-                        {{"AGE_NOME", "Bruno Tavares"}, {"AGE_PROC", "5001234-12.2026.4.03.6100"}}});
+                        {{"AGE_NOME", "Bruno Tavares"}, {"AGE_PROC", "5001234-32.2026.4.03.6100"}}});
         if (rioRecord)
             env.addRecords({{{"AGE_NOME", "Carla Menezes"},
                              {"AGE_PROC", "0801234-68.2026.8.19.0001"},
@@ -192,6 +192,34 @@ class TestDeadlinesWindow : public QObject {
         retype(control<QLineEdit>(window, "EditDias"), QString());
         QCOMPARE(vencimento(window), QStringLiteral("Vencimento: informe os dias do prazo."));
         QCOMPARE(memory->model()->rowCount(), 0);
+        QVERIFY(office.dialogs.shown.isEmpty());
+    }
+
+    // A federal case is placed by its number's origin code (TRF3 6100: São Paulo), Comarca offers
+    // the court's cities, and without a city the due date's line says no state's or city's day
+    // was counted.
+    void federalCasePlacedByItsNumber() {
+        Office office;
+        DeadlinesWindow* window = office.openDeadlines(1);
+        QCOMPARE(control<QComboBox>(window, "ComboTribunal")->currentText(), QStringLiteral("TRF3"));
+        auto* comarca = control<QComboBox>(window, "ComboComarca");
+        QCOMPARE(comarca->currentText(), QStringLiteral("São Paulo/SP"));
+        QVERIFY(comarca->findText(QStringLiteral("Campo Grande/MS")) > 0);
+        QVERIFY(comarca->findText(QStringLiteral("Santos/SP")) > 0);
+        retype(control<QLineEdit>(window, "EditDias"), QStringLiteral("3"));
+        retype(control<QLineEdit>(window, "EditInicio"), QStringLiteral("08072026"));
+        // 9 de julho, Thursday, by Lei estadual 9.497/1997: due Tuesday 14 July.
+        const QString withoutAct =
+            QStringLiteral("Sem o ato do tribunal para 2026: dias por lei; confira o calendário do tribunal");
+        QCOMPARE(vencimento(window), QStringLiteral("Vencimento: 14/07/2026 (terça-feira) — ") + withoutAct);
+        comarca->setFocus();
+        comarca->lineEdit()->selectAll();
+        QTest::keyClick(comarca->lineEdit(), Qt::Key_Delete);
+        QCOMPARE(
+            vencimento(window),
+            QStringLiteral("Vencimento: 13/07/2026 (segunda-feira) — ") + withoutAct +
+                QStringLiteral(" — Cidade do processo desconhecida: nenhum feriado estadual ou municipal foi "
+                               "contado; escolha a comarca"));
         QVERIFY(office.dialogs.shown.isEmpty());
     }
 
