@@ -245,9 +245,31 @@ class RowWriter {
 
 } // namespace
 
-qint64 copyTable(const Database& from, const Database& to, const QString& table, const QStringList& columns) {
+namespace {
+
+// The columns of `wanted` the table has in `db`: a base of an earlier version may lack some.
+QStringList columnsIn(const Database& db, const QString& table, const QStringList& wanted) {
+    NativeQuery::Statement read(
+        db, db.isServer() ? QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                           "table_schema = current_schema() AND table_name = ?")
+                          : QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    read.bind(1, table);
+    QStringList present;
+    while (read.step())
+        present << read.text(0);
+    QStringList kept;
+    for (const QString& column : wanted)
+        if (present.contains(QString(column).remove(u'"')))
+            kept << column;
+    return kept;
+}
+
+} // namespace
+
+qint64 copyTable(const Database& from, const Database& to, const QString& table, const QStringList& wanted) {
     if (!hasTable(from, table))
         return 0;
+    const QStringList columns = columnsIn(from, table, wanted);
     RowWriter writer(to, table, columns, rowsOf(to, table) == 0);
     NativeQuery::Statement rows(
         from, QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(columns.join(QStringLiteral(", ")), table));

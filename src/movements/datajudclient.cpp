@@ -208,6 +208,10 @@ bool DatajudClient::pageArrived(const QByteArray& body) {
     }
     if (answer.partial)
         return false;
+    m_answer.setAsideTotal += int(answer.setAside.size());
+    for (const QString& reason : answer.setAside)
+        if (m_answer.setAside.size() < CaseAnswer::kMaxSetAside)
+            m_answer.setAside << QStringLiteral("página %1, %2").arg(m_page).arg(reason);
     int fresh = 0;
     for (CaseHit& hit : answer.hits) {
         const QString id = hit.id.isEmpty() ? hit.court + u'|' + hit.instance : hit.id;

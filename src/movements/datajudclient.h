@@ -27,6 +27,11 @@ struct CaseAnswer {
     QString alias; // the alias that answered
     QList<CaseHit> hits;
     int otherNumbers = 0;
+    // Movements and hits not well formed, set aside, each with where and why (the first
+    // kMaxSetAside of them, then how many more).
+    QStringList setAside = {};
+    int setAsideTotal = 0;
+    static constexpr int kMaxSetAside = 200;
 };
 
 // A case whose answer did not come: it is asked again next time.

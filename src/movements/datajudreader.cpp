@@ -57,6 +57,13 @@ class Place {
     QString line(const QJsonObject& in, const QString& field, qsizetype maxSize) const {
         return GazetteParser::cleanLine(text(in, field, maxSize));
     }
+    // A line cut to `maxSize` with a mark, where a longer one would be refused.
+    QString clipped(const QJsonObject& in, const QString& field, qsizetype maxSize) const {
+        const QJsonValue value = in.value(field);
+        if (value.isString() && value.toString().size() > maxSize)
+            return GazetteParser::cleanLine(value.toString().left(maxSize - 1)) + u'…';
+        return line(in, field, maxSize);
+    }
 
     // A whole number, as a JSON number or a text of digits; absent or null is -1.
     qint64 number(const QJsonObject& in, const QString& field) const {
@@ -180,8 +187,8 @@ QString complementOf(const Place& place, const QJsonValue& value) {
         place.fail(QStringLiteral("complementosTabelados"),
                    QStringLiteral("tem um elemento que não é um objeto"));
     const QJsonObject complement = value.toObject();
-    const QString name = place.line(complement, QStringLiteral("nome"), kMaxName);
-    QString description = place.line(complement, QStringLiteral("descricao"), kMaxName);
+    const QString name = place.clipped(complement, QStringLiteral("nome"), kMaxName);
+    QString description = place.clipped(complement, QStringLiteral("descricao"), kMaxName);
     description.replace(u'_', u' ');
     const qint64 code = place.number(complement, QStringLiteral("valor"));
     const QString value_ = name.isEmpty() && code >= 0 ? QString::number(code) : name;
@@ -226,12 +233,11 @@ QStringList subjectsOf(const Place& place, const QJsonObject& source) {
 Movement movementOf(const QJsonValue& value, const CaseHit& hit, qsizetype hitIndex, qsizetype index) {
     const Place place(hitIndex, index);
     if (!value.isObject())
-        Place(hitIndex).fail(QStringLiteral("movimentos"),
-                             QStringLiteral("tem um elemento que não é um objeto"));
+        place.fail(QStringLiteral("movimentos"), QStringLiteral("tem aqui um elemento que não é um objeto"));
     const QJsonObject object = value.toObject();
     Movement movement;
     movement.code = std::max<qint64>(0, place.number(object, QStringLiteral("codigo")));
-    movement.name = place.line(object, QStringLiteral("nome"), kMaxName);
+    movement.name = place.clipped(object, QStringLiteral("nome"), kMaxName);
     movement.when = place.time(object, QStringLiteral("dataHora"), true);
     for (const QJsonValue& complement :
          place.list(object, QStringLiteral("complementosTabelados"), kMaxComplements)) {
@@ -273,7 +279,7 @@ void countOccurrences(QList<Movement>& movements) {
         movement.occurrence = seen[movement.key()]++;
 }
 
-CaseHit hitOf(const QJsonValue& value, qsizetype index) {
+CaseHit hitOf(const QJsonValue& value, qsizetype index, QStringList& setAside) {
     const Place place(index);
     if (!value.isObject())
         throw AppError(QStringLiteral("o resultado %1 da resposta não é um objeto.").arg(index + 1));
@@ -295,8 +301,13 @@ CaseHit hitOf(const QJsonValue& value, qsizetype index) {
     hit.updatedAt = place.time(source, QStringLiteral("dataHoraUltimaAtualizacao"), false);
     const QJsonArray movements = place.list(source, QStringLiteral("movimentos"), kMaxMovements);
     hit.movements.reserve(movements.size());
-    for (qsizetype i = 0; i < movements.size(); ++i)
-        hit.movements.append(movementOf(movements.at(i), hit, index, i));
+    for (qsizetype i = 0; i < movements.size(); ++i) {
+        try {
+            hit.movements.append(movementOf(movements.at(i), hit, index, i));
+        } catch (const AppError& error) {
+            setAside << error.message();
+        }
+    }
     // Those numbered before this one are counted alike whatever the order the court sent.
     countOccurrences(hit.movements);
     return hit;
@@ -374,7 +385,11 @@ Answer parse(const QByteArray& body) {
                            .arg(kMaxHits));
     result.hits.reserve(list.size());
     for (qsizetype index = 0; index < list.size(); ++index) {
-        result.hits.append(hitOf(list.at(index), index));
+        try {
+            result.hits.append(hitOf(list.at(index), index, result.setAside));
+        } catch (const AppError& error) {
+            result.setAside << error.message();
+        }
         if (index == list.size() - 1)
             result.lastSort = sortOf(list.at(index).toObject(), index);
     }

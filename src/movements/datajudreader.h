@@ -12,11 +12,12 @@
 // "_source": {numeroProcesso, tribunal, grau, classe, assuntos, orgaoJulgador, sistema,
 // dataHoraUltimaAtualizacao, movimentos: [{codigo, nome, dataHora, complementosTabelados,
 // orgaoJulgador}]}, "sort": [...]}]}}, as hostile input: every field's type and size is
-// checked before it is used, a field of an unexpected type or beyond its size refuses the
-// whole answer, counts are bounded so memory stays within a small multiple of the answer's
-// size, and the texts kept are cleaned to plain text on one line. Failures throw AppError
-// with what is wrong in Portuguese, naming the hit and the movement, meant as the detail
-// line under the caller's own sentence.
+// checked before it is used, counts are bounded so memory stays within a small multiple of
+// the answer's size, and the texts kept are cleaned to plain text on one line. A movement or a
+// hit that is not well formed is set aside with why, and the rest kept; a movement's name or
+// complement too long is cut, with a mark. An answer that is not a search answer at all throws
+// AppError with what is wrong in Portuguese, meant as the detail line under the caller's own
+// sentence.
 namespace DatajudReader {
 
 // An answer's largest size, and what one may hold.
@@ -33,6 +34,8 @@ struct Answer {
     // The "sort" values of the last hit, to ask for the next page with search_after; empty
     // when it has none.
     QJsonArray lastSort;
+    // What was set aside, each "resultado 1, movimento 6: o campo "dataHora" ...".
+    QStringList setAside;
 };
 
 Answer parse(const QByteArray& body);

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QSet>
+#include <QTimeZone>
 
 namespace {
 
@@ -46,6 +47,15 @@ bool namesWord(const QString& text, const QStringList& beginnings) {
 
 QString Movement::shownName() const {
     return name.isEmpty() ? QStringLiteral("Movimento %1").arg(code) : name;
+}
+
+QDateTime Movement::inBrasilia(const QDateTime& when) {
+    static const QTimeZone brasilia(QByteArrayLiteral("America/Sao_Paulo"));
+    return when.toTimeZone(brasilia);
+}
+
+QString Movement::shownTime(const QDateTime& when) {
+    return inBrasilia(when).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
 QString Movement::storedTime(const QDateTime& when) {

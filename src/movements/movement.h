@@ -39,6 +39,11 @@ struct Movement {
     static QString hintName(DeadlineHint hint);
     // The time as the base keeps it: "2024-01-10T14:30:00Z" (UTC, orders as text).
     static QString storedTime(const QDateTime& when);
+    // A time as the courts count it, in Brasília (America/Sao_Paulo), whatever this computer's
+    // zone: its day is the day a deadline counts from. And as the windows show it,
+    // "04/12/2025 22:33".
+    static QDateTime inBrasilia(const QDateTime& when);
+    static QString shownTime(const QDateTime& when);
 };
 
 struct CaseHit {

@@ -37,6 +37,10 @@ QString MovementCheckResult::summary() const {
         parts << QStringLiteral(
                      "%1 processo(s) não puderam ser consultados e ficam para a próxima verificação.")
                      .arg(failed.size());
+    if (setAside > 0)
+        parts << QStringLiteral("%1 andamento(s) ou resultado(s) malformados foram postos de lado; os "
+                                "andamentos de cada registro dizem quais e por quê.")
+                     .arg(setAside);
     if (otherNumbers > 0)
         parts << QStringLiteral(
                      "%1 resultado(s) de outro número, enviados pelo DataJud, foram deixados de lado.")
@@ -74,6 +78,7 @@ void MovementCheck::answered(const CaseAnswer& answer) {
             MovementStore::storeAnswer(m_db, m_plan.recordsOf.value(answer.digits), answer, m_clock.now());
         m_result.added += stored.added;
         m_result.earlier += stored.earlier;
+        m_result.setAside += stored.setAside;
         m_result.otherNumbers += answer.otherNumbers;
         ++m_result.answered;
     } catch (const AppError& error) {

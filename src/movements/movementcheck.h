@@ -23,6 +23,7 @@ struct MovementCheckResult {
     int added = 0;              // new movements
     int earlier = 0;            // movements of cases asked for the first time, stored as seen
     int otherNumbers = 0;
+    int setAside = 0; // movements and hits not well formed, set aside with their cases
     int requests = 0;
     qint64 elapsedMs = 0;
 

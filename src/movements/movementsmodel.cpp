@@ -45,7 +45,7 @@ int MovementsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString MovementsModel::whenText(const QDateTime& when) {
-    return when.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return Movement::shownTime(when);
 }
 
 QString MovementsModel::text(const MovementStore::Unseen& row, int column) const {

@@ -69,6 +69,13 @@ bool describedBefore(const Database& db, qint64 record) {
                 .isEmpty();
 }
 
+// What an answer set aside as the case keeps it: how many, then a line each; nothing when none.
+QVariant setAsideText(const CaseAnswer& answer) {
+    if (answer.setAsideTotal == 0)
+        return {};
+    return QString::number(answer.setAsideTotal) + u'\n' + answer.setAside.join(u'\n');
+}
+
 void storeCase(const Database& db, qint64 record, const CaseAnswer& answer, const QDateTime& now) {
     const CaseHit* main = mainHit(answer.hits);
     QStringList instances;
@@ -82,20 +89,21 @@ void storeCase(const Database& db, qint64 record, const CaseAnswer& answer, cons
     NativeQuery::Statement upsert(
         db, QStringLiteral(
                 "INSERT INTO %1 (%2, processo, perguntado_em, respondido_em, resultados, classe, "
-                "assuntos, orgao, instancias, atualizado_em, falha) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?, NULL) ON CONFLICT (%2) DO UPDATE SET processo = excluded.processo, perguntado_em = "
+                "assuntos, orgao, instancias, atualizado_em, falha, postos_de_lado) VALUES (?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, NULL, ?) ON CONFLICT (%2) DO UPDATE SET processo = excluded.processo, "
+                "postos_de_lado = excluded.postos_de_lado, perguntado_em = "
                 "excluded.perguntado_em, respondido_em = excluded.respondido_em, resultados = "
                 "excluded.resultados, classe = coalesce(excluded.classe, %1.classe), assuntos = "
                 "coalesce(excluded.assuntos, %1.assuntos), orgao = coalesce(excluded.orgao, %1.orgao), "
                 "instancias = coalesce(excluded.instancias, %1.instancias), atualizado_em = "
                 "coalesce(excluded.atualizado_em, %1.atualizado_em), falha = NULL")
                 .arg(cases(), code()));
-    upsert.bindAll({record, answer.digits, timestamp(now), timestamp(now), int(answer.hits.size()),
-                    main ? textOrNull(main->className) : QVariant(),
-                    main ? textOrNull(main->subjects.join(u'\n')) : QVariant(),
-                    main ? textOrNull(main->division) : QVariant(),
-                    textOrNull(instances.join(QStringLiteral(", "))),
-                    updated.isValid() ? QVariant(Movement::storedTime(updated)) : QVariant()});
+    upsert.bindAll(
+        {record, answer.digits, timestamp(now), timestamp(now), int(answer.hits.size()),
+         main ? textOrNull(main->className) : QVariant(),
+         main ? textOrNull(main->subjects.join(u'\n')) : QVariant(),
+         main ? textOrNull(main->division) : QVariant(), textOrNull(instances.join(QStringLiteral(", "))),
+         updated.isValid() ? QVariant(Movement::storedTime(updated)) : QVariant(), setAsideText(answer)});
     upsert.step();
 }
 
@@ -125,9 +133,7 @@ QString listedColumns(const QString& prefix = {}) {
 
 // A movement as the history names it: its time in Brasília, as a server's trigger writes it too.
 QString seenLine(const Listed& movement) {
-    static const QTimeZone brasilia(QByteArrayLiteral("America/Sao_Paulo"));
-    return movement.when.toTimeZone(brasilia).toString(QStringLiteral("dd/MM/yyyy HH:mm")) + u' ' +
-           movement.shownName();
+    return Movement::shownTime(movement.when) + u' ' + movement.shownName();
 }
 
 } // namespace
@@ -199,6 +205,7 @@ Stored storeAnswer(const Database& db, const QList<qint64>& records, const CaseA
             }
             storeCase(db, record, answer, now);
         }
+        stored.setAside = answer.setAsideTotal;
         return stored;
     });
 }
@@ -249,7 +256,8 @@ std::optional<CaseSummary> summaryOf(const Database& db, qint64 record) {
         db, QStringLiteral(
                 "SELECT processo, coalesce(perguntado_em, ''), coalesce(respondido_em, ''), "
                 "coalesce(resultados, 0), coalesce(classe, ''), coalesce(assuntos, ''), coalesce(orgao, ''), "
-                "coalesce(instancias, ''), coalesce(atualizado_em, ''), coalesce(falha, '') FROM %1 "
+                "coalesce(instancias, ''), coalesce(atualizado_em, ''), coalesce(falha, ''), "
+                "coalesce(postos_de_lado, '') FROM %1 "
                 "WHERE %2 = ?")
                 .arg(cases(), code()));
     row.bindInteger(1, record);
@@ -266,6 +274,10 @@ std::optional<CaseSummary> summaryOf(const Database& db, qint64 record) {
     summary.instances = row.text(7).split(QStringLiteral(", "), Qt::SkipEmptyParts);
     summary.updatedAt = timeOf(row.text(8));
     summary.failure = row.text(9);
+    QStringList setAside = row.text(10).split(u'\n', Qt::SkipEmptyParts);
+    if (!setAside.isEmpty())
+        summary.setAsideTotal = setAside.takeFirst().toInt();
+    summary.setAside = setAside;
     return summary;
 }
 

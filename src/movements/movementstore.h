@@ -35,12 +35,14 @@ struct Plan {
 Plan plan(const Database& db, const QList<qint64>& only = {});
 
 struct Stored {
-    int added = 0;   // movements the base did not hold, new to the office
-    int earlier = 0; // movements of a case asked for the first time: stored as already seen
+    int added = 0;    // movements the base did not hold, new to the office
+    int earlier = 0;  // movements of a case asked for the first time: stored as already seen
+    int setAside = 0; // movements and hits not well formed, kept with the case as set aside
 };
 // Stores a case's answer for each of its records, in one transaction: the movements the base
 // does not hold (a record's first answer gives its past, stored as seen; later ones are new),
-// and the case as DataJud describes it. Throws AppError; nothing is written then.
+// the case as DataJud describes it, and what the answer had set aside. Throws AppError; nothing
+// is written then.
 Stored storeAnswer(const Database& db, const QList<qint64>& records, const CaseAnswer& answer,
                    const QDateTime& now);
 // A case whose answer did not come: when it was asked, and why it failed.
@@ -79,6 +81,10 @@ struct CaseSummary {
     QStringList instances;
     QDateTime updatedAt; // DataJud's own last update of the case
     QString failure;     // why the last check failed; empty when it did not
+    // What the last answer had that was not well formed, set aside, a line each (where and
+    // why), and how many in all.
+    QStringList setAside;
+    int setAsideTotal = 0;
 };
 std::optional<CaseSummary> summaryOf(const Database& db, qint64 record);
 

@@ -10,14 +10,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-namespace {
-
-QString shownTime(const QDateTime& when) {
-    return when.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-}
-
-} // namespace
-
 MovementsWindow::MovementsWindow(const ProgramFolders& folders, const Clock& clock, QWidget* parent)
     : FormWindow(parent, Qt::Window), m_folders(folders), m_clock(clock),
       m_model(new MovementsModel(MovementsModel::Kind::OfRecord, this)) {
@@ -67,7 +59,8 @@ QString MovementsWindow::summaryText(const std::optional<MovementStore::CaseSumm
     if (!summary || !summary->askedAt.isValid()) {
         lines << QStringLiteral("Este processo ainda não foi consultado no DataJud.");
     } else {
-        QString asked = QStringLiteral("Consultado no DataJud em %1").arg(shownTime(summary->askedAt));
+        QString asked =
+            QStringLiteral("Consultado no DataJud em %1").arg(Movement::shownTime(summary->askedAt));
         if (summary->failure.isEmpty() && summary->answeredAt.isValid())
             asked += summary->hits == 0 ? QStringLiteral(": o DataJud ainda não tem este processo.")
                                         : QStringLiteral(": %L1 andamento(s).").arg(movements);
@@ -75,7 +68,7 @@ QString MovementsWindow::summaryText(const std::optional<MovementStore::CaseSumm
             asked += QStringLiteral(", sem resposta: ") + summary->failure.section(u'\n', 0, 0);
         lines << asked;
         if (!summary->failure.isEmpty() && summary->answeredAt.isValid())
-            lines << QStringLiteral("Última resposta em %1.").arg(shownTime(summary->answeredAt));
+            lines << QStringLiteral("Última resposta em %1.").arg(Movement::shownTime(summary->answeredAt));
         QStringList described;
         if (!summary->className.isEmpty())
             described << QStringLiteral("Classe: ") + summary->className;
@@ -89,7 +82,17 @@ QString MovementsWindow::summaryText(const std::optional<MovementStore::CaseSumm
             lines << described.join(QStringLiteral(" · "));
         if (summary->updatedAt.isValid())
             lines << QStringLiteral("Atualizado pelo tribunal no DataJud em %1.")
-                         .arg(shownTime(summary->updatedAt));
+                         .arg(Movement::shownTime(summary->updatedAt));
+        if (summary->setAsideTotal > 0) {
+            constexpr int kShown = 5;
+            QString setAside =
+                QStringLiteral("Postos de lado na última consulta, por virem malformados: %1 (%2)")
+                    .arg(summary->setAsideTotal)
+                    .arg(summary->setAside.mid(0, kShown).join(QStringLiteral("; ")));
+            if (summary->setAsideTotal > kShown)
+                setAside += QStringLiteral("; e mais %1").arg(summary->setAsideTotal - kShown);
+            lines << setAside + u'.';
+        }
     }
     lines << QStringLiteral(
         "O DataJud recebe os andamentos dos tribunais com alguns dias de atraso: confira no site do "
@@ -231,6 +234,6 @@ void MovementsWindow::BtnLancarPrazoAndamentoClick() {
         return;
     }
     const MovementStore::Listed& movement = m_model->at(rows.first().row()).movement;
-    emit deadlineRequested(
-        {movement.id, m_code, movement.court, movement.shownName(), movement.when.toLocalTime().date()});
+    emit deadlineRequested({movement.id, m_code, movement.court, movement.shownName(),
+                            Movement::inBrasilia(movement.when).date()});
 }

@@ -43,6 +43,7 @@ constexpr Column kCaseColumns[] = {
     {"instancias", "TEXT", "TEXT"},
     {"atualizado_em", "TEXT", "TEXT"},
     {"falha", "TEXT", "TEXT"},
+    {"postos_de_lado", "TEXT", "TEXT"},
 };
 
 constexpr Column kDayColumns[] = {
@@ -227,12 +228,29 @@ QString wordsOfMovements(bool server, const QString& query) {
         .arg(code, kWordTable, kMovements, query, ofRecords);
 }
 
-// The cases' movements from DataJud: the twelfth version. The staff read, add and change the
-// rows, never deleting one; the movements of a deleted record stay with its number.
+// What a case's last answer had that was not well formed, kept with the case (the fourteenth
+// version): a base made before it gets the column.
+void keepWhatIsSetAside(const Database& db) {
+    const QString column = QStringLiteral("postos_de_lado");
+    const bool has =
+        NativeQuery::integers(
+            db,
+            db.isServer() ? QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE "
+                                           "table_schema = current_schema() AND table_name = ? AND "
+                                           "column_name = ?")
+                          : QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?"),
+            {kCases, column})
+            .value(0) > 0;
+    if (!has)
+        NativeQuery::exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(kCases, column));
+}
+
+// The cases' movements from DataJud: the twelfth version, and the fourteenth. The staff read, add and change
+// the rows, never deleting one; the movements of a deleted record stay with its number.
 class MovementsPart : public BasePart {
   public:
     QString name() const override { return QStringLiteral("andamentos"); }
-    QList<Step> steps() const override { return {{12, create}}; }
+    QList<Step> steps() const override { return {{12, create}, {14, keepWhatIsSetAside}}; }
     QList<Table> tables() const override {
         const QString rights = QStringLiteral("SELECT, INSERT, UPDATE");
         return {

@@ -212,15 +212,11 @@ class TestDatajudClient : public QObject {
                               "api_publica_tjsp: HTTP 500 Internal Server Error, 5 vezes seguidas");
         QTest::newRow("resposta parcial")
             << QList<TestDatajud::Fault>{{Kind::Partial}} << QList<int>{2} << true << QString();
+        // Its odd movement set aside, the answer is the case's.
         QTest::newRow("resposta hostil")
             << QList<TestDatajud::Fault>{{Kind::Answer,
                                           TestDatajud::fileBytes(kFixtures + QStringLiteral("hostil.json"))}}
-            << QList<int>{} << false
-            << QStringLiteral(
-                   "O DataJud respondeu com algo que não é a lista de processos esperada.\nprocesso "
-                   "1001234-88.2023.8.26.0100, api_publica_tjsp: resultado 1, movimento 2: o campo "
-                   "\"codigo\" "
-                   "não é um número inteiro.");
+            << QList<int>{} << true << QString();
         QTest::newRow("400") << QList<TestDatajud::Fault>{{Kind::Status, "400"}} << QList<int>{} << false
                              << QStringLiteral("O DataJud recusou a consulta deste processo.");
     }

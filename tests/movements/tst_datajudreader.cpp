@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <algorithm>
 
 namespace {
 
@@ -173,13 +174,10 @@ class TestDatajudReader : public QObject {
         QCOMPARE(hit.className, QStringLiteral("<b>Procedimento</b> Comum"));
     }
 
+    // An answer that is not a search answer at all is refused whole, said in a detail line.
     void refusesWhatIsNotAnAnswer_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("said");
-        const auto withMovement = [](const QJsonObject& movement) {
-            return answerWith(sourceWith({movement}));
-        };
-        const QString when = QStringLiteral("2024-02-01T09:30:00Z");
         QTest::newRow("vazia") << QByteArray("  ") << QStringLiteral("veio vazia");
         QTest::newRow("não é JSON") << QByteArray("<html>502</html>") << QStringLiteral("não é JSON válido");
         QTest::newRow("lista") << QByteArray("[]") << QStringLiteral("não é um objeto JSON");
@@ -187,6 +185,35 @@ class TestDatajudReader : public QObject {
                                   << QStringLiteral("não traz o objeto \"hits\"");
         QTest::newRow("hits.hits não é lista") << QByteArray(R"({"hits":{"hits":{}}})")
                                                << QStringLiteral("\"hits.hits\" da resposta não é uma lista");
+        QJsonArray manyHits;
+        for (int i = 0; i <= DatajudReader::kMaxHits; ++i)
+            manyHits.append(QJsonObject());
+        QTest::newRow("resultados demais")
+            << QJsonDocument(
+                   QJsonObject{{QStringLiteral("hits"), QJsonObject{{QStringLiteral("hits"), manyHits}}}})
+                   .toJson(QJsonDocument::Compact)
+            << QStringLiteral("traz 101 resultados, mais que os 100 admitidos");
+        QTest::newRow("erro do índice")
+            << fixture(QStringLiteral("indice-inexistente.json"))
+            << QStringLiteral("o DataJud informou: index_not_found_exception: no such index "
+                              "[api_publica_stf]");
+    }
+    void refusesWhatIsNotAnAnswer() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, said);
+        const QString message = refusal(body);
+        QVERIFY2(message.contains(said), qPrintable(message));
+    }
+
+    // A hit or a movement that is not well formed is set aside with where and why, and the rest
+    // of the answer kept: one odd movement never blocks its case.
+    void setsAsideWhatIsNotWellFormed_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("said");
+        const auto withMovement = [](const QJsonObject& movement) {
+            return answerWith(sourceWith({movement}));
+        };
+        const QString when = QStringLiteral("2024-02-01T09:30:00Z");
         QTest::newRow("resultado não é objeto")
             << QByteArray(R"({"hits":{"hits":[1]}})")
             << QStringLiteral("o resultado 1 da resposta não é um objeto");
@@ -214,34 +241,81 @@ class TestDatajudReader : public QObject {
         QTest::newRow("nome que é número")
             << withMovement({{QStringLiteral("nome"), 5}, {QStringLiteral("dataHora"), when}})
             << QStringLiteral("\"nome\" não é um texto");
-        QTest::newRow("nome longo demais")
-            << withMovement(
-                   {{QStringLiteral("nome"), QString(2001, u'a')}, {QStringLiteral("dataHora"), when}})
-            << QStringLiteral("tem 2001 caracteres, mais que os 2000 admitidos");
         QTest::newRow("complementos que não são objetos")
             << withMovement({{QStringLiteral("complementosTabelados"), QJsonArray{1}},
                              {QStringLiteral("dataHora"), when}})
             << QStringLiteral("\"complementosTabelados\" tem um elemento que não é um objeto");
-        QJsonArray manyHits;
-        for (int i = 0; i <= DatajudReader::kMaxHits; ++i)
-            manyHits.append(QJsonObject());
-        QTest::newRow("resultados demais")
-            << QJsonDocument(
-                   QJsonObject{{QStringLiteral("hits"), QJsonObject{{QStringLiteral("hits"), manyHits}}}})
-                   .toJson(QJsonDocument::Compact)
-            << QStringLiteral("traz 101 resultados, mais que os 100 admitidos");
-        QTest::newRow("erro do índice")
-            << fixture(QStringLiteral("indice-inexistente.json"))
-            << QStringLiteral("o DataJud informou: index_not_found_exception: no such index "
-                              "[api_publica_stf]");
         QTest::newRow("resposta hostil") << fixture(QStringLiteral("hostil.json"))
                                          << QStringLiteral("resultado 1, movimento 2: o campo \"codigo\"");
     }
-    void refusesWhatIsNotAnAnswer() {
+    void setsAsideWhatIsNotWellFormed() {
         QFETCH(QByteArray, body);
         QFETCH(QString, said);
-        const QString message = refusal(body);
-        QVERIFY2(message.contains(said), qPrintable(message));
+        const DatajudReader::Answer answer = DatajudReader::parse(body);
+        QVERIFY2(std::any_of(answer.setAside.cbegin(), answer.setAside.cend(),
+                             [&](const QString& line) { return line.contains(said); }),
+                 qPrintable(answer.setAside.join(u'\n')));
+    }
+
+    // Five good movements beside four odd ones and a second hit whose movements are a text, as
+    // a real answer came: the five kept, the five others set aside, each with why.
+    void keepsTheGoodBesideTheOdd() {
+        const QString when = QStringLiteral("2025-12-05T01:33:34.000Z");
+        QJsonArray movements;
+        for (int i = 1; i <= 5; ++i)
+            movements.append(QJsonObject{{QStringLiteral("codigo"), 60 + i},
+                                         {QStringLiteral("nome"), QStringLiteral("Andamento %1").arg(i)},
+                                         {QStringLiteral("dataHora"), when}});
+        movements.append(QJsonObject{{QStringLiteral("codigo"), 11},
+                                     {QStringLiteral("dataHora"), when},
+                                     {QStringLiteral("complementosTabelados"), QJsonObject{}}});
+        movements.append(
+            QJsonObject{{QStringLiteral("codigo"), 12}, {QStringLiteral("dataHora"), 1764898414000.0}});
+        movements.append(QJsonObject{{QStringLiteral("codigo"), QStringLiteral("treze")},
+                                     {QStringLiteral("nome"), QJsonArray{QStringLiteral("Juntada")}},
+                                     {QStringLiteral("dataHora"), when}});
+        movements.append(QStringLiteral("Conclusos para despacho"));
+        QJsonObject second = sourceWith({});
+        second.insert(QStringLiteral("movimentos"), QStringLiteral("Distribuído"));
+        const QByteArray body =
+            QJsonDocument(
+                QJsonObject{
+                    {QStringLiteral("hits"),
+                     QJsonObject{{QStringLiteral("hits"),
+                                  QJsonArray{QJsonObject{{QStringLiteral("_id"), QStringLiteral("A")},
+                                                         {QStringLiteral("_source"), sourceWith(movements)}},
+                                             QJsonObject{{QStringLiteral("_id"), QStringLiteral("B")},
+                                                         {QStringLiteral("_source"), second}}}}}}})
+                .toJson(QJsonDocument::Compact);
+        const DatajudReader::Answer answer = DatajudReader::parse(body);
+        QCOMPARE(answer.hits.size(), 1);
+        QCOMPARE(answer.hits.at(0).movements.size(), 5);
+        QCOMPARE(
+            answer.setAside,
+            (QStringList{
+                QStringLiteral(
+                    "resultado 1, movimento 6: o campo \"complementosTabelados\" não é uma lista."),
+                QStringLiteral("resultado 1, movimento 7: o campo \"dataHora\" não é uma data e hora: "
+                               "1764898414000."),
+                QStringLiteral("resultado 1, movimento 8: o campo \"codigo\" não é um número inteiro."),
+                QStringLiteral("resultado 1, movimento 9: o campo \"movimentos\" tem aqui um elemento que "
+                               "não é um objeto."),
+                QStringLiteral("resultado 2: o campo \"movimentos\" não é uma lista.")}));
+    }
+
+    // A name or complement beyond its size is cut, with a mark, rather than set aside.
+    void cutsATextTooLong() {
+        const QJsonObject movement{
+            {QStringLiteral("nome"), QString(2001, u'a')},
+            {QStringLiteral("dataHora"), QStringLiteral("2024-02-01T09:30:00Z")},
+            {QStringLiteral("complementosTabelados"),
+             QJsonArray{QJsonObject{{QStringLiteral("descricao"), QStringLiteral("tipo")},
+                                    {QStringLiteral("nome"), QString(3000, u'b')}}}}};
+        const DatajudReader::Answer answer = DatajudReader::parse(answerWith(sourceWith({movement})));
+        QVERIFY(answer.setAside.isEmpty());
+        const Movement& read = answer.hits.at(0).movements.at(0);
+        QCOMPARE(read.name, QString(1999, u'a') + u'…');
+        QCOMPARE(read.complements.at(0), QStringLiteral("tipo: ") + QString(1999, u'b') + u'…');
     }
 
     void partialAnswersAreSaid() {

@@ -193,8 +193,10 @@ class TestMovementStore : public QObject {
         QVERIFY(MovementStore::summaryOf(db, 2)->failure.isEmpty());
     }
 
-    // A hostile answer stores nothing of the case; the other cases are stored.
-    void hostileAnswerStoresNothing() {
+    // A hostile answer keeps what is well formed: the good movement stored, the odd one set
+    // aside with the case, said where and why, and counted in the check's message; the case is
+    // followed on as any other.
+    void hostileAnswerKeepsWhatIsWellFormed() {
         TestEnvironment env;
         env.install();
         env.addRecords({record(QStringLiteral("Eva"), QStringLiteral("1002345-10.2023.8.26.0100"))});
@@ -204,9 +206,18 @@ class TestMovementStore : public QObject {
                         TestDatajud::fileBytes(kFixtures + QStringLiteral("hostil.json"))});
         const MovementCheckResult result = check(db);
         QVERIFY(result.completed());
-        QCOMPARE(result.failed.size(), 1);
-        QVERIFY(MovementStore::ofRecord(db, 1).isEmpty());
-        QVERIFY(MovementStore::summaryOf(db, 1)->failure.contains(QStringLiteral("movimento 2")));
+        QVERIFY(result.failed.isEmpty());
+        QCOMPARE(result.setAside, 1);
+        QVERIFY2(result.summary().contains(
+                     QStringLiteral("1 andamento(s) ou resultado(s) malformados foram postos de lado")),
+                 qPrintable(result.summary()));
+        QCOMPARE(MovementStore::ofRecord(db, 1).size(), 1);
+        const MovementStore::CaseSummary summary = *MovementStore::summaryOf(db, 1);
+        QVERIFY(summary.failure.isEmpty());
+        QCOMPARE(summary.setAsideTotal, 1);
+        QCOMPARE(summary.setAside,
+                 QStringList{QStringLiteral(
+                     "página 1, resultado 1, movimento 2: o campo \"codigo\" não é um número inteiro.")});
     }
 
     // Seeing movements is this user's, once, and the record's history says which.

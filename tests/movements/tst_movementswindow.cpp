@@ -42,7 +42,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
-#include <ctime>
 
 namespace {
 
@@ -133,12 +132,6 @@ class TestMovementsWindow : public QObject {
     Q_OBJECT
 
   private slots:
-    // Times are shown as an office in Brasília sees them.
-    void initTestCase() {
-        qputenv("TZ", "America/Sao_Paulo");
-        tzset();
-    }
-
     // "Andamentos" on the register: the record's movements newest first, each with its
     // instance; what DataJud calls the case; "Atualizar" asks for it now.
     void aRecordsMovements() {
@@ -193,6 +186,28 @@ class TestMovementsWindow : public QObject {
         office.update();
         QCOMPARE(gridRows(office.recordGrid(), {MovementsModel::Name}),
                  QStringList{QStringLiteral("<b>Petição</b> <img src=x>")});
+    }
+
+    // A movement the court sent malformed is set aside, and the record's window says which and
+    // why beside the movements that came well.
+    void saysWhatWasSetAside() {
+        Office office;
+        QJsonObject odd =
+            TestDatajud::movement(85, QStringLiteral("Petição"), QStringLiteral("2024-02-01T09:30:00Z"));
+        odd.insert(QStringLiteral("codigo"), QStringLiteral("oitenta"));
+        office.index.setHits(
+            QStringLiteral("tjsp"),
+            {hitWith(kAnaDigits, {TestDatajud::movement(85, QStringLiteral("Juntada"),
+                                                        QStringLiteral("2024-02-01T09:30:00Z")),
+                                  odd})});
+        office.openRecord(2, 1);
+        office.update();
+        QCOMPARE(gridRows(office.recordGrid(), {MovementsModel::Name}),
+                 QStringList{QStringLiteral("Juntada")});
+        QVERIFY2(office.recordLabel().contains(QStringLiteral(
+                     "Postos de lado na última consulta, por virem malformados: 1 (página 1, "
+                     "resultado 1, movimento 2: o campo \"codigo\" não é um número inteiro.).")),
+                 qPrintable(office.recordLabel()));
     }
 
     // "Completar registro" fills an empty Vara and Tipo de Ação, and asks before it changes a
@@ -358,6 +373,24 @@ class TestMovementsWindow : public QObject {
         QCOMPARE(kept.first().description, QStringLiteral("Expedida/certificada"));
         const qint64 movement = office.record()->model()->at(row).movement.id;
         QCOMPARE(MovementStore::movement(office.env.openBase(), movement)->deadline, kept.first().id);
+    }
+
+    // A movement's time is Brasília's whatever this computer's zone (these tests run under UTC
+    // and Manaus's zone too): DataJud's 01:33 UTC of 5 December is 22:33 of the 4th, the day a
+    // deadline launched from it counts from.
+    void aMovementsDayIsBrasilias() {
+        Office office;
+        office.courtAdds({TestDatajud::movement(12265, QStringLiteral("Intimação eletrônica"),
+                                                QStringLiteral("2025-12-05T01:33:34.000Z"))});
+        office.openRecord(2, 1);
+        office.update();
+        const QStringList rows = gridRows(office.recordGrid(), {MovementsModel::When, MovementsModel::Name});
+        const int row = rows.indexOf(QStringLiteral("04/12/2025 22:33|Intimação eletrônica"));
+        QVERIFY2(row >= 0, qPrintable(rows.join(u'\n')));
+        office.recordGrid()->selectRow(row);
+        QTest::mouseClick(control<QPushButton>(office.record(), "BtnLancarPrazoAndamento"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>(office.app->prazos(), "EditInicio")->text(),
+                 QStringLiteral("04/12/2025"));
     }
 
     // The day's check, at start: the program's, run with "Andamentos" never opened, once a day
