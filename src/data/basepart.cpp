@@ -52,10 +52,6 @@ void BasePart::compare(const Database& from, const Database& to) const {
     }
 }
 
-QString BasePart::wordSearch(bool, const QString&) const {
-    return {};
-}
-
 namespace BaseParts {
 
 QString definitions(const Database& db, std::span<const Column> columns) {

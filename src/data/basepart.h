@@ -81,7 +81,7 @@ class BasePart {
     // relevancia" (a lower relevance first): on a base file with `query` as the place of the
     // FTS5 MATCH expression, on a server with `query` as a tsquery expression. Empty when the
     // part has no words.
-    virtual QString wordSearch(bool server, const QString& query) const;
+    virtual QString wordSearch(bool /*server*/, const QString& /*query*/) const { return {}; }
     // Where a record's rows hold words: their texts, the most relevant first, at most `most`.
     virtual QStringList wordTexts(const Database&, qint64, int) const { return {}; }
 
