@@ -9,8 +9,11 @@
 // values go. Filling one record is then writing the pieces with each value in between.
 struct CompiledPart {
     struct Place {
-        int field;         // the template's field whose value goes here
-        QByteArray prefix; // the namespace prefix of the element the value goes into ("w")
+        int field;          // the template's field whose value goes here
+        QByteArray prefix;  // the namespace prefix of the element the value goes into ("w")
+        QByteArray element; // that element's own name ("t")
+        // (DrawingML) the properties of the run it is in, for the runs its line breaks begin
+        QByteArray runProperties = {};
     };
     QList<QByteArray> literals{QByteArray()}; // one more than places
     QList<Place> places;

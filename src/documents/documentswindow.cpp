@@ -54,19 +54,26 @@ QString listedFields(const QStringList& fields) {
     return listed(written);
 }
 
-// The question asked before a template with unknown fields or stray braces is used.
-QString questionAbout(const QString& name, const QStringList& unknown, const QStringList& problems) {
-    QString text = QStringLiteral("O modelo \"%1\"").arg(name);
+// The question asked before a template with unknown fields, stray braces or fields in parts
+// that are not filled is used.
+QString questionAbout(const QString& name, const QStringList& unknown, const QStringList& problems,
+                      const QStringList& unfilled) {
+    QStringList said;
     if (!unknown.isEmpty())
-        text += QStringLiteral(" usa campos que o Velmora não conhece:\n\n%1\n\n").arg(listedFields(unknown));
+        said.append(QStringLiteral("usa campos que o Velmora não conhece:\n\n") + listedFields(unknown));
     if (!problems.isEmpty())
-        text += (unknown.isEmpty() ? QStringLiteral(" tem") : QStringLiteral("e tem")) +
-                QStringLiteral(" chaves que não formam um campo:\n\n%1\n\n").arg(listed(problems));
+        said.append(QStringLiteral("tem chaves que não formam um campo:\n\n") + listed(problems));
+    if (!unfilled.isEmpty())
+        said.append(QStringLiteral("tem campos em partes que o Velmora não preenche:\n\n") +
+                    listed(unfilled));
+    QString text = QStringLiteral("O modelo \"%1\" ").arg(name) + said.join(QStringLiteral("\n\ne ")) +
+                   QStringLiteral("\n\n");
     if (!unknown.isEmpty())
         text += QStringLiteral("Os campos que um modelo pode usar estão na lista \"Campos\". ");
-    const QString kept = problems.isEmpty()  ? QStringLiteral("esses campos escritos")
-                         : unknown.isEmpty() ? QStringLiteral("essas chaves escritas")
-                                             : QStringLiteral("esses campos e chaves escritos");
+    const bool fields = !unknown.isEmpty() || !unfilled.isEmpty();
+    const QString kept = problems.isEmpty() ? QStringLiteral("esses campos escritos")
+                         : !fields          ? QStringLiteral("essas chaves escritas")
+                                            : QStringLiteral("esses campos e chaves escritos");
     return text + QStringLiteral("Gerar assim mesmo, com %1 como estão no modelo?").arg(kept);
 }
 
@@ -211,6 +218,7 @@ void DocumentsWindow::showChosenTemplate() {
         const RecordFields fields(m_titles);
         const QStringList unknown = fields.unknownIn(chosen);
         const QStringList problems = chosen.problems();
+        const QStringList unfilled = chosen.unfilled();
         QString text = QStringLiteral("%L1 campo(s) neste modelo.").arg(chosen.fields().size());
         if (!unknown.isEmpty())
             text +=
@@ -218,9 +226,12 @@ void DocumentsWindow::showChosenTemplate() {
         if (!problems.isEmpty())
             text += QStringLiteral(" Chaves que não formam um campo: %1")
                         .arg(listed(problems).replace(u'\n', QStringLiteral("; ")));
+        if (!unfilled.isEmpty())
+            text += QStringLiteral(" Campos em partes que o Velmora não preenche: %1")
+                        .arg(listed(unfilled).replace(u'\n', QStringLiteral("; ")));
         for (const QString& left : chosen.leftOut())
             text += u' ' + left;
-        say(text, !unknown.isEmpty() || !problems.isEmpty());
+        say(text, !unknown.isEmpty() || !problems.isEmpty() || !unfilled.isEmpty());
     } catch (const AppError& error) {
         say(error.message(), true);
     }
@@ -286,9 +297,11 @@ std::optional<DocumentTemplate> DocumentsWindow::chosenTemplate(const RecordFiel
         DocumentTemplate chosen(templatesFolder() + item->text());
         const QStringList unknown = fields.unknownIn(chosen);
         const QStringList problems = chosen.problems();
-        if ((!unknown.isEmpty() || !problems.isEmpty()) &&
-            Dialogs::ask(this, questionAbout(item->text(), unknown, problems), QStringLiteral("Documentos"),
-                         Dialogs::Icon::Question, {Dialogs::Button::Yes, Dialogs::Button::No},
+        const QStringList unfilled = chosen.unfilled();
+        if ((!unknown.isEmpty() || !problems.isEmpty() || !unfilled.isEmpty()) &&
+            Dialogs::ask(this, questionAbout(item->text(), unknown, problems, unfilled),
+                         QStringLiteral("Documentos"), Dialogs::Icon::Question,
+                         {Dialogs::Button::Yes, Dialogs::Button::No},
                          Dialogs::Button::No) != Dialogs::Button::Yes)
             return std::nullopt;
         return chosen;

@@ -1,6 +1,7 @@
 #include "documenttemplate.h"
 
 #include "compiledpart.h"
+#include "fieldinstruction.h"
 #include "fieldscanner.h"
 #include "htmlpart.h"
 #include "odfpackage.h"
@@ -31,7 +32,8 @@ struct TextPart {
     QString place; // where the user sees its text: "no texto"
     QByteArray xml;
     ScannedText scanned;
-    QSet<int> plainFields; // of the word processor, made plain text
+    QSet<int> plainFields;           // of the word processor, made plain text
+    QHash<int, XmlPart::Link> links; // of those, the hyperlinks (Word's)
 };
 
 QString problemText(const FieldScanner::Stray& stray, const QString& place) {
@@ -60,6 +62,23 @@ QSet<int> fieldsShowingFields(const ScannedText& scanned) {
             showing.insert(field);
     }
     return showing;
+}
+
+// Word's HYPERLINK fields among those made plain, each a hyperlink to where it leads.
+QHash<int, XmlPart::Link> linksOf(const TextPart& part, WordPackage& word) {
+    QList<int> fields(part.plainFields.begin(), part.plainFields.end());
+    std::sort(fields.begin(), fields.end());
+    QHash<int, XmlPart::Link> links;
+    for (const int field : std::as_const(fields)) {
+        const auto link = FieldInstruction::hyperlink(part.scanned.fieldInstructions.value(field));
+        if (!link)
+            continue;
+        XmlPart::Link made{{}, link->anchor, link->tooltip, link->frame};
+        if (!link->address.isEmpty())
+            made.relationship = word.addLink(part.entry, link->address);
+        links.insert(field, made);
+    }
+    return links;
 }
 
 void textWithinLimit(qint64 bytes, const QString& shownName) {
@@ -104,6 +123,7 @@ struct DocumentTemplate::State {
     QStringList typed; // as first typed
     QStringList problems;
     QStringList leftOut;
+    QStringList unfilled;
 
     // The parts made ready for the fields the values knew when they were last made.
     mutable QList<bool> compiledFor;
@@ -135,8 +155,8 @@ struct DocumentTemplate::State {
             if (kind == Kind::Html)
                 compiled.append(HtmlPart::compile(letter, cuts));
             else
-                compiled.append(
-                    XmlPart::compile(part.xml, part.dialect, cuts, part.plainFields, partName(part)));
+                compiled.append(XmlPart::compile(part.xml, part.dialect, cuts, part.plainFields, part.links,
+                                                 partName(part)));
         }
         compiledFor = known;
     }
@@ -147,6 +167,15 @@ struct DocumentTemplate::State {
     }
 
     void readContainer(const QByteArray& bytes);
+    // The parts looked through for fields that are not filled.
+    struct UnfilledSearch {
+        qint64 looked = 0;   // their bytes, in all
+        QSet<QString> named; // the lines said
+        // Whether a part of `size` bytes more is looked through; the user is told when not.
+        bool mayLook(qint64 size, const QString& where, QStringList& unfilled);
+    };
+    void findUnfilled(const WordPackage& word);
+    void noteUnfilled(const ScannedText& scanned, const QString& where, UnfilledSearch& search);
 };
 
 // The parts of the container whose text is filled, read and scanned, and what else the
@@ -166,13 +195,18 @@ void DocumentTemplate::State::readContainer(const QByteArray& bytes) {
     textWithinLimit(text, shownName);
     bool textHasFields = false;
     for (const FilledPart& found : filled) {
-        TextPart part{found.entry, found.dialect, found.place, zip->read(found.entry, kMaxTextBytes), {}, {}};
+        TextPart part{found.entry, found.dialect, found.place, zip->read(found.entry, kMaxTextBytes), {}, {},
+                      {}};
         part.scanned = XmlPart::scan(part.xml, part.dialect, partName(part));
         part.plainFields = fieldsShowingFields(part.scanned);
+        if (word && part.dialect == XmlPart::Dialect::Word)
+            part.links = linksOf(part, *word);
         textHasFields =
             textHasFields || (part.dialect != XmlPart::Dialect::Data && !part.scanned.matches.isEmpty());
         parts.append(part);
     }
+    if (word)
+        findUnfilled(*word);
     // A value's line break in a justified paragraph must not stretch the line before it.
     changes = word ? word->changes(textHasFields) : writer->changes(textHasFields);
     if (word && word->hasMacros())
@@ -182,6 +216,65 @@ void DocumentTemplate::State::readContainer(const QByteArray& bytes) {
     if (writer) {
         mimeTypeEntry = writer->mimeTypeEntry();
         mimeType = writer->documentMimeType();
+    }
+}
+
+// The fields of the parts that are not filled, named with where they are, before anything is
+// written; what is too much to look through, or cannot be read, is said instead.
+void DocumentTemplate::State::findUnfilled(const WordPackage& word) {
+    UnfilledSearch search;
+    for (const FilledPart& part : word.unfilledParts()) {
+        const QString where = QStringLiteral("%1 (%2)").arg(part.place, zip->entries()[part.entry].name);
+        try {
+            if (search.mayLook(zip->entries()[part.entry].size, where, unfilled))
+                noteUnfilled(XmlPart::scan(zip->read(part.entry, kMaxTextBytes), part.dialect, shownName),
+                             where, search);
+        } catch (const AppError& error) {
+            unfilled.append(
+                QStringLiteral("Não foi possível procurar campos %1: %2").arg(where, error.message()));
+        }
+    }
+    for (const int entry : word.embeddedPackages()) {
+        const QString name = zip->entries()[entry].name;
+        try {
+            const ZipContainer embedded(zip->read(entry, kMaxFileBytes),
+                                        QStringLiteral("%1 (%2)").arg(shownName, name));
+            for (int inner = 0; inner < static_cast<int>(embedded.entries().size()); ++inner) {
+                const QString innerName = embedded.entries()[inner].name;
+                const QString where = QStringLiteral("num objeto incorporado (%1: %2)").arg(name, innerName);
+                if (innerName.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) &&
+                    innerName != QStringLiteral("[Content_Types].xml") &&
+                    search.mayLook(embedded.entries()[inner].size, where, unfilled))
+                    noteUnfilled(
+                        XmlPart::scan(embedded.read(inner, kMaxTextBytes), XmlPart::Dialect::Data, shownName),
+                        where, search);
+            }
+        } catch (const AppError& error) {
+            unfilled.append(
+                QStringLiteral("O objeto incorporado %1 não pôde ser lido para procurar campos: %2")
+                    .arg(name, error.message()));
+        }
+    }
+}
+
+bool DocumentTemplate::State::UnfilledSearch::mayLook(qint64 size, const QString& where,
+                                                      QStringList& unfilled) {
+    looked += size;
+    if (looked <= kMaxTextBytes)
+        return true;
+    unfilled.append(
+        QStringLiteral("O Velmora não procurou campos %1: o modelo tem texto demais.").arg(where));
+    return false;
+}
+
+void DocumentTemplate::State::noteUnfilled(const ScannedText& scanned, const QString& where,
+                                           UnfilledSearch& search) {
+    for (const FieldScanner::Match& match : scanned.matches) {
+        const QString line = DocumentFields::written(match.typed) + u' ' + where;
+        if (!search.named.contains(line)) {
+            search.named.insert(line);
+            unfilled.append(line);
+        }
     }
 }
 
@@ -278,6 +371,10 @@ QStringList DocumentTemplate::leftOut() const {
     return d->leftOut;
 }
 
+QStringList DocumentTemplate::unfilled() const {
+    return d->unfilled;
+}
+
 QByteArray DocumentTemplate::fill(const DocumentFields::Values& values) const {
     QList<const QString*> texts;
     QList<bool> known;
@@ -305,7 +402,7 @@ QByteArray DocumentTemplate::fill(const DocumentFields::Values& values) const {
         const XmlPart::Dialect dialect = d->parts[i].dialect;
         const QByteArray part = d->compiled[i].fill(
             [&](const CompiledPart::Place& place, QByteArray& out) {
-                XmlPart::appendValue(dialect, place.prefix, *texts[place.field], out);
+                XmlPart::appendValue(dialect, place, *texts[place.field], out);
             },
             length, room);
         room -= part.size();

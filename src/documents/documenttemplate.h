@@ -15,9 +15,10 @@
 // the values where the fields stood, the formatting of the run where each field's name
 // starts kept, and the rest of the document as it was. Every copy of the text the word
 // processor keeps is filled alike: the document's properties, the data Word's content
-// controls are bound to, and the results of the word processor's own fields (a field that
-// shows a value is made plain text, so that no program computes it again). A template's
-// macros are left out. A field the values do not know is left as typed.
+// controls are bound to, the text of its charts and diagrams, and the results of the word
+// processor's own fields (a field that shows a value is made plain text, so that no program
+// computes it again; a hyperlink field a hyperlink). A template's macros are left out. A field
+// the values do not know is left as typed.
 class DocumentTemplate {
   public:
     enum class Kind { OpenDocument, Word, Html };
@@ -57,6 +58,10 @@ class DocumentTemplate {
     QStringList problems() const;
     // What the documents made from the template leave out, one line each: its macros.
     QStringList leftOut() const;
+    // The fields the documents keep as typed, one line each with where they are: in parts
+    // that are not filled (a workbook or document embedded whole, the texts Word's content
+    // controls show when empty), or parts that could not be read to look.
+    QStringList unfilled() const;
 
     // The bytes of the document filled with `values`. A record's text only ever becomes
     // text: never markup, and never a field filled again. Throws AppError when the document

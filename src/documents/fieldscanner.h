@@ -70,11 +70,13 @@ class FieldScanner {
 
 // What a part of a template holds: its fields, its stray braces, and (in a Word or LibreOffice
 // part) the pieces of text each field of the word processor shows as its result, by the
-// field's number in the part: {first, last} piece, or {-1, -1} for a field with no text.
+// field's number in the part: {first, last} piece, or {-1, -1} for a field with no text; and
+// the instructions of each (Word's field codes: " HYPERLINK \"https://...\" ").
 struct ScannedText {
     QList<FieldScanner::Match> matches;
     QList<FieldScanner::Stray> strays;
     QList<std::pair<int, int>> fieldResults;
+    QStringList fieldInstructions;
 };
 
 // What becomes of the pieces of text that hold fields: the field's whole text, from "{{"

@@ -367,7 +367,7 @@ CompiledPart compile(const Decoded& letter, const FieldCuts& cuts) {
                 },
                 [&](int field) {
                     endLiteral(part.places.isEmpty());
-                    part.places.append(CompiledPart::Place{field, {}});
+                    part.places.append(CompiledPart::Place{field, {}, {}});
                     part.literals.append(QByteArray());
                 });
         },

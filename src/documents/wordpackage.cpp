@@ -14,9 +14,14 @@ namespace {
 const QString kWordTypes = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.");
 const QString kDocumentType = kWordTypes + QStringLiteral("document.main+xml");
 const QString kSettingsType = kWordTypes + QStringLiteral("settings+xml");
-const QString kSettingsRelationship =
-    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings");
+const QString kOfficeRelationships =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+const QString kStrictRelationships =
+    QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships/");
+const QString kSettingsRelationship = kOfficeRelationships + QStringLiteral("settings");
+const QString kHyperlinkRelationship = kOfficeRelationships + QStringLiteral("hyperlink");
 const QString kRelationships = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+const QString kGlossaryType = kWordTypes + QStringLiteral("document.glossary+xml");
 
 constexpr qint64 kMaxListBytes = 1 << 20;
 constexpr qint64 kMaxSettingsBytes = 8 << 20;
@@ -55,6 +60,43 @@ QString placeOf(const QString& type) {
         }
     }
     return {};
+}
+
+// Where the user sees the text of a chart's or a diagram's part (DrawingML).
+QString drawingPlaceOf(const QString& type) {
+    static const QHash<QString, QString> places = {
+        {QStringLiteral("application/vnd.openxmlformats-officedocument.drawingml.chart+xml"),
+         QStringLiteral("num gráfico")},
+        {QStringLiteral("application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml"),
+         QStringLiteral("num gráfico")},
+        {QStringLiteral("application/vnd.ms-office.chartex+xml"), QStringLiteral("num gráfico")},
+        {QStringLiteral("application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml"),
+         QStringLiteral("num diagrama (SmartArt)")},
+        {QStringLiteral("application/vnd.ms-office.drawingml.diagramDrawing+xml"),
+         QStringLiteral("num diagrama (SmartArt)")}};
+    return places.value(type);
+}
+
+// A package kept whole inside the document: a chart's workbook, an embedded document.
+bool isPackageType(const QString& type) {
+    return type.startsWith(QStringLiteral("application/vnd.openxmlformats-officedocument.")) &&
+           (type.endsWith(QStringLiteral(".sheet")) || type.endsWith(QStringLiteral(".document")) ||
+            type.endsWith(QStringLiteral(".presentation")) || type.endsWith(QStringLiteral(".template")));
+}
+
+bool isPackageName(const QString& name) {
+    static const QStringList suffixes = {QStringLiteral("xlsx"), QStringLiteral("xlsm"),
+                                         QStringLiteral("docx"), QStringLiteral("docm"),
+                                         QStringLiteral("pptx"), QStringLiteral("pptm")};
+    return suffixes.contains(name.section(u'.', -1).toLower());
+}
+
+// The first "rIdN" none of `ids` is.
+QString freeId(const QSet<QString>& ids) {
+    int free = 1;
+    while (ids.contains(QStringLiteral("rId%1").arg(free)))
+        ++free;
+    return QStringLiteral("rId%1").arg(free);
 }
 
 bool isPropertiesType(const QString& type) {
@@ -221,8 +263,6 @@ void WordPackage::findParts() {
             m_main = entries[entry].name;
             add(entry, XmlPart::Dialect::Word, placeOf(type));
         }
-        if (type == kSettingsType)
-            m_settings = entry;
         if (isMacroType(type))
             m_macros.insert(entry);
     }
@@ -233,6 +273,11 @@ void WordPackage::findParts() {
         const QString place = placeOf(contentTypeOf(entries[entry].name));
         if (!place.isEmpty())
             add(entry, XmlPart::Dialect::Word, place);
+    }
+    for (int entry = 0; entry < static_cast<int>(entries.size()); ++entry) {
+        const QString place = drawingPlaceOf(contentTypeOf(entries[entry].name));
+        if (!place.isEmpty())
+            add(entry, XmlPart::Dialect::Drawing, place);
     }
     const QString properties = QStringLiteral("nas propriedades do documento");
     for (int entry = 0; entry < static_cast<int>(entries.size()); ++entry) {
@@ -250,35 +295,92 @@ void WordPackage::findParts() {
         if (relationships >= 0)
             m_macros.insert(relationships);
     }
+    findSettings();
+    findUnfilledParts();
+}
+
+// Word reads the settings the document's relationships name; a glossary (the texts its
+// content controls show when empty) has settings of its own, of the same type.
+void WordPackage::findSettings() {
+    for (const Relationship& relationship : relationshipsOf(m_main)) {
+        if ((relationship.type == kSettingsRelationship ||
+             relationship.type == kStrictRelationships + QStringLiteral("settings")) &&
+            !relationship.target.isEmpty()) {
+            m_settingsName = relationship.target;
+            m_settings = m_zip.indexOf(m_settingsName);
+            return;
+        }
+    }
+}
+
+void WordPackage::findUnfilledParts() {
+    const QList<ZipContainer::Entry>& entries = m_zip.entries();
+    for (int entry = 0; entry < static_cast<int>(entries.size()); ++entry) {
+        const QString type = contentTypeOf(entries[entry].name);
+        if (type == kGlossaryType)
+            m_unfilled.append({entry, XmlPart::Dialect::Word,
+                               QStringLiteral("nos textos que os controles de conteúdo mostram vazios")});
+        else if (isPackageType(type) || isPackageName(entries[entry].name))
+            m_embedded.append(entry);
+    }
+}
+
+QString WordPackage::addLink(int entry, const QString& target) {
+    QSet<QString> ids;
+    for (const Relationship& relationship : relationshipsOf(m_zip.entries()[entry].name))
+        ids.insert(relationship.id);
+    QList<std::pair<QString, QString>>& links = m_links[entry];
+    for (const auto& [id, address] : std::as_const(links))
+        ids.insert(id);
+    links.append({freeId(ids), target});
+    return links.last().first;
+}
+
+// Settings for a document that has none: those its relationships name, or a name of their
+// own that its relationships are given.
+WordPackage::NewSettings WordPackage::newSettings() const {
+    if (!m_settingsName.isEmpty())
+        return {m_settingsName, false};
+    QString name = folderOf(m_main) + QStringLiteral("settings.xml");
+    for (int number = 2; m_zip.indexOf(name) >= 0; ++number)
+        name = folderOf(m_main) + QStringLiteral("settings%1.xml").arg(number);
+    return {name, true};
 }
 
 PackageChanges WordPackage::changes(bool lineBreaksUnjustified) const {
     PackageChanges changes;
     changes.dropped = m_macros;
-    QString newSettings;
+    NewSettings settings;
     if (lineBreaksUnjustified && m_settings >= 0) {
         changes.rewritten.insert(m_settings, editedSettings(m_zip.read(m_settings, kMaxSettingsBytes)));
-    } else if (lineBreaksUnjustified &&
-               m_zip.indexOf(folderOf(m_main) + QStringLiteral("settings.xml")) < 0) {
-        newSettings = folderOf(m_main) + QStringLiteral("settings.xml");
+    } else if (lineBreaksUnjustified) {
+        settings = newSettings();
         changes.added.append(
-            {newSettings, editedSettings(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+            {settings.name, editedSettings(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"/>)")});
     }
-    if (contentTypeOf(m_main) != kDocumentType || !m_macros.isEmpty() || !newSettings.isEmpty())
-        changes.rewritten.insert(m_typesEntry, editedContentTypes(newSettings));
-    if (!m_macros.isEmpty() || !newSettings.isEmpty()) {
-        const QString relationships = relationshipsPartOf(m_main);
+    if (contentTypeOf(m_main) != kDocumentType || !m_macros.isEmpty() || !settings.name.isEmpty())
+        changes.rewritten.insert(m_typesEntry, editedContentTypes(settings));
+    // The parts whose relationships change, in the container's order.
+    QList<int> relating(m_links.keyBegin(), m_links.keyEnd());
+    const int main = m_zip.indexOf(m_main);
+    if ((!m_macros.isEmpty() || settings.related) && !m_links.contains(main))
+        relating.append(main);
+    std::sort(relating.begin(), relating.end());
+    for (const int part : std::as_const(relating)) {
+        const QString partName = m_zip.entries()[part].name;
+        const QString relationships = relationshipsPartOf(partName);
         const int entry = m_zip.indexOf(relationships);
+        const QByteArray edited = editedRelationships(partName, part == main ? settings : NewSettings());
         if (entry >= 0)
-            changes.rewritten.insert(entry, editedRelationships(newSettings));
+            changes.rewritten.insert(entry, edited);
         else
-            changes.added.append({relationships, editedRelationships(newSettings)});
+            changes.added.append({relationships, edited});
     }
     return changes;
 }
 
-QByteArray WordPackage::editedContentTypes(const QString& newSettings) const {
+QByteArray WordPackage::editedContentTypes(const NewSettings& settings) const {
     XmlPart::Edits edits;
     edits.drop = [&](const QList<XmlPart::Element>& path) {
         if (path.size() != 2)
@@ -296,24 +398,25 @@ QByteArray WordPackage::editedContentTypes(const QString& newSettings) const {
             setAttribute(attributes, QStringLiteral("ContentType"), kDocumentType);
     };
     edits.atEnd = [&](const QList<XmlPart::Element>& path, QXmlStreamWriter& writer) {
-        if (path.size() != 1 || newSettings.isEmpty())
+        if (path.size() != 1 || settings.name.isEmpty())
             return;
         writer.writeEmptyElement(path.last().qualified(QStringLiteral("Override")));
-        writer.writeAttribute(QStringLiteral("PartName"), u'/' + newSettings);
+        writer.writeAttribute(QStringLiteral("PartName"), u'/' + settings.name);
         writer.writeAttribute(QStringLiteral("ContentType"), kSettingsType);
     };
     return XmlPart::edit(m_zip.read(m_typesEntry, kMaxListBytes), edits, m_shownName);
 }
 
-// The document's relationships without those to macros, and with one to new settings.
-QByteArray WordPackage::editedRelationships(const QString& newSettings) const {
-    const QList<Relationship> relationships = relationshipsOf(m_main);
+// A part's relationships without those to macros, with the links added, and with one to new
+// settings.
+QByteArray WordPackage::editedRelationships(const QString& partName, const NewSettings& settings) const {
+    const QList<Relationship> relationships = relationshipsOf(partName);
+    const QList<std::pair<QString, QString>> links = m_links.value(m_zip.indexOf(partName));
     QSet<QString> ids;
     for (const Relationship& relationship : relationships)
         ids.insert(relationship.id);
-    int free = 1;
-    while (ids.contains(QStringLiteral("rId%1").arg(free)))
-        ++free;
+    for (const auto& [id, address] : links)
+        ids.insert(id);
     XmlPart::Edits edits;
     edits.drop = [&](const QList<XmlPart::Element>& path) {
         const QString id = path.last().attributes.value(QStringLiteral("Id")).toString();
@@ -323,14 +426,24 @@ QByteArray WordPackage::editedRelationships(const QString& newSettings) const {
                });
     };
     edits.atEnd = [&](const QList<XmlPart::Element>& path, QXmlStreamWriter& writer) {
-        if (path.size() != 1 || newSettings.isEmpty())
+        if (path.size() != 1)
             return;
-        writer.writeEmptyElement(path.last().qualified(QStringLiteral("Relationship")));
-        writer.writeAttribute(QStringLiteral("Id"), QStringLiteral("rId%1").arg(free));
-        writer.writeAttribute(QStringLiteral("Type"), kSettingsRelationship);
-        writer.writeAttribute(QStringLiteral("Target"), newSettings.mid(folderOf(m_main).size()));
+        const QString relationship = path.last().qualified(QStringLiteral("Relationship"));
+        for (const auto& [id, address] : links) {
+            writer.writeEmptyElement(relationship);
+            writer.writeAttribute(QStringLiteral("Id"), id);
+            writer.writeAttribute(QStringLiteral("Type"), kHyperlinkRelationship);
+            writer.writeAttribute(QStringLiteral("Target"), address);
+            writer.writeAttribute(QStringLiteral("TargetMode"), QStringLiteral("External"));
+        }
+        if (settings.related) {
+            writer.writeEmptyElement(relationship);
+            writer.writeAttribute(QStringLiteral("Id"), freeId(ids));
+            writer.writeAttribute(QStringLiteral("Type"), kSettingsRelationship);
+            writer.writeAttribute(QStringLiteral("Target"), settings.name.mid(folderOf(partName).size()));
+        }
     };
-    const int entry = m_zip.indexOf(relationshipsPartOf(m_main));
+    const int entry = m_zip.indexOf(relationshipsPartOf(partName));
     const QByteArray xml = entry >= 0
                                ? m_zip.read(entry, kMaxListBytes)
                                : QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"

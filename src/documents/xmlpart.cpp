@@ -15,6 +15,18 @@ const QString kWordStrict = QStringLiteral("http://purl.oclc.org/ooxml/wordproce
 const QString kOdfText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 const QString kOdfOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString kXml = QStringLiteral("http://www.w3.org/XML/1998/namespace");
+const QString kDrawingMain = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main");
+const QString kDrawingStrict = QStringLiteral("http://purl.oclc.org/ooxml/drawingml/main");
+const QString kChart = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/chart");
+const QString kChartStrict = QStringLiteral("http://purl.oclc.org/ooxml/drawingml/chart");
+const QString kChartEx = QStringLiteral("http://schemas.microsoft.com/office/drawing/2014/chartex");
+const QString kRelationships =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString kStrictRelationships =
+    QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships");
+
+// A field's instructions kept to read what it does: more is no field code Word writes.
+constexpr qsizetype kMaxInstruction = 4096;
 
 // What an element is to the word processor's fields: Word's <w:fldChar> begins a field, parts
 // its instructions from its result, or ends it; <w:fldSimple> and LibreOffice's field
@@ -115,6 +127,8 @@ class Rules {
             return reader.namespaceUri() == kOdfText && (reader.name() == u"p" || reader.name() == u"h");
         case Dialect::Data:
             return true;
+        case Dialect::Drawing:
+            return (isDrawing(reader) && reader.name() == u"p") || isChartValue(reader);
         }
         return false;
     }
@@ -133,6 +147,8 @@ class Rules {
         }
         case Dialect::Data:
             return true;
+        case Dialect::Drawing:
+            return (isDrawing(reader) && reader.name() == u"t") || isChartValue(reader);
         }
         return false;
     }
@@ -143,6 +159,8 @@ class Rules {
     bool isSeparator(const QXmlStreamReader& reader) const {
         if (m_dialect == Dialect::Data)
             return false;
+        if (m_dialect == Dialect::Drawing)
+            return isDrawing(reader) && (reader.name() == u"br" || reader.name() == u"fld");
         if (m_dialect == Dialect::Word) {
             static const QSet<QString> others = {QStringLiteral("tab"),
                                                  QStringLiteral("br"),
@@ -212,12 +230,50 @@ class Rules {
         return m_dialect == Dialect::Word && isWord(reader) && reader.name() == u"rPr";
     }
 
-  private:
     static bool isWord(const QXmlStreamReader& reader) {
         return reader.namespaceUri() == kWordMain || reader.namespaceUri() == kWordStrict;
     }
+    bool isWordElement(const QXmlStreamReader& reader, const QSet<QString>& names) const {
+        return m_dialect == Dialect::Word && isWord(reader) && names.contains(reader.name().toString());
+    }
+
+  private:
+    static bool isDrawing(const QXmlStreamReader& reader) {
+        return reader.namespaceUri() == kDrawingMain || reader.namespaceUri() == kDrawingStrict;
+    }
+    // A value a chart shows: a title's or a series' text, a category's name ("<c:v>"; a newer
+    // chart's "<cx:v>", "<cx:pt>").
+    static bool isChartValue(const QXmlStreamReader& reader) {
+        if (reader.namespaceUri() == kChartEx)
+            return reader.name() == u"v" || reader.name() == u"pt";
+        return (reader.namespaceUri() == kChart || reader.namespaceUri() == kChartStrict) &&
+               reader.name() == u"v";
+    }
     Dialect m_dialect;
 };
+
+// Word's elements that hold a paragraph's content (runs and what wraps them), and that content.
+const QSet<QString>& wordContentHolders() {
+    static const QSet<QString> names = {QStringLiteral("p"),         QStringLiteral("hyperlink"),
+                                        QStringLiteral("fldSimple"), QStringLiteral("sdtContent"),
+                                        QStringLiteral("smartTag"),  QStringLiteral("customXml"),
+                                        QStringLiteral("dir"),       QStringLiteral("bdo")};
+    return names;
+}
+const QSet<QString>& wordRunContent() {
+    static const QSet<QString> names = {
+        QStringLiteral("r"),         QStringLiteral("ins"),       QStringLiteral("del"),
+        QStringLiteral("moveFrom"),  QStringLiteral("moveTo"),    QStringLiteral("smartTag"),
+        QStringLiteral("customXml"), QStringLiteral("sdt"),       QStringLiteral("dir"),
+        QStringLiteral("bdo"),       QStringLiteral("fldSimple"), QStringLiteral("hyperlink")};
+    return names;
+}
+// A tracked change of a paragraph's content: left out when nothing is left in it.
+const QSet<QString>& wordTrackedChanges() {
+    static const QSet<QString> names = {QStringLiteral("ins"), QStringLiteral("del"),
+                                        QStringLiteral("moveFrom"), QStringLiteral("moveTo")};
+    return names;
+}
 
 [[noreturn]] void damaged(const QString& shownName, const QString& why) {
     throw AppError(QStringLiteral("O modelo \"%1\" está danificado: %2").arg(shownName, why));
@@ -256,6 +312,7 @@ class Walker {
                     QStringLiteral("usa a entidade &%1; sem a declarar.").arg(m_reader.name().toString()));
             case QXmlStreamReader::StartElement:
                 markField();
+                ++m_elements;
                 startElement(m_rules);
                 if (m_mark == FieldMark::End)
                     m_fields.removeLast();
@@ -321,6 +378,9 @@ class Walker {
     }
     // The element at hand stands directly in a Word run.
     bool inRun() const { return !m_runs.isEmpty() && m_runs.last(); }
+    // The number of the element whose start is at hand, in the order of the part: each pass
+    // over a part numbers its elements alike.
+    int elementNumber() const { return m_elements - 1; }
 
     QXmlStreamReader m_reader;
 
@@ -380,6 +440,7 @@ class Walker {
     QList<int> m_wholeFields;  // likewise: the field each holds whole, or -1
     QList<OpenField> m_fields; // begun and not ended
     int m_fieldCount = 0;
+    int m_elements = 0;
     int m_markedField = -1;
     FieldMark m_mark = FieldMark::None;
 };
@@ -394,23 +455,42 @@ class Scanner : public Walker {
         scanned.matches = m_scanner.matches();
         scanned.strays = m_scanner.strays();
         scanned.fieldResults = m_results;
+        scanned.fieldInstructions = m_instructions;
         return scanned;
     }
 
   private:
     void startElement(const Rules& rules) override {
-        if (markedField() >= static_cast<int>(m_results.size()))
+        if (markedField() >= static_cast<int>(m_results.size())) {
             m_results.append({-1, -1});
+            // A simple field's code is its attribute; a complex one's comes in its instructions.
+            const QStringView code =
+                mark() == FieldMark::Whole
+                    ? m_reader.attributes().value(m_reader.namespaceUri().toString(), QStringLiteral("instr"))
+                    : QStringView();
+            m_instructions.append(code.left(kMaxInstruction).toString());
+        }
+        static const QSet<QString> instructionHolders = {QStringLiteral("instrText"),
+                                                         QStringLiteral("delInstrText")};
+        m_inInstruction = rules.isWordElement(m_reader, instructionHolders);
         if (rules.isParagraph(m_reader))
             m_scanner.startParagraph();
         else if (rules.isSeparator(m_reader))
             m_scanner.separator();
     }
     void endElement(const Rules& rules) override {
+        m_inInstruction = false;
         if (rules.isParagraph(m_reader))
             m_scanner.endParagraph();
         else if (markedField() >= 0)
             m_scanner.separator();
+    }
+    // The code of the field whose instructions these are (not a field's within them).
+    void otherCharacters() override {
+        if (!m_inInstruction || openFields().isEmpty() || openFields().last().inResult)
+            return;
+        QString& instruction = m_instructions[openFields().last().number];
+        instruction += m_reader.text().left(kMaxInstruction - instruction.size());
     }
     // Text in a field's instructions (a nested field's result among them) is not scanned.
     void piece(int number, const QString& text) override {
@@ -429,6 +509,8 @@ class Scanner : public Walker {
 
     FieldScanner m_scanner;
     QList<std::pair<int, int>> m_results;
+    QStringList m_instructions;
+    bool m_inInstruction = false; // in a <w:instrText>
 };
 
 // Writes the part again as it was read, token by token, leaving out the elements
@@ -443,16 +525,35 @@ class Copier : public Walker {
   protected:
     virtual bool leftOut(const Rules&) { return false; }
     virtual bool unwrapped(const Rules&) { return false; }
+    // Before an element that is copied, its tags or only what it holds.
+    virtual void beforeElement(const Rules&, bool /*unwrapped*/) {}
     virtual void editAttributes(QXmlStreamAttributes&) {}
     virtual void beforeStart() {}
+    // At the end of an element that is copied, before its end tag.
+    virtual void endingElement() {}
     virtual void beforeEnd() {}
     virtual void writePiece(int, const QString& text) { writeText(text); }
     virtual void elementEnded() {}
+    // Something other than an element's start was written: text that is not blank, a
+    // comment...
+    virtual void contentWritten() {}
 
     bool skipping() const { return m_skipDepth > 0; }
     void writeText(const QString& text) {
         m_writer.writeCharacters(text);
         m_startOpen = false;
+        if (std::any_of(text.begin(), text.end(), [](QChar ch) { return !ch.isSpace(); }))
+            contentWritten();
+    }
+    // Writes the start tag begun, so that what is written next starts where the part ends.
+    void endStartTag() {
+        m_writer.writeCharacters(QString());
+        m_startOpen = false;
+    }
+    // Takes back what was written from `size` on: elements whole, begun and ended after it.
+    void truncateTo(qsizetype size) {
+        m_out.truncate(size);
+        m_writer.device()->seek(size);
     }
 
     QByteArray m_out;
@@ -479,6 +580,7 @@ class Copier : public Walker {
         // An element declaring namespaces keeps its tags: what it holds may need them.
         const bool unwrap = unwrapped(rules) && m_reader.namespaceDeclarations().isEmpty();
         m_unwrapped.append(unwrap);
+        beforeElement(rules, unwrap);
         if (unwrap)
             return;
         beforeStart();
@@ -503,6 +605,7 @@ class Copier : public Walker {
             --m_skipDepth;
             return;
         }
+        endingElement();
         if (m_unwrapped.takeLast())
             return;
         beforeEnd();
@@ -520,10 +623,12 @@ class Copier : public Walker {
     void otherCharacters() override {
         if (m_skipDepth > 0)
             return;
-        if (m_reader.isCDATA())
+        if (m_reader.isCDATA()) {
             m_writer.writeCDATA(m_reader.text().toString());
-        else
+            contentWritten();
+        } else {
             writeText(m_reader.text().toString());
+        }
     }
 
     void comment() override {
@@ -531,6 +636,7 @@ class Copier : public Walker {
             return;
         m_writer.writeComment(m_reader.text().toString());
         m_startOpen = false;
+        contentWritten();
     }
 
     void processingInstruction() override {
@@ -539,6 +645,7 @@ class Copier : public Walker {
         m_writer.writeProcessingInstruction(m_reader.processingInstructionTarget().toString(),
                                             m_reader.processingInstructionData().toString());
         m_startOpen = false;
+        contentWritten();
     }
 
     void endDocument() override { m_writer.writeEndDocument(); }
@@ -547,13 +654,67 @@ class Copier : public Walker {
     QList<bool> m_unwrapped; // of the elements open outside those, whether its tags are left out
 };
 
+// Which elements of a Word part a plain HYPERLINK field's hyperlink wraps: those of a
+// paragraph's content (a run, or a tracked insertion of runs) holding a run of the field's
+// result, by their number. An element holding a paragraph (a block's content control) is none.
+class LinkPlanner : public Walker {
+  public:
+    LinkPlanner(const QByteArray& xml, const QHash<int, Link>& links, const QString& shownName)
+        : Walker(xml, Dialect::Word, shownName), m_links(links) {}
+
+    QHash<int, QList<int>> wrapped() { return std::move(m_wrapped); }
+
+  private:
+    struct Open {
+        int number;
+        bool holdsContent; // a paragraph's content
+        bool content;      // some of that content
+        bool paragraphs = false;
+    };
+
+    void startElement(const Rules& rules) override {
+        const bool inHolder = !m_open.isEmpty() && m_open.last().holdsContent;
+        if (rules.isParagraph(m_reader)) {
+            for (Open& open : m_open)
+                open.paragraphs = true;
+        }
+        m_open.append({elementNumber(), rules.isWordElement(m_reader, wordContentHolders()),
+                       inHolder && rules.isWordElement(m_reader, wordRunContent()), false});
+        if (!rules.isRun(m_reader))
+            return;
+        for (const OpenField& field : openFields()) {
+            if (!field.inResult || !m_links.contains(field.number))
+                continue;
+            for (const Open& open : std::as_const(m_open)) {
+                if (open.content && !m_wrapped.value(open.number).contains(field.number))
+                    m_wrapped[open.number].append(field.number);
+            }
+        }
+    }
+
+    void endElement(const Rules&) override {
+        const Open ended = m_open.takeLast();
+        if (ended.paragraphs)
+            m_wrapped.remove(ended.number);
+    }
+
+    void piece(int, const QString&) override {}
+
+    const QHash<int, Link>& m_links;
+    QList<Open> m_open;
+    QHash<int, QList<int>> m_wrapped;
+};
+
 // Writes the part with each piece of text cut as the cuts say, notes where the values go,
-// and makes the fields named plain: their marks and instructions left out, their result kept.
+// and makes the fields named plain: their marks and instructions left out, their result kept
+// (a HYPERLINK's result a hyperlink). A Word run, or tracked change of runs, left empty by
+// that is left out too.
 class Compiler : public Copier {
   public:
     Compiler(const QByteArray& xml, Dialect dialect, const FieldCuts& cuts, const QSet<int>& plainFields,
-             const QString& shownName)
-        : Copier(xml, dialect, shownName), m_dialect(dialect), m_cuts(cuts), m_plain(plainFields) {}
+             const QHash<int, Link>& links, QHash<int, QList<int>> wrapped, const QString& shownName)
+        : Copier(xml, dialect, shownName), m_dialect(dialect), m_cuts(cuts), m_plain(plainFields),
+          m_links(links), m_wrapped(std::move(wrapped)) {}
 
     CompiledPart result() {
         CompiledPart part;
@@ -569,6 +730,20 @@ class Compiler : public Copier {
     }
 
   private:
+    struct Open {
+        bool holdsContent = false;  // a paragraph's content (Word)
+        bool properties = false;    // a run's properties, or within them
+        bool emptied = false;       // left out if it ends with nothing in it
+        QByteArray name;            // its own name
+        int link = -1;              // the field whose hyperlink is open among what it holds
+        bool runProperties = false; // a DrawingML run's properties
+    };
+    // An element written that is taken back if nothing but properties is written within it.
+    struct Frame {
+        qsizetype start;
+        bool content = false;
+    };
+
     bool isPlain(int field) const { return field >= 0 && m_plain.contains(field); }
 
     bool leftOut(const Rules& rules) override {
@@ -582,6 +757,142 @@ class Compiler : public Copier {
     }
     bool unwrapped(const Rules&) override { return isPlain(markedField()) && mark() == FieldMark::Whole; }
 
+    void beforeElement(const Rules& rules, bool unwrap) override {
+        if (m_open.isEmpty())
+            findRelationshipsPrefix();
+        const bool inHolder = !m_open.isEmpty() && m_open.last().holdsContent;
+        const bool inProperties = !m_open.isEmpty() && m_open.last().properties;
+        if (inHolder)
+            placeLink(rules.isWordElement(m_reader, wordRunContent()));
+        Open open;
+        open.holdsContent = rules.isWordElement(m_reader, wordContentHolders());
+        open.properties = inProperties || (rules.isRunProperties(m_reader) && !m_open.isEmpty() &&
+                                           m_open.last().emptied && m_open.last().name == "r");
+        open.emptied = !unwrap && (rules.isRun(m_reader) ||
+                                   (inHolder && rules.isWordElement(m_reader, wordTrackedChanges())));
+        open.name = m_reader.name().toUtf8();
+        if (!open.properties && !open.emptied && !unwrap)
+            contentWritten();
+        if (open.emptied)
+            startFrame();
+        noteDrawingRun(open);
+        m_open.append(open);
+    }
+
+    // The properties of a DrawingML run, written again for the runs a value's line breaks begin.
+    void noteDrawingRun(Open& open) {
+        if (m_dialect != Dialect::Drawing || open.name != "rPr" || m_open.isEmpty() ||
+            m_open.last().name != "r" ||
+            (m_reader.namespaceUri() != kDrawingMain && m_reader.namespaceUri() != kDrawingStrict))
+            return;
+        endStartTag();
+        m_runPropertiesStart = m_out.size();
+        open.runProperties = true;
+    }
+
+    void endingElement() override {
+        const Open ended = m_open.takeLast();
+        if (ended.link >= 0)
+            closeLink();
+        m_endedFrame = ended.emptied;
+        m_endedRunProperties = ended.runProperties;
+        if (ended.name == "r")
+            m_runProperties.clear();
+    }
+
+    void elementEnded() override {
+        if (m_endedFrame)
+            endFrame();
+        if (m_endedRunProperties)
+            m_runProperties = m_out.mid(m_runPropertiesStart);
+    }
+
+    void contentWritten() override {
+        if (!m_frames.isEmpty())
+            m_frames.last().content = true;
+    }
+
+    void startFrame() {
+        endStartTag();
+        m_frames.append({m_out.size(), false});
+    }
+
+    void endFrame() {
+        const Frame frame = m_frames.takeLast();
+        if (frame.content)
+            contentWritten();
+        else
+            truncateTo(frame.start);
+    }
+
+    // The prefix the part gives the namespace of relationships, for a hyperlink's r:id.
+    void findRelationshipsPrefix() {
+        for (const QXmlStreamNamespaceDeclaration& declaration : m_reader.namespaceDeclarations()) {
+            if (declaration.namespaceUri() == kRelationships ||
+                declaration.namespaceUri() == kStrictRelationships)
+                m_relationshipsPrefix = declaration.prefix().toString();
+        }
+        m_strict = m_reader.namespaceUri() == kWordStrict;
+    }
+
+    bool isOpenField(int field) const {
+        return std::any_of(openFields().begin(), openFields().end(),
+                           [&](const OpenField& open) { return open.number == field; });
+    }
+
+    // The hyperlink of a plain HYPERLINK field wraps the content of a paragraph from the first
+    // element holding its result to the last: each paragraph its own, for a field across them.
+    void placeLink(bool runContent) {
+        Open& holder = m_open.last();
+        const QList<int> wraps = m_wrapped.value(elementNumber());
+        if (holder.link >= 0 && !wraps.contains(holder.link) && !isOpenField(holder.link)) {
+            closeLink();
+            holder.link = -1;
+        }
+        if (holder.link >= 0 || !runContent)
+            return;
+        for (const int field : wraps) {
+            const bool open = std::any_of(m_open.begin(), m_open.end(),
+                                          [&](const Open& above) { return above.link == field; });
+            if (!open && m_links.contains(field)) {
+                openLink(m_links.value(field));
+                holder.link = field;
+                return;
+            }
+        }
+    }
+
+    void openLink(const Link& link) {
+        startFrame();
+        const QString word = QString::fromUtf8(m_prefixes.isEmpty() ? QByteArray() : m_prefixes.last());
+        const auto qualified = [&](const QString& name) {
+            return word.isEmpty() ? name : word + u':' + name;
+        };
+        m_writer.writeStartElement(qualified(QStringLiteral("hyperlink")));
+        if (!link.relationship.isEmpty()) {
+            QString prefix = m_relationshipsPrefix;
+            if (prefix.isEmpty()) {
+                prefix = QStringLiteral("r");
+                m_writer.writeAttribute(QStringLiteral("xmlns:r"),
+                                        m_strict ? kStrictRelationships : kRelationships);
+            }
+            m_writer.writeAttribute(prefix + QStringLiteral(":id"), link.relationship);
+        }
+        if (!link.anchor.isEmpty())
+            m_writer.writeAttribute(qualified(QStringLiteral("anchor")), link.anchor);
+        if (!link.tooltip.isEmpty())
+            m_writer.writeAttribute(qualified(QStringLiteral("tooltip")), link.tooltip);
+        if (!link.frame.isEmpty())
+            m_writer.writeAttribute(qualified(QStringLiteral("tgtFrame")), link.frame);
+        m_writer.writeAttribute(qualified(QStringLiteral("history")), QStringLiteral("1"));
+    }
+
+    void closeLink() {
+        m_writer.writeEndElement();
+        m_startOpen = false;
+        endFrame();
+    }
+
     void writePiece(int number, const QString& text) override {
         const QList<FieldCuts::Cut>* cuts = m_cuts.of(number);
         if (!cuts) {
@@ -594,15 +905,27 @@ class Compiler : public Copier {
         FieldCuts::walk(
             text, *cuts, [&](QStringView kept) { writeText(kept.toString()); },
             [&](int field) {
-                m_writer.writeCharacters(QString()); // ends the start tag
-                m_places.append({m_out.size(), CompiledPart::Place{field, m_prefixes.last()}});
+                endStartTag();
+                m_places.append({m_out.size(), CompiledPart::Place{field, m_prefixes.last(),
+                                                                   m_open.last().name, m_runProperties}});
+                contentWritten();
             });
     }
 
     Dialect m_dialect;
     const FieldCuts& m_cuts;
     const QSet<int>& m_plain;
+    const QHash<int, Link>& m_links;
+    const QHash<int, QList<int>> m_wrapped;
     QList<std::pair<qsizetype, CompiledPart::Place>> m_places;
+    QList<Open> m_open; // the elements copied (their tags or not), the innermost last
+    QList<Frame> m_frames;
+    bool m_endedFrame = false;
+    bool m_endedRunProperties = false;
+    qsizetype m_runPropertiesStart = 0;
+    QByteArray m_runProperties; // of the DrawingML run open
+    QString m_relationshipsPrefix;
+    bool m_strict = false;
 };
 
 // Writes the part with the edits made.
@@ -694,6 +1017,13 @@ void appendWordBreak(const QByteArray& prefix, const char* name, QByteArray& out
     out += '<' + text + " xml:space=\"preserve\">";
 }
 
+// DrawingML breaks a line between runs: the run's text goes on in a run of its own, with the
+// same properties.
+void appendDrawingBreak(const QByteArray& prefix, const QByteArray& runProperties, QByteArray& out) {
+    const QByteArray own = prefix.isEmpty() ? QByteArray() : prefix + ':';
+    out += "</" + own + "t></" + own + "r><" + own + "br/><" + own + "r>" + runProperties + '<' + own + "t>";
+}
+
 // OpenDocument readers fold a run of blanks into one, and drop a blank that starts a
 // paragraph; <text:s text:c="n"/> stands for n blanks that stay.
 void appendOdfBlanks(const QByteArray& prefix, int count, bool afterText, QByteArray& out) {
@@ -725,8 +1055,14 @@ ScannedText scan(const QByteArray& xml, Dialect dialect, const QString& shownNam
 }
 
 CompiledPart compile(const QByteArray& xml, Dialect dialect, const FieldCuts& cuts,
-                     const QSet<int>& plainFields, const QString& shownName) {
-    Compiler compiler(xml, dialect, cuts, plainFields, shownName);
+                     const QSet<int>& plainFields, const QHash<int, Link>& links, const QString& shownName) {
+    QHash<int, QList<int>> wrapped;
+    if (dialect == Dialect::Word && !links.isEmpty()) {
+        LinkPlanner planner(xml, links, shownName);
+        planner.run();
+        wrapped = planner.wrapped();
+    }
+    Compiler compiler(xml, dialect, cuts, plainFields, links, std::move(wrapped), shownName);
     compiler.run();
     return compiler.result();
 }
@@ -737,7 +1073,11 @@ QByteArray edit(const QByteArray& xml, const Edits& edits, const QString& shownN
     return editor.result();
 }
 
-void appendValue(Dialect dialect, const QByteArray& prefix, QStringView value, QByteArray& out) {
+void appendValue(Dialect dialect, const CompiledPart::Place& place, QStringView value, QByteArray& out) {
+    const QByteArray& prefix = place.prefix;
+    // A chart's values and data keep their line breaks and tabs as characters.
+    if (dialect == Dialect::Drawing && place.element != "t")
+        dialect = Dialect::Data;
     TextOut text(out);
     int blanks = 0;
     bool afterText = false;
@@ -754,7 +1094,11 @@ void appendValue(Dialect dialect, const QByteArray& prefix, QStringView value, Q
             blanks = 0;
         }
         afterText = true;
-        if ((c == U'\n' || c == U'\t') && dialect != Dialect::Data) {
+        if (c == U'\n' && dialect == Dialect::Drawing) {
+            appendDrawingBreak(prefix, place.runProperties, text.element());
+            continue;
+        }
+        if ((c == U'\n' || c == U'\t') && (dialect == Dialect::Word || dialect == Dialect::OpenDocument)) {
             const bool lineBreak = c == U'\n';
             if (dialect == Dialect::Word)
                 appendWordBreak(prefix, lineBreak ? "br" : "tab", text.element());

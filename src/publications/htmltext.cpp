@@ -51,18 +51,6 @@ const QHash<QByteArray, Kind>& kinds() {
     return table;
 }
 
-// The inline elements a court's text uses, besides those above: a text naming none of these
-// nor of those is not markup (a "<sic>" in a plain text is text).
-bool isInlineElement(QByteArrayView name) {
-    static const QList<QByteArrayView> names = {
-        "a",        "abbr",   "b",     "big",    "cite",     "code",  "col",     "colgroup", "del",
-        "em",       "font",   "i",     "img",    "ins",      "kbd",   "label",   "link",     "mark",
-        "meta",     "q",      "s",     "samp",   "small",    "span",  "strike",  "strong",   "sub",
-        "sup",      "tt",     "u",     "var",    "wbr",      "input", "button",  "select",   "option",
-        "optgroup", "object", "param", "iframe", "noscript", "base",  "basefont"};
-    return names.contains(name);
-}
-
 bool isBlank(char16_t ch) {
     return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f';
 }
@@ -349,10 +337,12 @@ htmlSAXHandler handler() {
 
 Sniffed sniff(QStringView text) {
     Sniffed found;
+    bool references = false;
+    bool quotesHidden = false; // a script, a style: what a browser never shows
     for (qsizetype at = 0; at < text.size() && !found.lines; ++at) {
         const char16_t ch = text[at].unicode();
         if (ch == u'&') {
-            found.markup = found.markup || referenceAt(text, at);
+            references = references || referenceAt(text, at);
             continue;
         }
         if (ch != u'<')
@@ -360,19 +350,16 @@ Sniffed sniff(QStringView text) {
         const QStringView rest = text.mid(at + 1, 10);
         if (rest.startsWith(u"!doctype", Qt::CaseInsensitive) ||
             rest.startsWith(u"?xml", Qt::CaseInsensitive)) {
-            found.markup = found.lines = true;
-        } else if (rest.startsWith(u"!--")) {
-            found.markup = true;
+            found.lines = true;
         } else if (const QByteArray name = tagNameAt(text, at); !name.isEmpty()) {
             const auto kind = kinds().constFind(name);
-            if (kind != kinds().constEnd()) {
-                found.markup = true;
-                found.lines = *kind != Kind::Hidden;
-            } else if (isInlineElement(name)) {
-                found.markup = true;
-            }
+            if (kind != kinds().constEnd() && *kind == Kind::Hidden)
+                quotesHidden = true;
+            else if (kind != kinds().constEnd())
+                found.lines = true;
         }
     }
+    found.html = found.lines || (references && !quotesHidden);
     return found;
 }
 

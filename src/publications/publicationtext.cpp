@@ -58,7 +58,7 @@ QRegularExpression namePattern(const QString& name) {
 } // namespace
 
 QString readable(const QString& text) {
-    if (!HtmlText::sniff(text).markup)
+    if (!HtmlText::sniff(text).html)
         return text;
     // A reference may stand for a character no text keeps (a control character, say).
     return GazetteParser::cleanText(HtmlText::plainText(text));

@@ -9,8 +9,8 @@
 // lawyers' names found across line breaks.
 namespace PublicationText {
 
-// The text a reader sees: a text holding HTML (see HtmlText) made plain, a plain text as it is,
-// with its line breaks.
+// The text a reader sees: a text that is HTML (see HtmlText::sniff) made plain, a plain text
+// (one quoting a tag too) as it is, with its line breaks.
 QString readable(const QString& text);
 
 // The text in lower case and without accents, character for character: a position in it is

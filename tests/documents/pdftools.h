@@ -46,6 +46,11 @@ inline QString title(const QString& pdf) {
     return info(pdf, QStringLiteral("Title"));
 }
 
+// The addresses a PDF links to, one a line with where they are.
+inline QString urls(const QString& pdf) {
+    return output(QStringLiteral("pdfinfo"), {QStringLiteral("-url"), pdf});
+}
+
 inline int pages(const QString& pdf) {
     const QString info = output(QStringLiteral("pdfinfo"), {pdf});
     const qsizetype at = info.indexOf(QStringLiteral("Pages:"));

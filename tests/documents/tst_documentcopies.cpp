@@ -4,10 +4,12 @@
 // apart from the name, with a stray brace, a two-line note in a justified paragraph and
 // LibreOffice's title field), and written as Word writes them where LibreOffice cannot
 // (content controls bound to the title and to a custom XML part, a locked DATE field and a
-// REF showing fields, a .dotm with macros). Each is filled, read back with python-docx or
-// odfpy, and through LibreOffice's PDF with pdftotext and pdfinfo: no known field is left
-// in any part of any document, and each document opens. LibreOffice starts three times: for
-// the .ott, for the .dotx and for the PDFs.
+// REF showing fields, a .dotm with macros, a glossary with settings of its own, a chart and a
+// diagram (SmartArt) naming fields, HYPERLINK fields showing fields). Each is filled, read back
+// with python-docx or odfpy, and through LibreOffice's PDF with pdftotext and pdfinfo: no known
+// field is left in any part of any document that can be filled (the others are named), each
+// document opens, and its links lead where the template's did. LibreOffice starts three times:
+// for the .ott, for the .dotx and for the PDFs.
 
 #include "documentfixtures.h"
 #include "files.h"
@@ -70,6 +72,48 @@ const QByteArray kWordFields =
     "w:fldCharType=\"separate\"/></w:r><w:r><w:t>{{Nome}}</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/>"
     "</w:r></w:p>";
 
+// The text Word's content controls show while empty, kept in the glossary.
+const QByteArray kPlaceholder = "Clique ou toque aqui para inserir o texto.";
+const QString kAddress = QStringLiteral("https://www.exemplo.com.br/clientes?id=7&aba=ficha");
+
+// A document whose content control has its placeholder in a glossary with settings of its
+// own, and a two-line note opening a justified paragraph (its first line, short, would be
+// stretched to the margin).
+QByteArray glossaryTemplate() {
+    return wordPackage(
+        "<w:p><w:r><w:t xml:space=\"preserve\">Título: </w:t></w:r>" + placeholderControl(kPlaceholder) +
+            "</w:p><w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:t xml:space=\"preserve\">Notas: "
+            "{{Anotações}}, escritas num parágrafo justificado que ocupa mais de uma linha depois da nota do "
+            "cliente, que tem duas linhas.</w:t></w:r></w:p><w:p><w:r><w:t>Outorgante: {{Nome}}, CPF "
+            "{{CPF}}.</w:t></w:r></w:p>",
+        "", glossaryParts(kPlaceholder));
+}
+
+// A chart whose title, series and category name fields, and a diagram (SmartArt) whose boxes do.
+QByteArray drawingsTemplate() {
+    const QByteArray chart = chartXml(drawingRun("Honorários de {{Nome}}"), "{{CPF}}", "{{Nome}}",
+                                      drawingRun("Parcela"), drawingRun("Mês"));
+    return wordPackage("<w:p><w:r><w:t>Outorgante: {{Nome}}, CPF {{CPF}}.</w:t></w:r></w:p>" + chartInText() +
+                           diagramInText(),
+                       "",
+                       chartParts(chart, chartWorkbook({"{{CPF}}", "{{Nome}}", "Outros"})) +
+                           diagramParts({"Cliente: {{Nome}}", "CPF {{CPF}}"}));
+}
+
+// A HYPERLINK field to a web address typed with changes tracked, and one to a bookmark, with
+// Word's styles (LibreOffice's PDF of a document without them has no links).
+QByteArray linksTemplate() {
+    return wordPackage("<w:p><w:r><w:t xml:space=\"preserve\">Site: </w:t></w:r>" +
+                           hyperlinkField("\"" + kAddress.toUtf8().replace("&", "&amp;") + "\"",
+                                          hyperlinkRun("{{Nome}}"), "Ana") +
+                           "</w:p><w:p><w:fldSimple w:instr=\" HYPERLINK \\l &quot;assinatura&quot; \">" +
+                           hyperlinkRun("Assinatura de {{Nome}}") +
+                           "</w:fldSimple></w:p><w:p><w:bookmarkStart w:id=\"0\" "
+                           "w:name=\"assinatura\"/><w:r><w:t>{{CPF}}</w:t>"
+                           "</w:r><w:bookmarkEnd w:id=\"0\"/></w:p>",
+                       "", {stylesPart()});
+}
+
 // Prints what python-docx and odfpy read in each document given, or why they could not.
 const char* const kReader = R"(
 import sys
@@ -87,6 +131,10 @@ for path in sys.argv[1:]:
             for part in [document.element] + [section.header._element for section in document.sections]:
                 for paragraph in part.iter(qn("w:p")):
                     print("texto:", "".join(t.text or "" for t in paragraph.iter(qn("w:t"))).replace("\n", "|"))
+            for link in document.element.iter(qn("w:hyperlink")):
+                id = link.get(qn("r:id"))
+                to = document.part.rels[id].target_ref if id else "#" + link.get(qn("w:anchor"))
+                print("link:", to, "".join(t.text or "" for t in link.iter(qn("w:t"))))
         else:
             from odf.opendocument import load
             from odf import dc, meta, teletype, text
@@ -145,6 +193,9 @@ class TestDocumentCopies : public QObject {
         writeFile(m_dir.filePath(QStringLiteral("Controles.docx")), boundControlsTemplate(kWordFields));
         writeFile(m_dir.filePath(QStringLiteral("Macros.dotm")),
                   macroTemplate("<w:p><w:r><w:t>Outorgante: {{Nome}}, CPF {{CPF}}.</w:t></w:r></w:p>"));
+        writeFile(m_dir.filePath(QStringLiteral("Glossario.docx")), glossaryTemplate());
+        writeFile(m_dir.filePath(QStringLiteral("Graficos.docx")), drawingsTemplate());
+        writeFile(m_dir.filePath(QStringLiteral("Links.docx")), linksTemplate());
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("saida")));
     }
 
@@ -152,10 +203,12 @@ class TestDocumentCopies : public QObject {
     void templatesFilled() {
         QFETCH(QStringList, fields);
         QFETCH(QStringList, problems);
+        QFETCH(QStringList, unfilled);
         const QString name = QString::fromUtf8(QTest::currentDataTag());
         const DocumentTemplate modelo(m_dir.filePath(name));
         QCOMPARE(modelo.fields(), fields);
         QCOMPARE(modelo.problems(), problems);
+        QCOMPARE(modelo.unfilled(), unfilled);
         QCOMPARE(modelo.unknownFields(recordValues()), QStringList());
         const QByteArray filled = modelo.fill(recordValues());
         m_documents.insert(
@@ -192,6 +245,7 @@ class TestDocumentCopies : public QObject {
     void readThroughPdf() {
         QFETCH(QStringList, pdf);
         QFETCH(QString, title);
+        QFETCH(QStringList, links);
         const QString name = QString::fromUtf8(QTest::currentDataTag());
         QVERIFY(m_documents.contains(name));
         if (m_pdfs.isEmpty()) {
@@ -207,6 +261,9 @@ class TestDocumentCopies : public QObject {
             QVERIFY2(words.contains(expected), qPrintable(expected + QStringLiteral("\n--\n") + text));
         QVERIFY2(!words.contains(kName.toUpper()), qPrintable(text));
         QCOMPARE(PdfTools::title(m_pdfs[name]), title);
+        const QString addresses = PdfTools::urls(m_pdfs[name]);
+        for (const QString& link : links)
+            QVERIFY2(addresses.contains(link), qPrintable(addresses));
         if (!text.contains(QStringLiteral("Segunda linha")))
             return;
         const QStringList lines = PdfTools::layoutText(m_pdfs[name]).split(u'\n');
@@ -225,6 +282,8 @@ class TestDocumentCopies : public QObject {
         QTest::addColumn<QStringList>("python");
         QTest::addColumn<QStringList>("pdf");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("unfilled");
+        QTest::addColumn<QStringList>("links"); // the addresses the PDF links to
         const QStringList fields = {"Nome", "CPF", "Anotações"};
         const QStringList stray(
             QStringLiteral("\"{{\" sem \"}}\" no texto: Falta uma chave em {{Nome}, CPF {{CPF}}."));
@@ -244,9 +303,10 @@ class TestDocumentCopies : public QObject {
         QTest::newRow("Substabelecimento.ott")
             << fields << stray
             << substabelecimento + QStringList(QStringLiteral("propriedade: Cliente ") + kName)
-            << substabelecimentoPdf << kName;
+            << substabelecimentoPdf << kName << QStringList() << QStringList();
         QTest::newRow("Substabelecimento.dotx")
-            << fields << stray << substabelecimento << substabelecimentoPdf << kName;
+            << fields << stray << substabelecimento << substabelecimentoPdf << kName << QStringList()
+            << QStringList();
         const QStringList controls = {QStringLiteral("Título: ") + kName, QStringLiteral("Cliente: ") + kName,
                                       QStringLiteral("São Paulo, 11 de dezembro de 2026"),
                                       QStringLiteral("Outorgante: ") + kName,
@@ -256,11 +316,37 @@ class TestDocumentCopies : public QObject {
                                     QStringLiteral("palavras: ") + kCpf};
         for (const QString& paragraph : controls)
             controlsRead.append(QStringLiteral("texto: ") + paragraph);
-        QTest::newRow("Controles.docx") << QStringList({"Nome", "Hoje por extenso", "CPF", "Anotações"})
-                                        << QStringList() << controlsRead << controls << kName;
+        QTest::newRow("Controles.docx")
+            << QStringList({"Nome", "Hoje por extenso", "CPF", "Anotações"}) << QStringList() << controlsRead
+            << controls << kName << QStringList() << QStringList();
         QTest::newRow("Macros.dotm") << QStringList({"Nome", "CPF"}) << QStringList()
                                      << QStringList(QStringLiteral("texto: ") + outorgante)
-                                     << QStringList(outorgante) << QString();
+                                     << QStringList(outorgante) << QString() << QStringList()
+                                     << QStringList();
+        QTest::newRow("Glossario.docx")
+            << QStringList({"Anotações", "Nome", "CPF"}) << QStringList()
+            << QStringList(
+                   {QStringLiteral("texto: ") + outorgante, QStringLiteral("texto: Título: ") + kPlaceholder})
+            << QStringList({outorgante, QStringLiteral("Título: ") + kPlaceholder,
+                            QStringLiteral("Primeira linha: ação Segunda linha < 3")})
+            << QString() << QStringList() << QStringList();
+        const QString workbook = QStringLiteral(
+            " num objeto incorporado (word/embeddings/Microsoft_Excel_Worksheet.xlsx: xl/sharedStrings.xml)");
+        QTest::newRow("Graficos.docx")
+            << QStringList({"Nome", "CPF"}) << QStringList()
+            << QStringList(QStringLiteral("texto: ") + outorgante)
+            << QStringList({outorgante, QStringLiteral("Honorários de ") + kName, kCpf,
+                            QStringLiteral("Cliente: ") + kName, QStringLiteral("CPF ") + kCpf})
+            << QString()
+            << QStringList({QStringLiteral("{{CPF}}") + workbook, QStringLiteral("{{Nome}}") + workbook})
+            << QStringList();
+        QTest::newRow("Links.docx")
+            << QStringList({"Nome", "CPF"}) << QStringList()
+            << QStringList({QStringLiteral("texto: Site: ") + kName,
+                            QStringLiteral("link: ") + kAddress + u' ' + kName,
+                            QStringLiteral("link: #assinatura Assinatura de ") + kName})
+            << QStringList({QStringLiteral("Site: ") + kName, QStringLiteral("Assinatura de ") + kName, kCpf})
+            << QString() << QStringList() << QStringList(kAddress);
     }
 
   private:

@@ -18,6 +18,7 @@
 #include "common/apperror.h"
 #include "documents/documentfields.h"
 #include "documents/documenttemplate.h"
+#include "documents/fieldinstruction.h"
 #include "documents/fieldscanner.h"
 #include "documents/outputfiles.h"
 #include "documents/pdfconverter.h"
@@ -75,6 +76,49 @@ QString errorOpening(const QString& path) {
 }
 
 const QString kExpectedNote = QStringLiteral("Primeira linha: ação\nSegunda linha < 3");
+
+const QByteArray kJustifiedNote =
+    "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:t>{{Anotações}}</w:t></w:r></w:p>";
+
+// What each element named `name` is: where a hyperlink leads (its relationship's address in
+// `relationships`, or "#" and its bookmark), its tooltip, and what it holds.
+QStringList described(const QByteArray& xml, const QString& name, const QByteArray& relationships = {}) {
+    QXmlStreamReader reader(xml);
+    QStringList described;
+    QStringList children;
+    int depth = 0; // within the element, once found
+    QString head;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && depth > 0) {
+            if (++depth == 2)
+                children.append(reader.qualifiedName().toString());
+        } else if (reader.isStartElement() && reader.qualifiedName() == name) {
+            depth = 1;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const QString id = attributes.value(QStringLiteral("r:id")).toString();
+            const QStringList ids =
+                valuesOf(relationships, QStringLiteral("Relationship"), QStringLiteral("Id"));
+            const qsizetype at = ids.indexOf(id);
+            head =
+                id.isEmpty() ? QStringLiteral("#") + attributes.value(QStringLiteral("w:anchor")).toString()
+                : at < 0     ? QStringLiteral("(%1 sem relação)").arg(id)
+                         : valuesOf(relationships, QStringLiteral("Relationship"), QStringLiteral("Target"))
+                                   .at(at) +
+                               u' ' +
+                               valuesOf(relationships, QStringLiteral("Relationship"),
+                                        QStringLiteral("TargetMode"))
+                                   .at(at);
+            const QString tooltip = attributes.value(QStringLiteral("w:tooltip")).toString();
+            if (!tooltip.isEmpty())
+                head += QStringLiteral(" \"") + tooltip + u'"';
+        } else if (reader.isEndElement() && depth > 0 && --depth == 0) {
+            described.append(head + QStringLiteral(": ") + children.join(u' '));
+            children.clear();
+        }
+    }
+    return described;
+}
 
 } // namespace
 
@@ -654,6 +698,289 @@ class TestDocumentFill : public QObject {
         const DocumentTemplate semCampos(
             saved(dir, QStringLiteral("Sem campos.") + QFileInfo(name).suffix(), plain));
         QCOMPARE(entryOf(semCampos.fill(recordValues()), settings), entryOf(plain, settings));
+    }
+
+    // Word reads the settings the document's relationships name. A glossary (the texts Word's
+    // content controls show while empty) has settings of its own, of the same type, which stay
+    // as they were wherever the container keeps them.
+    void settingsTheDocumentNames_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QStringList>("named");
+        const QByteArray body = "<w:p>" + placeholderControl("Clique ou toque aqui para inserir o texto.") +
+                                "</w:p>" + kJustifiedNote;
+        const QList<WordPart> glossary = glossaryParts("Clique ou toque aqui para inserir o texto.");
+        const QByteArray settingsType = kWordTypes + "settings+xml";
+        QTest::newRow("a glossary's after the document's")
+            << wordPackage(body, "", glossary) << "word/settings.xml" << QStringList("settings.xml");
+        QTest::newRow("of another name")
+            << wordPackage(body, "",
+                           QList<WordPart>{{"word/configuracoes.xml", settingsType,
+                                            kOfficeRelationships + "settings", false,
+                                            kXmlDeclaration + "<w:settings " + kWordNamespaces + ">" +
+                                                kWordSettings + "</w:settings>"}} +
+                               glossary,
+                           QByteArray())
+            << "word/configuracoes.xml" << QStringList("configuracoes.xml");
+        QTest::newRow("none but a glossary's") << wordPackage(body, "", glossary, QByteArray())
+                                               << "word/settings.xml" << QStringList("settings.xml");
+    }
+    void settingsTheDocumentNames() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, settings);
+        QFETCH(QStringList, named);
+        QTemporaryDir dir;
+        const DocumentTemplate modelo(saved(dir, QStringLiteral("Controles.docx"), bytes));
+        const QByteArray filled = modelo.fill(recordValues());
+        QCOMPARE(valuesOf(entryOf(filled, settings), QStringLiteral("w:doNotExpandShiftReturn"),
+                          QStringLiteral("w:val")),
+                 QStringList(QString()));
+        const QString glossary = QStringLiteral("word/glossary/settings.xml");
+        QCOMPARE(entryOf(filled, glossary), entryOf(bytes, glossary));
+        QStringList targets;
+        const QByteArray relationships = entryOf(filled, QStringLiteral("word/_rels/document.xml.rels"));
+        const QStringList types =
+            valuesOf(relationships, QStringLiteral("Relationship"), QStringLiteral("Type"));
+        for (qsizetype i = 0; i < types.size(); ++i) {
+            if (types[i].endsWith(QStringLiteral("/settings")))
+                targets.append(
+                    valuesOf(relationships, QStringLiteral("Relationship"), QStringLiteral("Target")).at(i));
+        }
+        QCOMPARE(targets, named);
+        const QStringList overrides = valuesOf(entryOf(filled, QStringLiteral("[Content_Types].xml")),
+                                               QStringLiteral("Override"), QStringLiteral("PartName"));
+        QCOMPARE(overrides.count(u'/' + settings), 1);
+        QCOMPARE(paragraphs(entryOf(filled, QStringLiteral("word/document.xml"))),
+                 QStringList({QStringLiteral("Clique ou toque aqui para inserir o texto."), kExpectedNote}));
+    }
+
+    // The text of charts (titles, series, categories, data labels, axes, a text box drawn on
+    // one) and diagrams (the data of a SmartArt and the drawing Word keeps of it) is filled as
+    // the document's:
+    // a field split across runs, a note's line break a break of DrawingML's (<a:br/>), a
+    // chart's values as they are. The workbook a chart keeps its data in cannot be filled:
+    // its fields are named before anything is written.
+    void fieldsInChartsAndDiagrams_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QStringList>("texts");  // each part's paragraphs, apart by "|"
+        QTest::addColumn<QStringList>("values"); // a chart's values
+        QTest::addColumn<QStringList>("unfilled");
+        const QByteArray chart =
+            chartXml(drawingRun("Before {{No") + drawingRun("me}} After", "lang=\"pt-BR\" b=\"1\""),
+                     "{{CPF}}", "{{Nome}}", drawingRun("{{Anotações}}"), drawingRun("Vara: {{Vara}}"));
+        const QString workbook = QStringLiteral(
+            " num objeto incorporado (word/embeddings/Microsoft_Excel_Worksheet.xlsx: xl/sharedStrings.xml)");
+        QTest::newRow("a chart")
+            << wordPackage(
+                   "<w:p><w:r><w:t>Gráfico</w:t></w:r></w:p>" + chartInText(), "",
+                   chartParts(chart, chartWorkbook({"{{CPF}}", "{{Nome}}", "Outros"}), "Cliente: {{Nome}}"))
+            << QStringList({"Nome", "CPF", "Anotações", "Vara"})
+            << QStringList({"word/charts/chart1.xml", "word/drawings/drawing1.xml"})
+            << QStringList({QStringLiteral("Before %1 After|%2|Vara: {{Vara}}").arg(kName, kExpectedNote),
+                            QStringLiteral("Cliente: ") + kName})
+            << QStringList(
+                   {kCpf, kName, QStringLiteral("Outros"), QStringLiteral("4.3"), QStringLiteral("2.5")})
+            << QStringList({QStringLiteral("{{CPF}}") + workbook, QStringLiteral("{{Nome}}") + workbook});
+        QTest::newRow("a diagram")
+            << wordPackage("<w:p><w:r><w:t>Diagrama</w:t></w:r></w:p>" + diagramInText(), "",
+                           diagramParts({"Cliente: {{Nome}}", "CPF {{CPF}}", "{{Anotações}}"}))
+            << QStringList({"Nome", "CPF", "Anotações"})
+            << QStringList({"word/diagrams/data1.xml", "word/diagrams/drawing1.xml"})
+            << QStringList({QStringLiteral("|Cliente: %1|CPF %2|%3").arg(kName, kCpf, kExpectedNote),
+                            QStringLiteral("Cliente: %1|CPF %2|%3").arg(kName, kCpf, kExpectedNote)})
+            << QStringList() << QStringList();
+    }
+    void fieldsInChartsAndDiagrams() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, parts);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, unfilled);
+        QTemporaryDir dir;
+        const DocumentTemplate modelo(saved(dir, QStringLiteral("Desenhos.docx"), bytes));
+        QCOMPARE(modelo.fields(), fields);
+        QCOMPARE(modelo.unfilled(), unfilled);
+        QCOMPARE(modelo.problems(), QStringList());
+        const QByteArray filled = modelo.fill(recordValues());
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QByteArray xml = entryOf(filled, parts[i]);
+            QCOMPARE(paragraphs(xml).join(u'|'), texts[i]);
+            QVERIFY2(!xml.contains("{{Nome}}") && !xml.contains("{{CPF}}"), xml.constData());
+            // The run a line break begins has the properties of the run it breaks.
+            QCOMPARE(valuesOf(xml, QStringLiteral("a:rPr"), QStringLiteral("lang")).size(),
+                     valuesOf(xml, QStringLiteral("a:r")).size());
+        }
+        QCOMPARE(valuesOf(entryOf(filled, parts.first()), QStringLiteral("c:v")), values);
+        // The rest of the container as it was.
+        const ZipContainer given(bytes, QStringLiteral("Desenhos.docx"));
+        for (const ZipContainer::Entry& entry : given.entries()) {
+            if (!parts.contains(entry.name) && entry.name != u"word/settings.xml")
+                QVERIFY2(entryOf(filled, entry.name) == entryOf(bytes, entry.name), qPrintable(entry.name));
+        }
+    }
+
+    // A field of the template in a part that cannot be filled is named with its part before
+    // anything is written, and stays as typed: the texts Word's content controls show while
+    // empty, a document embedded whole; one that cannot be read is said so.
+    void unfilledPartsNamed() {
+        QTemporaryDir dir;
+        const QByteArray bytes = wordPackage(
+            "<w:p><w:r><w:t xml:space=\"preserve\">Cliente: </w:t></w:r>" + placeholderControl("{{Nome}}") +
+                "</w:p>",
+            "",
+            glossaryParts("{{Nome}}") +
+                QList<WordPart>{{"word/embeddings/Documento.docx",
+                                 "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+                                 "", false, wordDocument("<w:p><w:r><w:t>{{CPF}}</w:t></w:r></w:p>", ""),
+                                 true},
+                                {"word/embeddings/Planilha.xlsx",
+                                 "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "",
+                                 false, "não sou um zip", true}});
+        const DocumentTemplate modelo(saved(dir, QStringLiteral("Controles.docx"), bytes));
+        QCOMPARE(modelo.fields(), QStringList("Nome"));
+        const QStringList unfilled = modelo.unfilled();
+        QCOMPARE(unfilled.size(), 3);
+        QCOMPARE(unfilled[0],
+                 QStringLiteral("{{Nome}} nos textos que os controles de conteúdo mostram vazios "
+                                "(word/glossary/document.xml)"));
+        QCOMPARE(unfilled[1],
+                 QStringLiteral("{{CPF}} num objeto incorporado (word/embeddings/Documento.docx: "
+                                "word/document.xml)"));
+        QVERIFY2(
+            unfilled[2].startsWith(QStringLiteral("O objeto incorporado word/embeddings/Planilha.xlsx não "
+                                                  "pôde ser lido para procurar campos: ")),
+            qPrintable(unfilled[2]));
+        const QByteArray filled = modelo.fill(recordValues());
+        QCOMPARE(paragraphs(entryOf(filled, QStringLiteral("word/document.xml"))),
+                 QStringList(QStringLiteral("Cliente: ") + kName));
+        for (const QString& same :
+             {QStringLiteral("word/glossary/document.xml"), QStringLiteral("word/embeddings/Documento.docx")})
+            QCOMPARE(entryOf(filled, same), entryOf(bytes, same));
+    }
+
+    // A HYPERLINK field whose result shows a field of the template becomes a hyperlink to where
+    // it led (a new relationship of its part to the address, or its bookmark): in a paragraph,
+    // in each of the paragraphs it spans, in a header. Its marks and instructions go, and with
+    // them the tracked insertions that held nothing else.
+    void hyperlinkFieldsKeepTheirLinks_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QStringList>("insertions");
+        const QByteArray address = "\"https://www.exemplo.com.br/clientes?id=7&amp;aba=ficha\" \\o \"Ficha\"";
+        const QString external =
+            QStringLiteral("https://www.exemplo.com.br/clientes?id=7&aba=ficha External \"Ficha\"");
+        const QByteArray name = hyperlinkRun("{{Nome}}");
+        const QByteArray before = "<w:r><w:t xml:space=\"preserve\">Cliente: </w:t></w:r>";
+        const QByteArray after = "<w:r><w:t xml:space=\"preserve\">, CPF {{CPF}}</w:t></w:r>";
+        const QString text = QStringLiteral("Cliente: %1, CPF %2").arg(kName, kCpf);
+        QTest::newRow("a link") << wordDocument("<w:p>" + before + hyperlinkField(address, name) + after +
+                                                    "</w:p>",
+                                                "")
+                                << "word/document.xml" << QStringList(text)
+                                << QStringList(external + QStringLiteral(": w:r")) << QStringList();
+        QTest::newRow("to a bookmark, a simple field")
+            << wordDocument("<w:p>" + before +
+                                "<w:fldSimple w:instr=\" HYPERLINK \\l &quot;assinatura&quot; \">" + name +
+                                "</w:fldSimple>" + after + "</w:p>",
+                            "")
+            << "word/document.xml" << QStringList(text) << QStringList(QStringLiteral("#assinatura: w:r"))
+            << QStringList();
+        QTest::newRow("tracked, each run inserted")
+            << wordDocument("<w:p>" + before + hyperlinkField(address, name, "Ana") + after + "</w:p>", "")
+            << "word/document.xml" << QStringList(text) << QStringList(external + QStringLiteral(": w:ins"))
+            << QStringList("w:r");
+        QTest::newRow("tracked, inserted whole")
+            << wordDocument("<w:p>" + before +
+                                "<w:ins w:id=\"3\" w:author=\"Ana\" w:date=\"2026-03-02T10:15:00Z\">" +
+                                hyperlinkField(address, name) + "</w:ins>" + after + "</w:p>",
+                            "")
+            << "word/document.xml" << QStringList(text) << QStringList(external + QStringLiteral(": w:ins"))
+            << QStringList("w:r");
+        QTest::newRow("across paragraphs")
+            << wordDocument("<w:p>" + before +
+                                hyperlinkField(address, name + "</w:p><w:p>" + hyperlinkRun("CPF {{CPF}}")) +
+                                "</w:p>",
+                            "")
+            << "word/document.xml"
+            << QStringList({QStringLiteral("Cliente: ") + kName, QStringLiteral("CPF ") + kCpf})
+            << QStringList({external + QStringLiteral(": w:r"), external + QStringLiteral(": w:r")})
+            << QStringList();
+        QTest::newRow("in a header") << wordDocument("<w:p/>", "<w:p>" + before +
+                                                                   hyperlinkField(address, name) + after +
+                                                                   "</w:p>")
+                                     << "word/header1.xml" << QStringList(text)
+                                     << QStringList(external + QStringLiteral(": w:r")) << QStringList();
+        QTest::newRow("a date, tracked")
+            << wordDocument(
+                   "<w:p>" + before +
+                       hyperlinkField("x", name, "Ana").replace(" HYPERLINK x ", " DATE \\@ \"d/M/yyyy\" ") +
+                       after + "</w:p>",
+                   "")
+            << "word/document.xml" << QStringList(text) << QStringList() << QStringList("w:r");
+    }
+    void hyperlinkFieldsKeepTheirLinks() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, part);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, links);
+        QFETCH(QStringList, insertions);
+        QTemporaryDir dir;
+        const DocumentTemplate modelo(saved(dir, QStringLiteral("Links.docx"), bytes));
+        const QByteArray filled = modelo.fill(recordValues());
+        const QByteArray xml = entryOf(filled, part);
+        const QString relationships = QFileInfo(part).path() + QStringLiteral("/_rels/") +
+                                      QFileInfo(part).fileName() + QStringLiteral(".rels");
+        QCOMPARE(paragraphs(xml), texts);
+        QCOMPARE(described(xml, QStringLiteral("w:hyperlink"), entryOf(filled, relationships)), links);
+        QCOMPARE(described(xml, QStringLiteral("w:ins"))
+                     .replaceInStrings(QRegularExpression(QStringLiteral("^.*: ")), QString()),
+                 insertions);
+        for (const char* gone :
+             {"w:fldChar", "w:instrText", "w:fldSimple", "HYPERLINK", "<w:r/>", "<w:r></w:r>"})
+            QVERIFY2(!xml.contains(gone), xml.constData());
+        // Each address once among the part's relationships, which keep what they had.
+        const QByteArray given = entryOf(bytes, relationships);
+        const QStringList targets = valuesOf(entryOf(filled, relationships), QStringLiteral("Relationship"),
+                                             QStringLiteral("Target"));
+        QCOMPARE(targets.mid(0, valuesOf(given, QStringLiteral("Relationship")).size()),
+                 valuesOf(given, QStringLiteral("Relationship"), QStringLiteral("Target")));
+        QCOMPARE(QSet<QString>(targets.begin(), targets.end()).size(), targets.size());
+    }
+
+    // Where a HYPERLINK field's code says it leads, read as Word reads the code.
+    void hyperlinkCodes_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("link"); // address, bookmark, tooltip, frame; none when empty
+        QTest::newRow("as Word writes it")
+            << " HYPERLINK \"https://www.exemplo.com.br/a b\" \\o \"Ficha do cliente\" "
+            << QStringList({"https://www.exemplo.com.br/a b", "", "Ficha do cliente", ""});
+        QTest::newRow("a bookmark, a new window, a format")
+            << "hyperlink \\l \"assinatura\" \\n \\* MERGEFORMAT"
+            << QStringList({"", "assinatura", "", "_blank"});
+        QTest::newRow("unquoted, a frame") << "HYPERLINK mailto:ana@exemplo.com.br \\t _top"
+                                           << QStringList({"mailto:ana@exemplo.com.br", "", "", "_top"});
+        QTest::newRow("backslashes and quotes in quotes")
+            << "HYPERLINK \"C:\\\\Modelos\\\\a \\\"b\\\".docx\" \\l \"x\""
+            << QStringList({"C:\\Modelos\\a \"b\".docx", "x", "", ""});
+        QTest::newRow("an address cut short")
+            << "HYPERLINK \"https://exemplo" << QStringList({"https://exemplo", "", "", ""});
+        QTest::newRow("leading nowhere") << "HYPERLINK \\o \"dica\"" << QStringList();
+        QTest::newRow("another field") << " DATE \\@ \"d/M/yyyy\" " << QStringList();
+        QTest::newRow("the name quoted") << "\"HYPERLINK\" \"https://exemplo\"" << QStringList();
+        QTest::newRow("nothing") << "" << QStringList();
+    }
+    void hyperlinkCodes() {
+        QFETCH(QString, code);
+        QFETCH(QStringList, link);
+        const auto read = FieldInstruction::hyperlink(code);
+        QCOMPARE(read.has_value(), !link.isEmpty());
+        if (read)
+            QCOMPARE(QStringList({read->address, read->anchor, read->tooltip, read->frame}), link);
     }
 
     void hostileTemplates_data() {

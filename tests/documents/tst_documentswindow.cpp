@@ -3,7 +3,8 @@
 // Modelos folder (Word's and LibreOffice's templates among them, a .dotm saying its macros stay
 // out) and the fields they may use, under the office's own titles; "Gerar" for the current
 // record with the office's city and today's date, a second time beside the first; unknown
-// fields and stray braces named before anything is written; "Gerar para todos" over the visible set as
+// fields, stray braces and fields in parts that are not filled (a chart's workbook) named before
+// anything is written, a chart's fields filled; "Gerar para todos" over the visible set as
 // the search leaves it, stopped midway; the templates' folder and the city set in "Escritório";
 // LibreOffice absent; and 300 records giving 300 documents, 300 PDFs and one PDF in order.
 
@@ -245,6 +246,46 @@ class TestDocumentsWindow : public QObject {
         f.generate();
         QCOMPARE(textOf(f.out.filePath(QStringLiteral("Carta - Maria da Silva.htm"))),
                  QStringLiteral("<p>Maria da Silva, CPF {{CPF}</p>"));
+    }
+
+    // A chart's fields are the template's, counted beside it and filled; those of the workbook
+    // the chart keeps its data in, which cannot be filled, are named beside the template and
+    // asked about before anything is written.
+    void chartFieldsCountedAndWorkbookNamed() {
+        using namespace DocumentFixtures;
+        const QByteArray chart = chartXml(drawingRun("Honorários de {{Cliente}}"), "{{CPF}}", "Parcela",
+                                          drawingRun("Valor"), drawingRun("Mês"));
+        Fixture f(kOffice,
+                  {{"Gráfico.docx", wordPackage(chartInText(), "",
+                                                chartParts(chart, chartWorkbook({"{{CPF}}", "Parcela"})))}});
+        f.open();
+        const QString unfilled =
+            QStringLiteral("{{CPF}} num objeto incorporado (word/embeddings/Microsoft_Excel_Worksheet.xlsx: "
+                           "xl/sharedStrings.xml)");
+        auto* label = control<QLabel>(f.window, "LabelModelo");
+        QCOMPARE(label->text(),
+                 QStringLiteral("2 campo(s) neste modelo. Campos em partes que o Velmora não preenche: ") +
+                     unfilled);
+        QVERIFY(!label->styleSheet().isEmpty());
+        f.dialogs.setNextAnswer(Dialogs::Button::No);
+        f.click("BtnGerar");
+        QCOMPARE(
+            f.dialogs.texts(),
+            QStringList(
+                QStringLiteral("O modelo \"Gráfico.docx\" tem campos em partes que o Velmora não "
+                               "preenche:\n\n") +
+                unfilled +
+                QStringLiteral("\n\nGerar assim mesmo, com esses campos escritos como estão no modelo?")));
+        QCOMPARE(namesIn(f.out.path()), QStringList());
+
+        f.dialogs.setNextAnswer(Dialogs::Button::Yes);
+        f.generate();
+        const QByteArray filled =
+            entryOf(bytesOf(f.out.filePath(QStringLiteral("Gráfico - Maria da Silva.docx"))),
+                    QStringLiteral("word/charts/chart1.xml"));
+        QVERIFY2(paragraphs(filled).contains(QStringLiteral("Honorários de Maria da Silva")),
+                 filled.constData());
+        QCOMPARE(valuesOf(filled, QStringLiteral("c:v")).first(), QStringLiteral("123.456.789-09"));
     }
 
     // Every record the search leaves in view, in the register's order; two of one name.

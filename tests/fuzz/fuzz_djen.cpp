@@ -6,6 +6,7 @@
 #include "common/apperror.h"
 #include "publications/deadlinesuggestion.h"
 #include "publications/gazetteparser.h"
+#include "publications/htmltext.h"
 #include "publications/publicationtext.h"
 
 #include <QByteArray>
@@ -18,10 +19,11 @@ const QList<OfficeLawyer> kOffice = {
     {QStringLiteral("João"), OabRegistration::from(QStringLiteral("98765"), QStringLiteral("RJ"))},
 };
 
-// What is read of a text: no more than it holds.
+// What is read of a text: no more than it holds, and a text that is not HTML (a plain text
+// quoting a tag among them) as it stands.
 qsizetype readOf(const QString& text) {
     const QString shown = PublicationText::readable(text);
-    if (shown.size() > text.size())
+    if (shown.size() > text.size() || (!HtmlText::sniff(text).html && shown != text))
         __builtin_trap();
     return shown.size() + PublicationText::highlights(shown, QStringLiteral("10012345620248260100"),
                                                       {QStringLiteral("Maria"), QStringLiteral("João")})

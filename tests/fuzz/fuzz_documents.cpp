@@ -1,11 +1,13 @@
 // The readers of document templates, as the program reads a template someone sent the
 // office: the first byte says what the rest is (a zip container, the XML of a Word or a
-// LibreOffice part, an HTML letter, or a part of plain data such as the document's
-// properties), and what reads is then filled, every field with a value that holds markup
-// characters and a line break, every field of the word processor made plain text. A
-// container is read as a Word and as a LibreOffice package too, and made a document.
+// LibreOffice part, an HTML letter, a chart's or a diagram's text, or a part of plain data
+// such as the document's properties), and what reads is then filled, every field with a value
+// that holds markup characters and a line break, every field of the word processor made plain
+// text (Word's a hyperlink, its code read for where it leads). A container is read as a Word and as a
+// LibreOffice package too, and made a document.
 
 #include "common/apperror.h"
+#include "documents/fieldinstruction.h"
 #include "documents/htmlpart.h"
 #include "documents/odfpackage.h"
 #include "documents/wordpackage.h"
@@ -48,10 +50,18 @@ void xmlPart(const QByteArray& bytes, XmlPart::Dialect dialect) {
     QSet<int> everyWordProcessorField;
     for (int field = 0; field < static_cast<int>(scanned.fieldResults.size()); ++field)
         everyWordProcessorField.insert(field);
+    // Every field of Word's a hyperlink too, where its code says, or to a bookmark.
+    QHash<int, XmlPart::Link> links;
+    for (const int field : std::as_const(everyWordProcessorField)) {
+        const auto link = FieldInstruction::hyperlink(scanned.fieldInstructions.value(field));
+        links.insert(field,
+                     link ? XmlPart::Link{QStringLiteral("rId1"), link->anchor, link->tooltip, link->frame}
+                          : XmlPart::Link{{}, QStringLiteral("marca"), {}, {}});
+    }
     const CompiledPart part =
-        XmlPart::compile(bytes, dialect, everyField(scanned.matches), everyWordProcessorField, kName);
+        XmlPart::compile(bytes, dialect, everyField(scanned.matches), everyWordProcessorField, links, kName);
     (void)part.fill([&](const CompiledPart::Place& place,
-                        QByteArray& out) { XmlPart::appendValue(dialect, place.prefix, kValue, out); },
+                        QByteArray& out) { XmlPart::appendValue(dialect, place, kValue, out); },
                     [](const CompiledPart::Place&) { return kValue.size(); }, 64 << 20);
 }
 
@@ -71,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
     try {
-        switch (data[0] % 5) {
+        switch (data[0] % 6) {
         case 0:
             container(bytes);
             break;
@@ -83,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 3:
             letter(bytes);
+            break;
+        case 5:
+            xmlPart(bytes, XmlPart::Dialect::Drawing);
             break;
         default:
             xmlPart(bytes, XmlPart::Dialect::Data);

@@ -179,14 +179,29 @@ class TestPublicationReading : public QObject {
                "charset=\"windows-1252\"></head><body><p>AÇÃO Nº 1 – “ok”</p></body>"
                "</html>"
             << "AÇÃO Nº 1 – “ok”";
-        QTest::newRow("inline markup keeps the lines") << "Vistos.\n<b>Cite-se</b> o réu.\n\nIntime-se."
-                                                       << "Vistos.\nCite-se o réu.\n\nIntime-se.";
+        QTest::newRow("markup laying out no lines keeps the lines")
+            << "Vistos.\n<b>Cite-se</b> o r&eacute;u.\n\nIntime-se."
+            << "Vistos.\nCite-se o réu.\n\nIntime-se.";
         QTest::newRow("badly nested") << "<b><p>um</b> dois</p><i>três"
                                       << "um dois\n\ntrês";
         QTest::newRow("a control character by reference") << "<p>a&#27;b&#0;c</p>"
                                                           << "abc";
         QTest::newRow("plain, a lone angle") << "Intime-se <sic> & cumpra-se: 3 < 5."
                                              << "Intime-se <sic> & cumpra-se: 3 < 5.";
+        // A court's plain text quoting markup: a decision transcribing an e-mail, a tag typed.
+        // Only the structure of HTML (lines laid out, references) makes a text HTML.
+        QTest::newRow("plain, quoting a script")
+            << "segue o boleto <script>alert('pagamento')</script> atualizado"
+            << "segue o boleto <script>alert('pagamento')</script> atualizado";
+        QTest::newRow("plain, quoting a style and a script, with a reference")
+            << "Vistos.\n<style>p { color: red }</style> R$ 10 &amp; juros <SCRIPT src=x></SCRIPT>"
+            << "Vistos.\n<style>p { color: red }</style> R$ 10 &amp; juros <SCRIPT src=x></SCRIPT>";
+        QTest::newRow("plain, quoting inline tags")
+            << "Cite-se <b>já</b> o réu.\n<i>Intime-se</i> <!-- nota -->"
+            << "Cite-se <b>já</b> o réu.\n<i>Intime-se</i> <!-- nota -->";
+        QTest::newRow("HTML with a script")
+            << "<p>segue o boleto</p><script>alert('pagamento')</script><br>atualizado"
+            << "segue o boleto\n\natualizado";
         QTest::newRow("plain") << "Linha 1\nLinha 2\n\n  recuada"
                                << "Linha 1\nLinha 2\n\n  recuada";
     }

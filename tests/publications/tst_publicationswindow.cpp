@@ -91,15 +91,20 @@ QJsonObject item(qint64 id, const QString& digits, const QString& text, int age 
          QJsonArray{lawyerEntry(QStringLiteral("MARIA APARECIDA SOUZA"), QStringLiteral("123456"), state)}}};
 }
 
-// Two of the office's (one matching Ana's record), and a stranger with Maria's number in
-// another state.
+// A court's plain text transcribing an e-mail that holds a tag.
+const QString kQuotingText = QStringLiteral(
+    "Manifeste-se a parte autora em 5 dias sobre o e-mail: segue o boleto <script>alert('pagamento')"
+    "</script> atualizado.");
+
+// Two of the office's (one matching Ana's record; one quoting a tag), and a stranger with
+// Maria's number in another state.
 QJsonArray usualItems() {
-    return {
-        item(101, kAnaDigits,
-             QStringLiteral("Processo %1. <b>Cite-se</b> o réu. Adv.: MARIA\nAPARECIDA SOUZA (OAB 123456/SP)")
-                 .arg(kAnaCase)),
-        item(102, kOtherDigits, QStringLiteral("Manifeste-se a parte autora em 5 dias."), 1),
-        item(103, kAnaDigits, QStringLiteral("De outro estado."), 3, QStringLiteral("MG"))};
+    return {item(101, kAnaDigits,
+                 QStringLiteral(
+                     "Processo %1. <b>Cite-se</b> o r&eacute;u. Adv.: MARIA\nAPARECIDA SOUZA (OAB 123456/SP)")
+                     .arg(kAnaCase)),
+            item(102, kOtherDigits, kQuotingText, 1),
+            item(103, kAnaDigits, QStringLiteral("De outro estado."), 3, QStringLiteral("MG"))};
 }
 
 // The program as an office has it: Ana's record among others, Maria as the office's lawyer,
@@ -281,8 +286,8 @@ class TestPublicationsWindow : public QObject {
         QCOMPARE(office.stored(), 3);
     }
 
-    // The text as a reader sees it: markup read, never rendered; the case number and the lawyer
-    // marked. Read, a publication is "Lida".
+    // The text as a reader sees it: markup read, never rendered, a plain text quoting a tag as
+    // it stands; the case number and the lawyer marked. Read, a publication is "Lida".
     void showsTheTextAsAReaderSeesIt() {
         Office office;
         office.open();
@@ -305,6 +310,9 @@ class TestPublicationsWindow : public QObject {
         QCOMPARE(control<QLabel>(office.window(), "LabelDetalhes")->textFormat(), Qt::PlainText);
         QCOMPARE(office.state(101), States::kRead);
         QCOMPARE(office.column(PublicationsModel::State).at(office.rowOf(101)), States::kRead);
+        // A plain text that quotes a tag is shown as it stands, the quoted words with it.
+        office.select(102);
+        QCOMPARE(text->toPlainText(), kQuotingText);
 
         // Set aside, with the reason said.
         office.choose("ComboSituacao", QStringLiteral("Outros advogados"));
