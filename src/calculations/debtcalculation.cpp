@@ -312,7 +312,7 @@ Piece advance(const Request& request, const IndexSeries::Store& store, const Pie
     memory << piece.title;
     const QDate lastMonth = std::max(last, monthOf(to.addDays(-1)));
     for (QDate month = std::min(first, monthOf(piece.from)); month <= lastMonth; month = month.addMonths(1)) {
-        QString line = u"  " + monthText(month) + u"  ";
+        QString line = QStringLiteral("  ") + monthText(month) + QStringLiteral("  ");
         const bool counted = month >= first && month <= last;
         const Correction correction = counted ? correctionFor(request, month) : Correction{};
         if (correction.kind != Correction::Kind::SelicAlone)

@@ -12,7 +12,7 @@
 //    centavos once, at the end, half up.
 namespace Exact {
 
-using Wide = __int128;
+__extension__ typedef __int128 Wide;
 
 constexpr qint64 kFactorOne = 100000000;         // a factor of 1, in 10^-8
 constexpr qint64 kPercentMicro = 1000000;        // one percent, in 10^-6 percent

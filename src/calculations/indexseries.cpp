@@ -65,7 +65,7 @@ Series parse(const QByteArray& bytes, Id expected, const QString& name) {
     static const QRegularExpression monthLine(QStringLiteral("^(\\d{4})-(\\d{2});(\\S+)$"));
     bool named = false;
     bool numbered = false;
-    const QStringList lines = TextFile::splitLines(TextFile::decode(bytes));
+    const QStringList lines = TextFile::splitLines(QString::fromUtf8(bytes));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int number = int(i) + 1;
         const QString line = lines.at(i).trimmed();

@@ -13,7 +13,7 @@
 // are kept in the settings folder (indices/<file>), which the program reads when it reaches
 // further than the shipped one.
 //
-// The data file, UTF-8, one line each:
+// The data file, UTF-8 (a BOM is not expected), one line each:
 //   # free comment
 //   serie: IPCA
 //   sgs: 433
