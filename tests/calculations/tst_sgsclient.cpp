@@ -23,7 +23,7 @@ namespace {
 QByteArray monthly(const QList<std::pair<QString, QString>>& values) {
     QByteArray body = "[";
     for (const auto& [date, value] : values)
-        body += (body.size() > 1 ? "," : "") + QStringLiteral(R"({"data":"%1","valor":"%2"})").arg(date, value).toUtf8();
+        body += (body.size() > 1 ? "," : "") + QStringLiteral("{\"data\":\"%1\",\"valor\":\"%2\"}").arg(date, value).toUtf8();
     return body + "]";
 }
 
@@ -54,8 +54,8 @@ class TestSgsClient : public QObject {
                 return TestWebService::answer(200, monthly({{"01/02/2026", "0.70"}, {"01/03/2026", "0.56"}}));
             // A daily series: the month's value is its first day's.
             return TestWebService::answer(
-                200, R"([{"data":"01/03/2024","datafim":"01/04/2024","valor":"0.5809"},)"
-                     R"({"data":"02/03/2024","datafim":"02/04/2024","valor":"0.5333"}])");
+                200, "[{\"data\":\"01/03/2024\",\"datafim\":\"01/04/2024\",\"valor\":\"0.5809\"},"
+                     "{\"data\":\"02/03/2024\",\"datafim\":\"02/04/2024\",\"valor\":\"0.5333\"}]");
         });
         SgsClient client;
         client.setAddress(sgs.address());
@@ -82,7 +82,7 @@ class TestSgsClient : public QObject {
         TestWebService sgs([](const TestWebService::Request& request) {
             switch (seriesOf(request)) {
             case 433:
-                return TestWebService::answer(404, R"({"error":"Série não encontrada"})");
+                return TestWebService::answer(404, "{\"error\":\"Série não encontrada\"}");
             case 188:
                 return TestWebService::answer(200, monthly({{"01/10/2025", "0.03"}, {"01/11/2025", "-"}}));
             default:
@@ -152,16 +152,16 @@ class TestSgsClient : public QObject {
     void readerRefuses_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("why");
-        QTest::newRow("não é lista") << QByteArray(R"({"valor":"1"})") << QStringLiteral("não é uma lista");
-        QTest::newRow("json cortado") << QByteArray(R"([{"data":"01/01/2024","valor":"0.4)") << QStringLiteral("não é uma lista");
-        QTest::newRow("sem valor") << QByteArray(R"([{"data":"01/01/2024"}])") << QStringLiteral("não tem data e valor");
-        QTest::newRow("número em vez de texto") << QByteArray(R"([{"data":"01/01/2024","valor":0.42}])")
+        QTest::newRow("não é lista") << QByteArray("{\"valor\":\"1\"}") << QStringLiteral("não é uma lista");
+        QTest::newRow("json cortado") << QByteArray("[{\"data\":\"01/01/2024\",\"valor\":\"0.4") << QStringLiteral("não é uma lista");
+        QTest::newRow("sem valor") << QByteArray("[{\"data\":\"01/01/2024\"}]") << QStringLiteral("não tem data e valor");
+        QTest::newRow("número em vez de texto") << QByteArray("[{\"data\":\"01/01/2024\",\"valor\":0.42}]")
                                                << QStringLiteral("não tem data e valor");
-        QTest::newRow("data inexistente") << QByteArray(R"([{"data":"31/02/2024","valor":"0.42"}])")
+        QTest::newRow("data inexistente") << QByteArray("[{\"data\":\"31/02/2024\",\"valor\":\"0.42\"}]")
                                           << QStringLiteral("não existe");
-        QTest::newRow("valor com letras") << QByteArray(R"([{"data":"01/01/2024","valor":"0,4a"}])")
+        QTest::newRow("valor com letras") << QByteArray("[{\"data\":\"01/01/2024\",\"valor\":\"0,4a\"}]")
                                           << QStringLiteral("não é um número");
-        QTest::newRow("mês repetido") << QByteArray(R"([{"data":"01/01/2024","valor":"0.4"},{"data":"01/01/2024","valor":"0.4"}])")
+        QTest::newRow("mês repetido") << QByteArray("[{\"data\":\"01/01/2024\",\"valor\":\"0.4\"},{\"data\":\"01/01/2024\",\"valor\":\"0.4\"}]")
                                       << QStringLiteral("fora de ordem ou repetido");
     }
 
