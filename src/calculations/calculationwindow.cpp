@@ -426,11 +426,12 @@ void CalculationWindow::BtnImprimirCalculoClick() {
     const QStringList memory = m_result->memory;
     const QString office = m_officeName ? m_officeName() : QString();
     const QString named = subject();
-    DeadlinePrinting::print(this, QStringLiteral("Cálculo judicial.pdf"), [=] {
+    DeadlinePrinting::print(this, QStringLiteral("Cálculo judicial.pdf"), [=, this] {
         DeadlinePrinting::Document document;
         document.heading.office = office;
         document.heading.title = QStringLiteral("Memória de cálculo");
         document.heading.subject = named;
+        document.heading.header = named; // the first page says it under the title
         document.heading.printed = m_clock.now();
         document.titles = {QStringLiteral("Cálculo judicial")};
         QList<QStringList> rows;
@@ -452,11 +453,12 @@ void CalculationWindow::BtnSalvarPDFCalculoClick() {
     const QString named = subject();
     const QString file = DeadlinePrinting::fileNameOf(
         m_names.client.isEmpty() ? QStringLiteral("Cálculo judicial") : QStringLiteral("Cálculo - ") + m_names.client);
-    DeadlinePrinting::savePdf(this, file + QStringLiteral(".pdf"), [=] {
+    DeadlinePrinting::savePdf(this, file + QStringLiteral(".pdf"), [=, this] {
         DeadlinePrinting::Document document;
         document.heading.office = office;
         document.heading.title = QStringLiteral("Memória de cálculo");
         document.heading.subject = named;
+        document.heading.header = named; // the first page says it under the title
         document.heading.printed = m_clock.now();
         document.titles = {QStringLiteral("Cálculo judicial")};
         QList<QStringList> rows;
