@@ -87,7 +87,7 @@ CalculationWindow::CalculationWindow(const Clock& clock, IndexService* indices, 
             showIndices();
         });
     BtnNovoCalculoClick();
-    resize(1300, 700);
+    resize(1280, 660);
     keepWithinScreen();
     centreOnScreen();
 }
