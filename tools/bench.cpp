@@ -290,8 +290,9 @@ int main(int argc, char* argv[]) {
          QStringLiteral(
              "Only check the cases' movements of the first records of this base (used internally)."),
          QStringLiteral("CONNECTION")});
-    parser.addOption({QStringLiteral("calculos"),
-                      QStringLiteral("Only time a five-year calculation of 60 installments and show its memory.")});
+    parser.addOption(
+        {QStringLiteral("calculos"),
+         QStringLiteral("Only time a five-year calculation of 60 installments and show its memory.")});
     parser.addOption({QStringLiteral("andamentos"),
                       QStringLiteral("Records whose movements the \"datajud\" step checks."),
                       QStringLiteral("N"), QStringLiteral("10000")});

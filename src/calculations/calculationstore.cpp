@@ -42,7 +42,8 @@ QList<Entry> entriesOf(const QJsonValue& value) {
         const qint64 cents = object.value(QLatin1String("centavos")).toString().toLongLong(&number);
         if (!number)
             throw AppError(QStringLiteral("O cálculo guardado tem um valor que não é um número."));
-        entries.append({cents, QDate::fromString(object.value(QLatin1String("data")).toString(), Qt::ISODate)});
+        entries.append(
+            {cents, QDate::fromString(object.value(QLatin1String("data")).toString(), Qt::ISODate)});
     }
     return entries;
 }
@@ -54,7 +55,8 @@ template <typename E> E choice(const QJsonObject& object, const char* key, E las
         return fallback;
     const int number = value.toInt(-1);
     if (number < 0 || number > int(last))
-        throw AppError(QStringLiteral("O cálculo guardado tem uma escolha desconhecida (%1).").arg(QLatin1String(key)));
+        throw AppError(
+            QStringLiteral("O cálculo guardado tem uma escolha desconhecida (%1).").arg(QLatin1String(key)));
     return E(number);
 }
 
@@ -70,8 +72,9 @@ Kept keptFrom(NativeQuery::Statement& row) {
     return kept;
 }
 
-const QString kSelect = QStringLiteral("SELECT id, \"Código\", titulo, pedido, coalesce(total, 0), gravado_em, "
-                                       "coalesce(gravado_por, '') FROM calculos ");
+const QString kSelect =
+    QStringLiteral("SELECT id, \"Código\", titulo, pedido, coalesce(total, 0), gravado_em, "
+                   "coalesce(gravado_por, '') FROM calculos ");
 
 } // namespace
 
@@ -111,7 +114,8 @@ Request fromJson(const QByteArray& json) {
     request.end = QDate::fromString(object.value(QLatin1String("data_final")).toString(), Qt::ISODate);
     request.filing = QDate::fromString(object.value(QLatin1String("ajuizamento")).toString(), Qt::ISODate);
     request.rule = choice(object, "regra", Rule::Chosen, Rule::Civil);
-    request.civilBefore = choice(object, "antes_de_30_08_2024", CivilBefore::SelicAlone, CivilBefore::CourtTableAndOnePercent);
+    request.civilBefore =
+        choice(object, "antes_de_30_08_2024", CivilBefore::SelicAlone, CivilBefore::CourtTableAndOnePercent);
     request.index = choice(object, "indice", Index::TjspTable, Index::Ipca);
     request.interest = choice(object, "juros", Interest::Savings, Interest::OnePercent);
     request.months = choice(object, "meses", Months::CentralBank, Months::Courts);
@@ -127,22 +131,29 @@ Request fromJson(const QByteArray& json) {
 
 qint64 keep(const Database& db, const Kept& kept) {
     return WriteTransaction::run(db, [&] {
-        const QVariantList values{kept.record, kept.title.left(200), QString::fromUtf8(toJson(kept.request)),
-                                  dayText(kept.request.end), kept.totalCents,
-                                  kept.keptAt.toUTC().toString(Qt::ISODate), kept.keptBy.left(200)};
+        const QVariantList values{kept.record,
+                                  kept.title.left(200),
+                                  QString::fromUtf8(toJson(kept.request)),
+                                  dayText(kept.request.end),
+                                  kept.totalCents,
+                                  kept.keptAt.toUTC().toString(Qt::ISODate),
+                                  kept.keptBy.left(200)};
         if (kept.id > 0) {
             NativeQuery::Statement update(
-                db, QStringLiteral("UPDATE calculos SET \"Código\" = ?, titulo = ?, pedido = ?, data_final = ?, "
-                                   "total = ?, gravado_em = ?, gravado_por = ? WHERE id = ?"));
+                db,
+                QStringLiteral("UPDATE calculos SET \"Código\" = ?, titulo = ?, pedido = ?, data_final = ?, "
+                               "total = ?, gravado_em = ?, gravado_por = ? WHERE id = ?"));
             update.bindAll(values + QVariantList{kept.id});
             update.step();
             if (update.changes() == 0)
-                throw AppError(QStringLiteral("O cálculo não está mais na base: foi apagado em outra estação."));
+                throw AppError(
+                    QStringLiteral("O cálculo não está mais na base: foi apagado em outra estação."));
             return kept.id;
         }
         NativeQuery::Statement insert(
-            db, QStringLiteral("INSERT INTO calculos (\"Código\", titulo, pedido, data_final, total, gravado_em, "
-                               "gravado_por) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"));
+            db,
+            QStringLiteral("INSERT INTO calculos (\"Código\", titulo, pedido, data_final, total, gravado_em, "
+                           "gravado_por) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"));
         insert.bindAll(values);
         insert.step();
         return insert.integer(0);
@@ -176,9 +187,10 @@ void remove(const Database& db, qint64 id) {
 }
 
 RecordNames namesOf(const Database& db, qint64 record) {
-    NativeQuery::Statement row(db, QStringLiteral("SELECT coalesce(%1, ''), coalesce(%2, '') FROM clientes WHERE %3 = ?")
-                                       .arg(Columns::quoted(QStringLiteral("AGE_NOME")),
-                                            Columns::quoted(QStringLiteral("AGE_PROC")), Columns::quoted(Columns::kCodigo)));
+    NativeQuery::Statement row(
+        db, QStringLiteral("SELECT coalesce(%1, ''), coalesce(%2, '') FROM clientes WHERE %3 = ?")
+                .arg(Columns::quoted(QStringLiteral("AGE_NOME")), Columns::quoted(QStringLiteral("AGE_PROC")),
+                     Columns::quoted(Columns::kCodigo)));
     row.bindInteger(1, record);
     if (!row.step())
         return {};

@@ -20,14 +20,17 @@ constexpr Column kColumns[] = {
 };
 
 void createChangeNotice(const Database& db) {
-    NativeQuery::exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION velmora_aviso_calculos() RETURNS trigger "
-                                         "LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_notify('%1', ''); RETURN NULL; "
-                                         "END $$")
-                              .arg(kChangeChannel));
-    NativeQuery::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS velmora_aviso_calculos ON %1").arg(kCalculations));
-    NativeQuery::exec(db, QStringLiteral("CREATE TRIGGER velmora_aviso_calculos AFTER INSERT OR UPDATE OR DELETE OR "
-                                         "TRUNCATE ON %1 FOR EACH STATEMENT EXECUTE FUNCTION velmora_aviso_calculos()")
-                              .arg(kCalculations));
+    NativeQuery::exec(db,
+                      QStringLiteral("CREATE OR REPLACE FUNCTION velmora_aviso_calculos() RETURNS trigger "
+                                     "LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_notify('%1', ''); RETURN NULL; "
+                                     "END $$")
+                          .arg(kChangeChannel));
+    NativeQuery::exec(
+        db, QStringLiteral("DROP TRIGGER IF EXISTS velmora_aviso_calculos ON %1").arg(kCalculations));
+    NativeQuery::exec(
+        db, QStringLiteral("CREATE TRIGGER velmora_aviso_calculos AFTER INSERT OR UPDATE OR DELETE OR "
+                           "TRUNCATE ON %1 FOR EACH STATEMENT EXECUTE FUNCTION velmora_aviso_calculos()")
+                .arg(kCalculations));
 }
 
 class CalculationsPart : public BasePart {
@@ -35,7 +38,8 @@ class CalculationsPart : public BasePart {
     QString name() const override { return QStringLiteral("calculos"); }
     QList<Step> steps() const override { return {{16, create}}; }
     QList<Table> tables() const override {
-        return {{kCalculations, QStringLiteral("SELECT, INSERT, UPDATE, DELETE"), QStringLiteral("USAGE, SELECT, UPDATE")}};
+        return {{kCalculations, QStringLiteral("SELECT, INSERT, UPDATE, DELETE"),
+                 QStringLiteral("USAGE, SELECT, UPDATE")}};
     }
     QString changeChannel() const override { return kChangeChannel; }
     qint64 copy(const Database& from, const Database& to) const override {
@@ -48,8 +52,9 @@ class CalculationsPart : public BasePart {
 void create(const Database& db) {
     NativeQuery::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
                               .arg(kCalculations, BaseParts::definitions(db, kColumns)));
-    NativeQuery::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_calculos_registro ON %1 (\"Código\", id)")
-                              .arg(kCalculations));
+    NativeQuery::exec(db,
+                      QStringLiteral("CREATE INDEX IF NOT EXISTS ix_calculos_registro ON %1 (\"Código\", id)")
+                          .arg(kCalculations));
     if (db.isServer())
         createChangeNotice(db);
 }

@@ -27,8 +27,8 @@ bool blankDate(const QLineEdit* edit) {
 
 // The rules in the order ComboRegra lists them, and the indices and interest of theirs.
 const Rule kRules[] = {Rule::Civil, Rule::Fazenda, Rule::FazendaPrecatorio, Rule::Labour, Rule::Chosen};
-const Index kIndices[] = {Index::Ipca, Index::IpcaE, Index::Inpc, Index::Igpm, Index::Selic, Index::Tr,
-                          Index::TjspTable, Index::None};
+const Index kIndices[] = {Index::Ipca,  Index::IpcaE, Index::Inpc,      Index::Igpm,
+                          Index::Selic, Index::Tr,    Index::TjspTable, Index::None};
 const Interest kInterests[] = {Interest::None, Interest::OnePercent, Interest::Selic, Interest::LegalRate,
                                Interest::Savings};
 
@@ -57,15 +57,19 @@ CalculationWindow::CalculationWindow(const Clock& clock, IndexService* indices, 
 
     connect(ui.BtnIncluirParcela, &QPushButton::clicked, this, &CalculationWindow::BtnIncluirParcelaClick);
     connect(ui.BtnExcluirParcela, &QPushButton::clicked, this, &CalculationWindow::BtnExcluirParcelaClick);
-    connect(ui.BtnIncluirPagamento, &QPushButton::clicked, this, &CalculationWindow::BtnIncluirPagamentoClick);
-    connect(ui.BtnExcluirPagamento, &QPushButton::clicked, this, &CalculationWindow::BtnExcluirPagamentoClick);
+    connect(ui.BtnIncluirPagamento, &QPushButton::clicked, this,
+            &CalculationWindow::BtnIncluirPagamentoClick);
+    connect(ui.BtnExcluirPagamento, &QPushButton::clicked, this,
+            &CalculationWindow::BtnExcluirPagamentoClick);
     connect(ui.BtnCalcular, &QPushButton::clicked, this, &CalculationWindow::BtnCalcularClick);
     connect(ui.BtnNovoCalculo, &QPushButton::clicked, this, &CalculationWindow::BtnNovoCalculoClick);
     connect(ui.BtnGuardarCalculo, &QPushButton::clicked, this, &CalculationWindow::BtnGuardarCalculoClick);
     connect(ui.BtnAbrirCalculo, &QPushButton::clicked, this, &CalculationWindow::BtnAbrirCalculoClick);
     connect(ui.BtnImprimirCalculo, &QPushButton::clicked, this, &CalculationWindow::BtnImprimirCalculoClick);
-    connect(ui.BtnSalvarPDFCalculo, &QPushButton::clicked, this, &CalculationWindow::BtnSalvarPDFCalculoClick);
-    connect(ui.BtnAtualizarIndices, &QPushButton::clicked, this, &CalculationWindow::BtnAtualizarIndicesClick);
+    connect(ui.BtnSalvarPDFCalculo, &QPushButton::clicked, this,
+            &CalculationWindow::BtnSalvarPDFCalculoClick);
+    connect(ui.BtnAtualizarIndices, &QPushButton::clicked, this,
+            &CalculationWindow::BtnAtualizarIndicesClick);
     connect(ui.BtnFecharCalculo, &QPushButton::clicked, this, &QWidget::hide);
     closeOnEscape(ui.BtnFecharCalculo);
     connect(ui.ComboRegra, &QComboBox::currentIndexChanged, this, &CalculationWindow::ruleChanged);
@@ -76,10 +80,13 @@ CalculationWindow::CalculationWindow(const Clock& clock, IndexService* indices, 
         connect(check, &QCheckBox::toggled, this, [this] { recalculate(false); });
     for (QLineEdit* edit : {ui.EditDataFinal, ui.EditDataAjuizamento, ui.EditHonorarios})
         connect(edit, &QLineEdit::editingFinished, this, [this] { recalculate(false); });
-    connect(ui.EditValorParcela, &QLineEdit::returnPressed, ui.EditDataParcela, qOverload<>(&QWidget::setFocus));
+    connect(ui.EditValorParcela, &QLineEdit::returnPressed, ui.EditDataParcela,
+            qOverload<>(&QWidget::setFocus));
     connect(ui.EditDataParcela, &QLineEdit::returnPressed, this, &CalculationWindow::BtnIncluirParcelaClick);
-    connect(ui.EditValorPagamento, &QLineEdit::returnPressed, ui.EditDataPagamento, qOverload<>(&QWidget::setFocus));
-    connect(ui.EditDataPagamento, &QLineEdit::returnPressed, this, &CalculationWindow::BtnIncluirPagamentoClick);
+    connect(ui.EditValorPagamento, &QLineEdit::returnPressed, ui.EditDataPagamento,
+            qOverload<>(&QWidget::setFocus));
+    connect(ui.EditDataPagamento, &QLineEdit::returnPressed, this,
+            &CalculationWindow::BtnIncluirPagamentoClick);
     if (m_indices)
         connect(m_indices, &IndexService::finished, this, [this](const QString& line) {
             ui.LabelBuscaIndices->setText(line);
@@ -133,9 +140,11 @@ QString CalculationWindow::subject() const {
 
 void CalculationWindow::loadKept() {
     const QString named = subject();
-    ui.LabelRegistro->setText(m_record > 0 ? QStringLiteral("Registro nº %1%2").arg(m_record).arg(
-                                                 named.isEmpty() ? QString() : QStringLiteral(" — ") + named)
-                                           : QStringLiteral("Cálculo sem registro: abra-o pelo registro para guardá-lo."));
+    ui.LabelRegistro->setText(
+        m_record > 0 ? QStringLiteral("Registro nº %1%2")
+                           .arg(m_record)
+                           .arg(named.isEmpty() ? QString() : QStringLiteral(" — ") + named)
+                     : QStringLiteral("Cálculo sem registro: abra-o pelo registro para guardá-lo."));
     setWindowTitle(m_names.client.isEmpty() ? QStringLiteral("Cálculos judiciais")
                                             : QStringLiteral("Cálculos judiciais - %1").arg(m_names.client));
     ui.ComboGuardados->clear();
@@ -147,10 +156,11 @@ void CalculationWindow::loadKept() {
     try {
         for (const CalculationStore::Kept& kept :
              CalculationStore::ofRecord(m_data->ADOConnection1->database(), m_record))
-            ui.ComboGuardados->addItem(QStringLiteral("%1 — %2 (%3)")
-                                           .arg(kept.title, Exact::moneyText(kept.totalCents),
-                                                kept.keptAt.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))),
-                                       kept.id);
+            ui.ComboGuardados->addItem(
+                QStringLiteral("%1 — %2 (%3)")
+                    .arg(kept.title, Exact::moneyText(kept.totalCents),
+                         kept.keptAt.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))),
+                kept.id);
     } catch (const AppError& error) {
         Dialogs::error(this, error.message());
     }
@@ -176,17 +186,21 @@ void CalculationWindow::ruleChanged() {
     QString note;
     switch (rule) {
     case Rule::Civil:
-        note = QStringLiteral("IPCA e taxa legal a partir de 30/08/2024 (Lei 14.905/2024); antes, o que a decisão mandar.");
+        note = QStringLiteral(
+            "IPCA e taxa legal a partir de 30/08/2024 (Lei 14.905/2024); antes, o que a decisão mandar.");
         break;
     case Rule::Fazenda:
-        note = QStringLiteral("IPCA-E e juros da poupança até 11/2021; SELIC, uma única vez, a partir de 12/2021 (EC 113/2021).");
+        note = QStringLiteral("IPCA-E e juros da poupança até 11/2021; SELIC, uma única vez, a partir de "
+                              "12/2021 (EC 113/2021).");
         break;
     case Rule::FazendaPrecatorio:
-        note = QStringLiteral("Atenção: a EC 136/2025 é questionada no STF. A partir de 09/2025, IPCA mais 2% ao ano, "
-                              "nunca acima da SELIC.");
+        note = QStringLiteral(
+            "Atenção: a EC 136/2025 é questionada no STF. A partir de 09/2025, IPCA mais 2% ao ano, "
+            "nunca acima da SELIC.");
         break;
     case Rule::Labour:
-        note = QStringLiteral("IPCA-E antes do ajuizamento, SELIC depois (ADC 58); IPCA e taxa legal a partir de 09/2024 (TST).");
+        note = QStringLiteral("IPCA-E antes do ajuizamento, SELIC depois (ADC 58); IPCA e taxa legal a "
+                              "partir de 09/2024 (TST).");
         break;
     case Rule::Chosen:
         note = QStringLiteral("O índice e os juros escolhidos, para o período todo.");
@@ -196,10 +210,12 @@ void CalculationWindow::ruleChanged() {
     recalculate(false);
 }
 
-bool CalculationWindow::addEntry(QLineEdit* value, QLineEdit* date, QList<Entry>& entries, const QString& what) {
+bool CalculationWindow::addEntry(QLineEdit* value, QLineEdit* date, QList<Entry>& entries,
+                                 const QString& what) {
     qint64 cents = 0;
     if (!Exact::parseMoney(value->text(), cents)) {
-        Dialogs::message(this, QStringLiteral("O valor %1 não é um valor em reais (como 1.234,56).").arg(what));
+        Dialogs::message(this,
+                         QStringLiteral("O valor %1 não é um valor em reais (como 1.234,56).").arg(what));
         value->setFocus();
         return false;
     }
@@ -215,7 +231,8 @@ bool CalculationWindow::addEntry(QLineEdit* value, QLineEdit* date, QList<Entry>
         return false;
     }
     entries.append({cents, day});
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.date < b.date; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.date < b.date; });
     value->clear();
     date->clear();
     value->setFocus();
@@ -226,7 +243,8 @@ void CalculationWindow::fillGrid(QTableWidget* grid, const QList<Entry>& entries
     grid->setRowCount(int(entries.size()));
     for (int row = 0; row < entries.size(); ++row) {
         grid->setItem(row, 0, new QTableWidgetItem(Exact::moneyText(entries.at(row).cents)));
-        grid->setItem(row, 1, new QTableWidgetItem(entries.at(row).date.toString(QStringLiteral("dd/MM/yyyy"))));
+        grid->setItem(row, 1,
+                      new QTableWidgetItem(entries.at(row).date.toString(QStringLiteral("dd/MM/yyyy"))));
     }
 }
 
@@ -279,20 +297,23 @@ Request CalculationWindow::request() const {
         if (!request.filing.isValid() && !blankDate(ui.EditDataAjuizamento))
             throw Refusal(QStringLiteral("A data do ajuizamento não é uma data que exista (dd/mm/aaaa)."));
     }
-    request.civilBefore = ui.ComboAntes->currentIndex() == 1 ? CivilBefore::SelicAlone
-                                                             : CivilBefore::CourtTableAndOnePercent;
+    request.civilBefore =
+        ui.ComboAntes->currentIndex() == 1 ? CivilBefore::SelicAlone : CivilBefore::CourtTableAndOnePercent;
     request.index = kIndices[std::clamp(ui.ComboIndice->currentIndex(), 0, 7)];
     request.interest = kInterests[std::clamp(ui.ComboJuros->currentIndex(), 0, 4)];
     request.months = ui.ComboMeses->currentIndex() == 1 ? Months::CentralBank : Months::Courts;
     request.deflation = ui.ComboDeflacao->currentIndex() == 1 ? Deflation::Full : Deflation::KeepNominal;
-    request.partOfMonth = ui.ComboParteMes->currentIndex() == 1 ? PartOfMonth::MonthDays : PartOfMonth::ThirtyDays;
+    request.partOfMonth =
+        ui.ComboParteMes->currentIndex() == 1 ? PartOfMonth::MonthDays : PartOfMonth::ThirtyDays;
     request.selicSum = ui.ComboSelic->currentIndex() == 1 ? SelicSum::Compounded : SelicSum::Summed;
     request.fine523 = ui.CheckMulta523->isChecked();
     request.fees523 = ui.CheckHonorarios523->isChecked();
-    request.feesBase = ui.ComboHonorariosBase->currentIndex() == 1 ? FeesBase::AfterFine : FeesBase::BeforeFine;
+    request.feesBase =
+        ui.ComboHonorariosBase->currentIndex() == 1 ? FeesBase::AfterFine : FeesBase::BeforeFine;
     const QString fees = ui.EditHonorarios->text().trimmed().remove(u'%');
     if (!fees.isEmpty() && (!Exact::parsePercent(fees, request.feesMicro) || request.feesMicro < 0))
-        throw Refusal(QStringLiteral("Os honorários sucumbenciais devem ser um percentual, como 10 ou 12,5."));
+        throw Refusal(
+            QStringLiteral("Os honorários sucumbenciais devem ser um percentual, como 10 ou 12,5."));
     return request;
 }
 
@@ -315,7 +336,8 @@ void CalculationWindow::recalculate(bool asked) {
         const Result result = calculate(request(), m_indices->store());
         m_result = result;
         ui.TextMemoria->setPlainText(result.memory.join(u'\n'));
-        ui.LabelTotal->setText(QStringLiteral("Total atualizado: %1").arg(Exact::moneyText(result.totalCents)));
+        ui.LabelTotal->setText(
+            QStringLiteral("Total atualizado: %1").arg(Exact::moneyText(result.totalCents)));
         m_indices->calculationMade();
     } catch (const AppError& error) {
         clearResult();
@@ -330,8 +352,8 @@ void CalculationWindow::BtnNovoCalculoClick() {
     m_payments.clear();
     fillGrid(ui.GridParcelas, m_installments);
     fillGrid(ui.GridPagamentos, m_payments);
-    for (QLineEdit* edit : {ui.EditValorParcela, ui.EditDataParcela, ui.EditValorPagamento, ui.EditDataPagamento,
-                            ui.EditDataAjuizamento, ui.EditHonorarios})
+    for (QLineEdit* edit : {ui.EditValorParcela, ui.EditDataParcela, ui.EditValorPagamento,
+                            ui.EditDataPagamento, ui.EditDataAjuizamento, ui.EditHonorarios})
         edit->clear();
     ui.EditDataFinal->setText(m_clock.today().toString(QStringLiteral("dd/MM/yyyy")));
     for (QComboBox* combo : {ui.ComboRegra, ui.ComboAntes, ui.ComboIndice, ui.ComboJuros, ui.ComboMeses,
@@ -353,8 +375,8 @@ void CalculationWindow::show(const Request& request) {
     fillGrid(ui.GridParcelas, m_installments);
     fillGrid(ui.GridPagamentos, m_payments);
     ui.EditDataFinal->setText(request.end.toString(QStringLiteral("dd/MM/yyyy")));
-    ui.EditDataAjuizamento->setText(request.filing.isValid() ? request.filing.toString(QStringLiteral("dd/MM/yyyy"))
-                                                             : QString());
+    ui.EditDataAjuizamento->setText(
+        request.filing.isValid() ? request.filing.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     ui.ComboRegra->setCurrentIndex(positionOf(kRules, request.rule));
     ui.ComboAntes->setCurrentIndex(request.civilBefore == CivilBefore::SelicAlone ? 1 : 0);
     ui.ComboIndice->setCurrentIndex(positionOf(kIndices, request.index));
@@ -373,7 +395,8 @@ void CalculationWindow::show(const Request& request) {
 
 void CalculationWindow::BtnGuardarCalculoClick() {
     if (m_record <= 0) {
-        Dialogs::message(this, QStringLiteral("Abra o cálculo pelo registro do processo para guardá-lo com ele."));
+        Dialogs::message(this,
+                         QStringLiteral("Abra o cálculo pelo registro do processo para guardá-lo com ele."));
         return;
     }
     recalculate(true);
@@ -388,8 +411,9 @@ void CalculationWindow::BtnGuardarCalculoClick() {
         kept.id = m_keptId;
         kept.record = m_record;
         kept.request = request();
-        kept.title = QStringLiteral("%1 até %2").arg(ruleName(kept.request.rule),
-                                                     kept.request.end.toString(QStringLiteral("dd/MM/yyyy")));
+        kept.title =
+            QStringLiteral("%1 até %2")
+                .arg(ruleName(kept.request.rule), kept.request.end.toString(QStringLiteral("dd/MM/yyyy")));
         kept.totalCents = m_result->totalCents;
         kept.keptAt = m_clock.now();
         kept.keptBy = QSysInfo::machineHostName();
@@ -407,8 +431,8 @@ void CalculationWindow::BtnAbrirCalculoClick() {
     if (ui.ComboGuardados->currentIndex() < 0 || !baseOpen())
         return;
     try {
-        const CalculationStore::Kept kept =
-            CalculationStore::load(m_data->ADOConnection1->database(), ui.ComboGuardados->currentData().toLongLong());
+        const CalculationStore::Kept kept = CalculationStore::load(
+            m_data->ADOConnection1->database(), ui.ComboGuardados->currentData().toLongLong());
         m_keptId = kept.id;
         show(kept.request);
     } catch (const AppError& error) {
@@ -451,8 +475,9 @@ void CalculationWindow::BtnSalvarPDFCalculoClick() {
     const QStringList memory = m_result->memory;
     const QString office = m_officeName ? m_officeName() : QString();
     const QString named = subject();
-    const QString file = DeadlinePrinting::fileNameOf(
-        m_names.client.isEmpty() ? QStringLiteral("Cálculo judicial") : QStringLiteral("Cálculo - ") + m_names.client);
+    const QString file = DeadlinePrinting::fileNameOf(m_names.client.isEmpty()
+                                                          ? QStringLiteral("Cálculo judicial")
+                                                          : QStringLiteral("Cálculo - ") + m_names.client);
     DeadlinePrinting::savePdf(this, file + QStringLiteral(".pdf"), [=, this] {
         DeadlinePrinting::Document document;
         document.heading.office = office;

@@ -51,7 +51,8 @@ class CalculationWindow : public FormWindow<Ui::TFRM_Calculo> {
     void recalculate(bool asked);
     void clearResult();
     void fillGrid(QTableWidget* grid, const QList<DebtCalculation::Entry>& entries);
-    bool addEntry(QLineEdit* value, QLineEdit* date, QList<DebtCalculation::Entry>& entries, const QString& what);
+    bool addEntry(QLineEdit* value, QLineEdit* date, QList<DebtCalculation::Entry>& entries,
+                  const QString& what);
     void ruleChanged();
     void showIndices();
     void loadKept();

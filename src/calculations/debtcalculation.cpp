@@ -11,11 +11,11 @@ using IndexSeries::Id;
 namespace {
 
 // The dates the rules split at.
-const QDate kLegalRateStart(2024, 8, 30);    // Lei 14.905/2024 in force
-const QDate kIpcaMonth(2024, 9, 1);          // the courts' tables by IPCA from September 2024
-const QDate kSelicMonth(2021, 12, 1);        // EC 113/2021: SELIC from December 2021
-const QDate kPrecatorioMonth(2025, 9, 1);    // EC 136/2025, published 10/09/2025
-const Wide kTwoPercentAYear = 1666666667;    // 2%/12 a month, in 10^-10 percent
+const QDate kLegalRateStart(2024, 8, 30); // Lei 14.905/2024 in force
+const QDate kIpcaMonth(2024, 9, 1);       // the courts' tables by IPCA from September 2024
+const QDate kSelicMonth(2021, 12, 1);     // EC 113/2021: SELIC from December 2021
+const QDate kPrecatorioMonth(2025, 9, 1); // EC 136/2025, published 10/09/2025
+const Wide kTwoPercentAYear = 1666666667; // 2%/12 a month, in 10^-10 percent
 constexpr qint64 kOnePercentMicro = Exact::kPercentMicro;
 
 QDate monthOf(QDate day) {
@@ -45,11 +45,13 @@ Correction correctionFor(const Request& request, QDate month) {
         return request.civilBefore == CivilBefore::SelicAlone ? Correction{Kind::SelicAlone, Id::Selic}
                                                               : Correction{Kind::Index, Id::Inpc};
     case Rule::Fazenda:
-        return month < kSelicMonth ? Correction{Kind::Index, Id::IpcaE} : Correction{Kind::SelicAlone, Id::Selic};
+        return month < kSelicMonth ? Correction{Kind::Index, Id::IpcaE}
+                                   : Correction{Kind::SelicAlone, Id::Selic};
     case Rule::FazendaPrecatorio:
         if (month < kSelicMonth)
             return {Kind::Index, Id::IpcaE};
-        return month < kPrecatorioMonth ? Correction{Kind::SelicAlone, Id::Selic} : Correction{Kind::Precatorio, Id::Ipca};
+        return month < kPrecatorioMonth ? Correction{Kind::SelicAlone, Id::Selic}
+                                        : Correction{Kind::Precatorio, Id::Ipca};
     case Rule::Labour:
         if (month >= kIpcaMonth)
             return {Kind::Index, Id::Ipca};
@@ -165,8 +167,10 @@ bool interestOf(const Span& span, const Request& request, const IndexSeries::Sto
             const int divisor = request.partOfMonth == PartOfMonth::ThirtyDays ? 30 : at.daysInMonth();
             MonthInterest& month = months[monthOf(span.to.addDays(-1))];
             month.percent += Exact::divideRounded(full * days, divisor);
-            month.said << QStringLiteral("%1 dia(s)/%2 a %3%").arg(days).arg(divisor).arg(
-                              Exact::percentText(span.monthlyMicro));
+            month.said << QStringLiteral("%1 dia(s)/%2 a %3%")
+                              .arg(days)
+                              .arg(divisor)
+                              .arg(Exact::percentText(span.monthlyMicro));
         }
         return true;
     }
@@ -183,9 +187,11 @@ bool interestOf(const Span& span, const Request& request, const IndexSeries::Sto
         MonthInterest& entry = months[month];
         if (days == month.daysInMonth()) {
             entry.percent += Wide(rate) * Exact::kInterestScale;
-            entry.said << QStringLiteral("%1 %2%").arg(IndexSeries::label(span.series), Exact::percentText(rate));
+            entry.said << QStringLiteral("%1 %2%").arg(IndexSeries::label(span.series),
+                                                       Exact::percentText(rate));
         } else {
-            entry.percent += Exact::divideRounded(Wide(rate) * Exact::kInterestScale * days, month.daysInMonth());
+            entry.percent +=
+                Exact::divideRounded(Wide(rate) * Exact::kInterestScale * days, month.daysInMonth());
             entry.said << QStringLiteral("%1 %2% × %3/%4 dias")
                               .arg(IndexSeries::label(span.series), Exact::percentText(rate))
                               .arg(days)
@@ -272,8 +278,8 @@ Piece advance(const Request& request, const IndexSeries::Store& store, const Pie
     Wide interest = piece.interest;
     Wide interestPercent = 0; // for the memory
     const auto principal = [&] {
-        const qint64 factor = request.deflation == Deflation::KeepNominal ? std::max(corrected, Exact::kFactorOne)
-                                                                          : corrected;
+        const qint64 factor =
+            request.deflation == Deflation::KeepNominal ? std::max(corrected, Exact::kFactorOne) : corrected;
         return Exact::timesFactor(base, factor);
     };
 
@@ -341,7 +347,8 @@ Piece advance(const Request& request, const IndexSeries::Store& store, const Pie
             selicFactor = Exact::multiplyFactors(selicFactor, Exact::factorOf(rate));
             line += request.selicSum == SelicSum::Summed
                         ? QStringLiteral("%1  %2%  soma %3%")
-                              .arg(IndexSeries::label(Id::Selic), Exact::percentText(rate), Exact::percentText(selicSum))
+                              .arg(IndexSeries::label(Id::Selic), Exact::percentText(rate),
+                                   Exact::percentText(selicSum))
                         : QStringLiteral("%1  %2%  fator %3  acumulado %4")
                               .arg(IndexSeries::label(Id::Selic), Exact::percentText(rate),
                                    Exact::factorText(Exact::factorOf(rate)), Exact::factorText(selicFactor));
@@ -351,7 +358,8 @@ Piece advance(const Request& request, const IndexSeries::Store& store, const Pie
             const qint64 ipca = store.series(Id::Ipca).value(month);
             const qint64 selic = store.series(Id::Selic).value(month);
             if (Wide(ipca) * Exact::kInterestScale + kTwoPercentAYear > Wide(selic) * Exact::kInterestScale) {
-                const Wide gained = Exact::timesInterest(principal() + interest, Wide(selic) * Exact::kInterestScale);
+                const Wide gained =
+                    Exact::timesInterest(principal() + interest, Wide(selic) * Exact::kInterestScale);
                 interest += gained;
                 line += QStringLiteral("%1 %2% + 2% a.a. passa da %3 %4%: vale a SELIC, %5")
                             .arg(IndexSeries::label(Id::Ipca), Exact::percentText(ipca),
@@ -364,14 +372,14 @@ Piece advance(const Request& request, const IndexSeries::Store& store, const Pie
                 interest += Exact::timesInterest(principal(), kTwoPercentAYear);
                 interestPercent += kTwoPercentAYear;
                 line += QStringLiteral("%1  %2%  fator %3  acumulado %4  juros 2% a.a. 0,166667%")
-                            .arg(IndexSeries::label(Id::Ipca), Exact::percentText(ipca), Exact::factorText(factor),
-                                 Exact::factorText(corrected));
+                            .arg(IndexSeries::label(Id::Ipca), Exact::percentText(ipca),
+                                 Exact::factorText(factor), Exact::factorText(corrected));
             }
             break;
         }
         }
         const auto found = interestByMonth.constFind(month);
-        if (found != interestByMonth.cend() && found->percent != 0) {
+        if (found != interestByMonth.cend()) {
             interest += Exact::timesInterest(principal(), found->percent);
             interestPercent += found->percent;
             line += QStringLiteral("  juros %1 (%2), acumulados %3")
@@ -403,15 +411,15 @@ void check(const Request& request) {
         if (entry.cents <= 0)
             throw Refusal(QStringLiteral("O valor de cada parcela deve ser maior que zero."));
         if (entry.cents > Exact::kMostCents)
-            throw Refusal(QStringLiteral("O valor de uma parcela passa de %1.").arg(Exact::moneyText(Exact::kMostCents)));
+            throw Refusal(QStringLiteral("O valor de uma parcela passa de %1.")
+                              .arg(Exact::moneyText(Exact::kMostCents)));
         if (entry.date > request.end)
             throw Refusal(QStringLiteral("A data final (%1) é anterior à parcela de %2.")
                               .arg(dayText(request.end), dayText(entry.date)));
     }
-    const QDate start =
-        std::min_element(request.installments.cbegin(), request.installments.cend(), [](const Entry& a, const Entry& b) {
-            return a.date < b.date;
-        })->date;
+    const QDate start = std::min_element(request.installments.cbegin(), request.installments.cend(),
+                                         [](const Entry& a, const Entry& b) { return a.date < b.date; })
+                            ->date;
     for (const Entry& payment : request.payments) {
         if (!payment.date.isValid())
             throw Refusal(QStringLiteral("A data de um pagamento não é uma data que exista."));
@@ -425,7 +433,8 @@ void check(const Request& request) {
                               .arg(dayText(payment.date), dayText(start)));
     }
     if (request.rule == Rule::Labour && !request.filing.isValid())
-        throw Refusal(QStringLiteral("Informe a data do ajuizamento: a regra trabalhista muda de índice nela."));
+        throw Refusal(
+            QStringLiteral("Informe a data do ajuizamento: a regra trabalhista muda de índice nela."));
     if (request.feesMicro < 0 || request.feesMicro > 100 * Exact::kPercentMicro)
         throw Refusal(QStringLiteral("Os honorários sucumbenciais vão de 0% a 100%."));
 }
@@ -519,18 +528,23 @@ Result calculate(const Request& request, const IndexSeries::Store& store) {
     if (request.rule == Rule::FazendaPrecatorio)
         memory << QStringLiteral("A EC 136/2025 é questionada no STF; o cálculo a aplica como escolhido.");
     memory << QStringLiteral("Meses da correção: %1; deflação: %2; parte do mês (juros de 1%): %3; SELIC: %4")
-                  .arg(request.months == Months::Courts ? QStringLiteral("como as tabelas dos tribunais")
-                                                        : QStringLiteral("como a Calculadora do Banco Central"),
-                       request.deflation == Deflation::KeepNominal ? QStringLiteral("preserva o valor nominal")
-                                                                   : QStringLiteral("integral"),
+                  .arg(request.months == Months::Courts
+                           ? QStringLiteral("como as tabelas dos tribunais")
+                           : QStringLiteral("como a Calculadora do Banco Central"),
+                       request.deflation == Deflation::KeepNominal
+                           ? QStringLiteral("preserva o valor nominal")
+                           : QStringLiteral("integral"),
                        request.partOfMonth == PartOfMonth::ThirtyDays ? QStringLiteral("dias/30")
                                                                       : QStringLiteral("dias do mês"),
-                       request.selicSum == SelicSum::Summed ? QStringLiteral("somada") : QStringLiteral("capitalizada"));
+                       request.selicSum == SelicSum::Summed ? QStringLiteral("somada")
+                                                            : QStringLiteral("capitalizada"));
     memory << QStringLiteral("Data final: %1").arg(dayText(request.end));
     if (end != request.end)
-        memory << QStringLiteral("Os índices de %1 em diante ainda não foram publicados: o cálculo vai até %2, "
-                                 "o último mês publicado.")
-                      .arg(monthText(request.months == Months::Courts ? end : end.addMonths(1)), dayText(end));
+        memory << QStringLiteral(
+                      "Os índices de %1 em diante ainda não foram publicados: o cálculo vai até %2, "
+                      "o último mês publicado.")
+                      .arg(monthText(request.months == Months::Courts ? end : end.addMonths(1)),
+                           dayText(end));
 
     // The installments by date, each a piece; a payment brings those due before it to its date.
     QList<std::pair<Entry, int>> installments;
@@ -539,21 +553,25 @@ Result calculate(const Request& request, const IndexSeries::Store& store) {
     std::stable_sort(installments.begin(), installments.end(),
                      [](const auto& a, const auto& b) { return a.first.date < b.first.date; });
     QList<Entry> payments = request.payments;
-    std::stable_sort(payments.begin(), payments.end(), [](const Entry& a, const Entry& b) { return a.date < b.date; });
+    std::stable_sort(payments.begin(), payments.end(),
+                     [](const Entry& a, const Entry& b) { return a.date < b.date; });
 
     QList<Piece> pieces;
     qsizetype nextInstallment = 0;
     const auto takeDue = [&](QDate until) {
-        while (nextInstallment < installments.size() && installments.at(nextInstallment).first.date <= until) {
+        while (nextInstallment < installments.size() &&
+               installments.at(nextInstallment).first.date <= until) {
             const auto& [entry, number] = installments.at(nextInstallment++);
-            pieces.append({QStringLiteral("Parcela %1: %2 de %3").arg(number).arg(Exact::moneyText(entry.cents),
-                                                                                  dayText(entry.date)),
+            pieces.append({QStringLiteral("Parcela %1: %2 de %3")
+                               .arg(number)
+                               .arg(Exact::moneyText(entry.cents), dayText(entry.date)),
                            entry.date, Exact::valueOf(entry.cents), 0, false});
         }
     };
     for (const Entry& payment : payments) {
         if (payment.date > end) {
-            memory << QStringLiteral("Pagamento de %1 (%2) não considerado: é posterior ao último mês publicado.")
+            memory << QStringLiteral(
+                          "Pagamento de %1 (%2) não considerado: é posterior ao último mês publicado.")
                           .arg(dayText(payment.date), Exact::moneyText(payment.cents));
             continue;
         }
@@ -572,10 +590,12 @@ Result calculate(const Request& request, const IndexSeries::Store& store) {
                                    Exact::moneyText(Exact::centsOf(principal + interest))));
         const Wide onInterest = std::min(paid, interest);
         const Wide onPrincipal = std::min(paid - onInterest, principal);
-        memory << QStringLiteral("Pagamento de %1: %2, abatido primeiro dos juros (%3) e depois do principal (%4), "
-                                 "Código Civil art. 354")
+        memory << QStringLiteral(
+                      "Pagamento de %1: %2, abatido primeiro dos juros (%3) e depois do principal (%4), "
+                      "Código Civil art. 354")
                       .arg(dayText(payment.date), Exact::moneyText(payment.cents),
-                           Exact::moneyText(Exact::centsOf(onInterest)), Exact::moneyText(Exact::centsOf(onPrincipal)));
+                           Exact::moneyText(Exact::centsOf(onInterest)),
+                           Exact::moneyText(Exact::centsOf(onPrincipal)));
         pieces = {{QStringLiteral("Saldo após o pagamento de %1: principal %2, juros %3")
                        .arg(dayText(payment.date), Exact::moneyText(Exact::centsOf(principal - onPrincipal)),
                             Exact::moneyText(Exact::centsOf(interest - onInterest))),
@@ -608,11 +628,14 @@ Result calculate(const Request& request, const IndexSeries::Store& store) {
 
     memory << QStringLiteral("Principal corrigido: %1").arg(Exact::moneyText(result.principalCents))
            << QStringLiteral("Juros: %1").arg(Exact::moneyText(result.interestCents))
-           << QStringLiteral("Dívida atualizada em %1: %2").arg(dayText(end), Exact::moneyText(result.debtCents));
+           << QStringLiteral("Dívida atualizada em %1: %2")
+                  .arg(dayText(end), Exact::moneyText(result.debtCents));
     if (request.fine523)
-        memory << QStringLiteral("Multa do art. 523 §1º do CPC, 10%: %1").arg(Exact::moneyText(result.fineCents));
+        memory << QStringLiteral("Multa do art. 523 §1º do CPC, 10%: %1")
+                      .arg(Exact::moneyText(result.fineCents));
     if (request.fees523)
-        memory << QStringLiteral("Honorários do art. 523 §1º do CPC, 10%: %1").arg(Exact::moneyText(result.fees523Cents));
+        memory << QStringLiteral("Honorários do art. 523 §1º do CPC, 10%: %1")
+                      .arg(Exact::moneyText(result.fees523Cents));
     if (request.feesMicro > 0)
         memory << QStringLiteral("Honorários sucumbenciais, %1% sobre %2 (%3): %4")
                       .arg(Exact::percentText(request.feesMicro),

@@ -14,11 +14,11 @@ namespace Exact {
 
 __extension__ typedef __int128 Wide;
 
-constexpr qint64 kFactorOne = 100000000;         // a factor of 1, in 10^-8
-constexpr qint64 kPercentMicro = 1000000;        // one percent, in 10^-6 percent
-constexpr qint64 kValueScale = 10000000000;      // units of a value in one centavo
-constexpr qint64 kMostCents = 100000000000;      // R$ 1.000.000.000,00
-constexpr qint64 kInterestScale = 10000;         // interest percents kept in 10^-10 percent
+constexpr qint64 kFactorOne = 100000000;    // a factor of 1, in 10^-8
+constexpr qint64 kPercentMicro = 1000000;   // one percent, in 10^-6 percent
+constexpr qint64 kValueScale = 10000000000; // units of a value in one centavo
+constexpr qint64 kMostCents = 100000000000; // R$ 1.000.000.000,00
+constexpr qint64 kInterestScale = 10000;    // interest percents kept in 10^-10 percent
 
 // Division rounded half away from zero.
 Wide divideRounded(Wide numerator, Wide denominator);

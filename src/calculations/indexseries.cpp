@@ -47,9 +47,10 @@ qint64 Series::value(QDate month) const {
 namespace {
 
 [[noreturn]] void refuse(const QString& name, int line, const QString& why) {
-    throw AppError(QStringLiteral("O arquivo de índices %1 não pôde ser lido: %2 (linha %3). Nada foi mudado.")
-                       .arg(name, why)
-                       .arg(line));
+    throw AppError(
+        QStringLiteral("O arquivo de índices %1 não pôde ser lido: %2 (linha %3). Nada foi mudado.")
+            .arg(name, why)
+            .arg(line));
 }
 
 } // namespace
@@ -100,10 +101,10 @@ Series parse(const QByteArray& bytes, Id expected, const QString& name) {
             series.first = month;
         else if (month != series.last().addMonths(1))
             refuse(name, number,
-                   month <= series.last() ? QStringLiteral("o mês está fora de ordem ou repetido")
-                                          : QStringLiteral("falta o mês %1 antes deste")
-                                                .arg(series.last().addMonths(1).toString(
-                                                    QStringLiteral("MM/yyyy"))));
+                   month <= series.last()
+                       ? QStringLiteral("o mês está fora de ordem ou repetido")
+                       : QStringLiteral("falta o mês %1 antes deste")
+                             .arg(series.last().addMonths(1).toString(QStringLiteral("MM/yyyy"))));
         if (series.values.size() >= kMaxMonths)
             refuse(name, number, QStringLiteral("meses demais"));
         series.values.append(value);
@@ -115,7 +116,8 @@ Series parse(const QByteArray& bytes, Id expected, const QString& name) {
 
 QByteArray encode(const Series& series) {
     const Definition& made = definition(series.id);
-    QString text = QStringLiteral("serie: %1\nsgs: %2\nfonte: %3\n").arg(made.name).arg(made.sgs).arg(series.source);
+    QString text =
+        QStringLiteral("serie: %1\nsgs: %2\nfonte: %3\n").arg(made.name).arg(made.sgs).arg(series.source);
     for (qsizetype i = 0; i < series.values.size(); ++i) {
         const qint64 value = series.values.at(i);
         text += series.first.addMonths(int(i)).toString(QStringLiteral("yyyy-MM")) + u';' +
@@ -133,13 +135,14 @@ Added append(Series& series, const QList<std::pair<QDate, qint64>>& months) {
             continue;
         }
         if (series.first.isValid() && month != series.last().addMonths(1))
-            throw AppError(QStringLiteral("O SGS não deu o mês %1 da série %2; nada foi guardado.")
-                               .arg(series.last().addMonths(1).toString(QStringLiteral("MM/yyyy")),
-                                    label(series.id)));
+            throw AppError(
+                QStringLiteral("O SGS não deu o mês %1 da série %2; nada foi guardado.")
+                    .arg(series.last().addMonths(1).toString(QStringLiteral("MM/yyyy")), label(series.id)));
         if (!series.first.isValid())
             series.first = month;
         if (series.values.size() >= kMaxMonths)
-            throw AppError(QStringLiteral("A série %1 passou do tamanho que o programa guarda.").arg(label(series.id)));
+            throw AppError(
+                QStringLiteral("A série %1 passou do tamanho que o programa guarda.").arg(label(series.id)));
         series.values.append(value);
         ++added.added;
     }

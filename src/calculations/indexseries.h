@@ -39,9 +39,9 @@ QString label(Id id);
 
 struct Series {
     Id id = Id::Ipca;
-    QString source;          // the "fonte:" line
-    QDate first;             // the first month's first day; invalid when no month
-    QList<qint64> values;    // one a month from `first`, in millionths of a percent
+    QString source;       // the "fonte:" line
+    QDate first;          // the first month's first day; invalid when no month
+    QList<qint64> values; // one a month from `first`, in millionths of a percent
     bool has(QDate month) const;
     qint64 value(QDate month) const; // the month must be there
     QDate last() const { return first.isValid() ? first.addMonths(int(values.size()) - 1) : QDate(); }

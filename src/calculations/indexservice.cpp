@@ -55,8 +55,9 @@ void IndexService::fetched(const SgsFetch& fetch) {
             if (result.added > 0) {
                 IndexSeries::Store::save(m_folders.meudir, series);
                 m_store->replace(series);
-                added << QStringLiteral("%1 até %2").arg(IndexSeries::definition(came.id).name,
-                                                         series.last().toString(QStringLiteral("MM/yyyy")));
+                added << QStringLiteral("%1 até %2")
+                             .arg(IndexSeries::definition(came.id).name,
+                                  series.last().toString(QStringLiteral("MM/yyyy")));
             }
         } catch (const AppError& error) {
             problems << error.message();
@@ -72,8 +73,9 @@ QString IndexService::lineOf(const SgsFetch& fetch, const QStringList& added) {
     if (fetch.outcome == SgsFetch::Outcome::Cancelled)
         return QStringLiteral("Atualização dos índices cancelada.");
     QStringList said;
-    said << (added.isEmpty() ? QStringLiteral("Nenhum mês novo nos índices.")
-                             : QStringLiteral("Índices atualizados: %1.").arg(added.join(QStringLiteral(", "))));
+    said << (added.isEmpty()
+                 ? QStringLiteral("Nenhum mês novo nos índices.")
+                 : QStringLiteral("Índices atualizados: %1.").arg(added.join(QStringLiteral(", "))));
     if (fetch.outcome == SgsFetch::Outcome::Failed)
         said << fetch.failure.section(u'\n', 0, 0);
     for (const QString& problem : fetch.problems)

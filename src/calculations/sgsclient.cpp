@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-
 QUrl sgsAddress(const QString& settingsFolder) {
     const QString path = settingsFolder + QStringLiteral("indices.ini");
     if (!TextFile::exists(path))
@@ -23,7 +22,8 @@ QUrl sgsAddress(const QString& settingsFolder) {
     const QUrl url(line, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http") || url.host().isEmpty() ||
         url.hasQuery() || url.hasFragment())
-        throw AppError(QStringLiteral("O endereço do SGS (primeira linha de indices.ini) não é válido.\n%1").arg(line.left(200)));
+        throw AppError(QStringLiteral("O endereço do SGS (primeira linha de indices.ini) não é válido.\n%1")
+                           .arg(line.left(200)));
     return url;
 }
 
@@ -120,7 +120,8 @@ void SgsClient::answered(const WebAnswer& answer) {
     case WebAnswer::Outcome::Refused:
         m_fetch.problems << (answer.status == 404
                                  ? QStringLiteral("O SGS não tem a série %1 (%2).").arg(name, answer.httpText)
-                                 : QStringLiteral("O SGS recusou a consulta da série %1 (%2).").arg(name, answer.httpText));
+                                 : QStringLiteral("O SGS recusou a consulta da série %1 (%2).")
+                                       .arg(name, answer.httpText));
         break;
     case WebAnswer::Outcome::Failed:
         m_fetch.problems << answer.sentence + u'\n' + answer.detail;

@@ -12,7 +12,6 @@
 #include <QString>
 #include <QUrl>
 
-
 // Where the SGS is, from indices.ini in the settings folder: its address on the first line (the
 // Banco Central's own without it). Throws AppError naming the line when it is not an address.
 QUrl sgsAddress(const QString& settingsFolder);

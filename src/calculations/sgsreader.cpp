@@ -13,8 +13,9 @@ QList<std::pair<QDate, qint64>> parse(const QByteArray& body, const IndexSeries:
                                       int* leftAside) {
     const QString name = QStringLiteral("%1 (SGS %2)").arg(series.name).arg(series.sgs);
     const auto refuse = [&](const QString& why) {
-        return AppError(QStringLiteral("O SGS respondeu à série %1 com algo que não é a lista de valores esperada: %2.")
-                            .arg(name, why));
+        return AppError(
+            QStringLiteral("O SGS respondeu à série %1 com algo que não é a lista de valores esperada: %2.")
+                .arg(name, why));
     };
     if (body.size() > kMaxBytes)
         throw refuse(QStringLiteral("a resposta é grande demais"));
@@ -40,14 +41,16 @@ QList<std::pair<QDate, qint64>> parse(const QByteArray& body, const IndexSeries:
         const QString text = value.toString();
         qint64 micro = 0;
         if (!Exact::parsePercent(text, micro) || micro <= -100 * Exact::kPercentMicro)
-            throw refuse(QStringLiteral("o valor de %1 não é um número (\"%2\")").arg(date.toString(), text.left(20)));
+            throw refuse(
+                QStringLiteral("o valor de %1 não é um número (\"%2\")").arg(date.toString(), text.left(20)));
         if (series.daily && day.day() != 1) {
             ++aside;
             continue;
         }
         const QDate month(day.year(), day.month(), 1);
         if (!months.isEmpty() && month <= months.last().first)
-            throw refuse(QStringLiteral("o mês %1 veio fora de ordem ou repetido").arg(month.toString(QStringLiteral("MM/yyyy"))));
+            throw refuse(QStringLiteral("o mês %1 veio fora de ordem ou repetido")
+                             .arg(month.toString(QStringLiteral("MM/yyyy"))));
         months.append({month, micro});
     }
     if (leftAside)

@@ -79,7 +79,8 @@ class TestCalculationStore : public QObject {
         QTest::newRow("não é JSON") << QByteArray("parcelas");
         QTest::newRow("lista") << QByteArray("[]");
         QTest::newRow("regra desconhecida") << QByteArray("{\"regra\":9}");
-        QTest::newRow("valor que não é número") << QByteArray("{\"parcelas\":[{\"centavos\":\"dez\",\"data\":\"2024-01-01\"}]}");
+        QTest::newRow("valor que não é número")
+            << QByteArray("{\"parcelas\":[{\"centavos\":\"dez\",\"data\":\"2024-01-01\"}]}");
     }
 
     void refusesWhatIsNotACalculation() {

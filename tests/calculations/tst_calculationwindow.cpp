@@ -13,7 +13,9 @@
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "prefs/officesettings.h"
+#include "common/textfile.h"
 #include "scripteddialogs.h"
+#include "testwebservice.h"
 #include "testenvironment.h"
 #include "windowsupport.h"
 
@@ -32,13 +34,17 @@
 
 namespace {
 
+// The office's program; indices.ini names the test's own SGS, which has no newer month, for
+// the day's first calculation asks it in the background.
 struct Office {
     TestEnvironment env;
+    TestWebService sgs{[](const TestWebService::Request&) { return TestWebService::answer(200, "[]"); }};
     ScriptedDialogs dialogs;
     std::unique_ptr<Application> app;
     Office() {
         qputenv("VELMORA_HOJE", "14/12/2026");
         env.install();
+        TextFile::writeLine(env.settingsFolder() + QStringLiteral("indices.ini"), sgs.address().toString());
         env.addRecords({{{"AGE_NOME", "Ana Paula Ferreira"}, {"AGE_PROC", "1001234-88.2023.8.26.0100"}}});
         app = startProgram(env);
     }
@@ -99,7 +105,8 @@ class TestCalculationWindow : public QObject {
                  qPrintable(control<QLabel>(window, "LabelIndices")->text()));
 
         // Nothing is typed into the grids' cells.
-        QCOMPARE(control<QTableWidget>(window, "GridParcelas")->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(control<QTableWidget>(window, "GridParcelas")->editTriggers(),
+                 QAbstractItemView::NoEditTriggers);
 
         choose(window, "ComboRegra", QStringLiteral("Índice e juros à escolha"));
         choose(window, "ComboIndice", QStringLiteral("IGP-M"));
@@ -107,15 +114,19 @@ class TestCalculationWindow : public QObject {
         setEnd(window, QStringLiteral("01/08/2023"));
         addInstallment(window, QStringLiteral("1.000,00"), QStringLiteral("01/04/2023"));
         QCOMPARE(control<QTableWidget>(window, "GridParcelas")->rowCount(), 1);
-        QCOMPARE(control<QTableWidget>(window, "GridParcelas")->item(0, 0)->text(), QStringLiteral("R$ 1.000,00"));
+        QCOMPARE(control<QTableWidget>(window, "GridParcelas")->item(0, 0)->text(),
+                 QStringLiteral("R$ 1.000,00"));
         QCOMPARE(lastLine(window), QStringLiteral("Total atualizado: R$ 1.000,00"));
-        QVERIFY(memory(window).contains(QStringLiteral("04/2023  IGP-M (SGS 189)  -0,95%  fator 0,99050000")));
+        QVERIFY(
+            memory(window).contains(QStringLiteral("04/2023  IGP-M (SGS 189)  -0,95%  fator 0,99050000")));
 
         // The deflation in full: the control's text names the choice.
-        QCOMPARE(control<QComboBox>(window, "ComboDeflacao")->currentText(), QStringLiteral("preserva o valor nominal"));
+        QCOMPARE(control<QComboBox>(window, "ComboDeflacao")->currentText(),
+                 QStringLiteral("preserva o valor nominal"));
         choose(window, "ComboDeflacao", QStringLiteral("integral"));
         QCOMPARE(lastLine(window), QStringLiteral("Total atualizado: R$ 946,64"));
-        QCOMPARE(control<QComboBox>(window, "ComboMeses")->currentText(), QStringLiteral("como as tabelas dos tribunais"));
+        QCOMPARE(control<QComboBox>(window, "ComboMeses")->currentText(),
+                 QStringLiteral("como as tabelas dos tribunais"));
         QCOMPARE(control<QComboBox>(window, "ComboParteMes")->currentText(), QStringLiteral("dias/30"));
 
         // A partial payment, typed the same way.
@@ -132,7 +143,8 @@ class TestCalculationWindow : public QObject {
         office.dialogs.clear();
         setEnd(window, QStringLiteral("01/01/2023"));
         QCOMPARE(office.dialogs.texts().size(), 1);
-        QVERIFY(office.dialogs.texts().first().contains(QStringLiteral("é anterior à parcela de 01/04/2023")));
+        QVERIFY(
+            office.dialogs.texts().first().contains(QStringLiteral("é anterior à parcela de 01/04/2023")));
         QVERIFY(memory(window).isEmpty());
         QVERIFY(control<QLabel>(window, "LabelTotal")->text().isEmpty());
 
@@ -157,7 +169,8 @@ class TestCalculationWindow : public QObject {
         Office office;
         CalculationWindow* window = office.app->calculos();
         window->openForRecord(1);
-        QVERIFY(control<QLabel>(window, "LabelRegistro")->text().contains(QStringLiteral("Ana Paula Ferreira")));
+        QVERIFY(
+            control<QLabel>(window, "LabelRegistro")->text().contains(QStringLiteral("Ana Paula Ferreira")));
         choose(window, "ComboRegra", QStringLiteral("Índice e juros à escolha"));
         choose(window, "ComboIndice", QStringLiteral("Sem correção"));
         choose(window, "ComboJuros", QStringLiteral("Sem juros"));

@@ -173,8 +173,9 @@ class TestDebtCalculation : public QObject {
         const Result result = calculate(request, shipped());
         QCOMPARE(result.reached, ipca.last().addMonths(1));
         QVERIFY(!result.memory.filter(QStringLiteral("ainda não foram publicados")).isEmpty());
-        QVERIFY(result.memory.filter(ipca.last().addMonths(1).toString(QStringLiteral("MM/yyyy")) +
-                                     QStringLiteral("  IPCA"))
+        QVERIFY(result.memory
+                    .filter(ipca.last().addMonths(1).toString(QStringLiteral("MM/yyyy")) +
+                            QStringLiteral("  IPCA"))
                     .isEmpty());
     }
 
@@ -186,8 +187,9 @@ class TestDebtCalculation : public QObject {
         QTest::newRow("sem parcela") << none << QStringLiteral("Inclua ao menos uma parcela");
         QTest::newRow("valor zero") << chosen(Index::Ipca, Interest::None, 0, "05/01/2024", "05/06/2024")
                                     << QStringLiteral("maior que zero");
-        QTest::newRow("valor negativo") << chosen(Index::Ipca, Interest::None, -100, "05/01/2024", "05/06/2024")
-                                        << QStringLiteral("maior que zero");
+        QTest::newRow("valor negativo")
+            << chosen(Index::Ipca, Interest::None, -100, "05/01/2024", "05/06/2024")
+            << QStringLiteral("maior que zero");
         QTest::newRow("fim antes do início")
             << chosen(Index::Ipca, Interest::None, 100000, "05/06/2024", "05/01/2024")
             << QStringLiteral("A data final (05/01/2024) é anterior à parcela de 05/06/2024.");
@@ -197,8 +199,9 @@ class TestDebtCalculation : public QObject {
         QTest::newRow("regra sem dados para o período")
             << chosen(Index::IpcaE, Interest::None, 100000, "05/01/1999", "05/06/2000")
             << QStringLiteral("começa em 01/2009");
-        QTest::newRow("série sem nenhum mês") << chosen(Index::Tr, Interest::None, 100000, "05/01/2024", "05/06/2024")
-                                              << QStringLiteral("nenhum mês da série TR (SGS 226)");
+        QTest::newRow("série sem nenhum mês")
+            << chosen(Index::Tr, Interest::None, 100000, "05/01/2024", "05/06/2024")
+            << QStringLiteral("nenhum mês da série TR (SGS 226)");
         Request labour = ruled(Rule::Labour, 100000, "05/01/2024", "05/06/2024");
         QTest::newRow("trabalhista sem ajuizamento") << labour << QStringLiteral("ajuizamento");
         Request overpaid = chosen(Index::None, Interest::None, 100000, "05/01/2024", "05/06/2024");

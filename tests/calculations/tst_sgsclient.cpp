@@ -23,7 +23,8 @@ namespace {
 QByteArray monthly(const QList<std::pair<QString, QString>>& values) {
     QByteArray body = "[";
     for (const auto& [date, value] : values)
-        body += (body.size() > 1 ? "," : "") + QStringLiteral("{\"data\":\"%1\",\"valor\":\"%2\"}").arg(date, value).toUtf8();
+        body += (body.size() > 1 ? "," : "") +
+                QStringLiteral("{\"data\":\"%1\",\"valor\":\"%2\"}").arg(date, value).toUtf8();
     return body + "]";
 }
 
@@ -59,7 +60,8 @@ class TestSgsClient : public QObject {
         });
         SgsClient client;
         client.setAddress(sgs.address());
-        const SgsFetch fetch = fetchOf(client, {{Id::Ipca, QDate(2026, 2, 1)}, {Id::Savings, QDate(2024, 3, 1)}});
+        const SgsFetch fetch =
+            fetchOf(client, {{Id::Ipca, QDate(2026, 2, 1)}, {Id::Savings, QDate(2024, 3, 1)}});
         QCOMPARE(fetch.outcome, SgsFetch::Outcome::Completed);
         QCOMPARE(fetch.fetched.size(), 2);
         QCOMPARE(fetch.fetched.at(0).months.size(), 2);
@@ -91,14 +93,16 @@ class TestSgsClient : public QObject {
         });
         SgsClient client;
         client.setAddress(sgs.address());
-        const SgsFetch fetch =
-            fetchOf(client, {{Id::Ipca, QDate(2026, 2, 1)}, {Id::Inpc, QDate(2025, 10, 1)}, {Id::Selic, QDate(2025, 11, 1)}});
+        const SgsFetch fetch = fetchOf(
+            client,
+            {{Id::Ipca, QDate(2026, 2, 1)}, {Id::Inpc, QDate(2025, 10, 1)}, {Id::Selic, QDate(2025, 11, 1)}});
         QCOMPARE(fetch.outcome, SgsFetch::Outcome::Completed);
         QCOMPARE(fetch.fetched.size(), 1);
         QCOMPARE(fetch.fetched.first().id, Id::Selic);
         QCOMPARE(fetch.problems.size(), 2);
         QVERIFY(fetch.problems.at(0).contains(QStringLiteral("não tem a série IPCA (SGS 433)")));
-        QVERIFY2(fetch.problems.at(1).contains(QStringLiteral("não é um número")), qPrintable(fetch.problems.at(1)));
+        QVERIFY2(fetch.problems.at(1).contains(QStringLiteral("não é um número")),
+                 qPrintable(fetch.problems.at(1)));
     }
 
     // A 5xx is asked again after a wait; a service that keeps failing ends the fetch.
@@ -111,8 +115,9 @@ class TestSgsClient : public QObject {
         SgsClient client;
         client.setAddress(sgs.address());
         client.setWait([](int) { return 1; });
-        const SgsFetch fetch =
-            fetchOf(client, {{Id::Ipca, QDate(2026, 2, 1)}, {Id::Inpc, QDate(2025, 10, 1)}, {Id::Selic, QDate(2025, 11, 1)}});
+        const SgsFetch fetch = fetchOf(
+            client,
+            {{Id::Ipca, QDate(2026, 2, 1)}, {Id::Inpc, QDate(2025, 10, 1)}, {Id::Selic, QDate(2025, 11, 1)}});
         QCOMPARE(fetch.outcome, SgsFetch::Outcome::Failed);
         QVERIFY(fetch.failure.contains(QStringLiteral("SGS do Banco Central")));
         QVERIFY(fetch.fetched.isEmpty());
@@ -153,16 +158,20 @@ class TestSgsClient : public QObject {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("why");
         QTest::newRow("não é lista") << QByteArray("{\"valor\":\"1\"}") << QStringLiteral("não é uma lista");
-        QTest::newRow("json cortado") << QByteArray("[{\"data\":\"01/01/2024\",\"valor\":\"0.4") << QStringLiteral("não é uma lista");
-        QTest::newRow("sem valor") << QByteArray("[{\"data\":\"01/01/2024\"}]") << QStringLiteral("não tem data e valor");
+        QTest::newRow("json cortado")
+            << QByteArray("[{\"data\":\"01/01/2024\",\"valor\":\"0.4") << QStringLiteral("não é uma lista");
+        QTest::newRow("sem valor") << QByteArray("[{\"data\":\"01/01/2024\"}]")
+                                   << QStringLiteral("não tem data e valor");
         QTest::newRow("número em vez de texto") << QByteArray("[{\"data\":\"01/01/2024\",\"valor\":0.42}]")
-                                               << QStringLiteral("não tem data e valor");
-        QTest::newRow("data inexistente") << QByteArray("[{\"data\":\"31/02/2024\",\"valor\":\"0.42\"}]")
-                                          << QStringLiteral("não existe");
+                                                << QStringLiteral("não tem data e valor");
+        QTest::newRow("data inexistente")
+            << QByteArray("[{\"data\":\"31/02/2024\",\"valor\":\"0.42\"}]") << QStringLiteral("não existe");
         QTest::newRow("valor com letras") << QByteArray("[{\"data\":\"01/01/2024\",\"valor\":\"0,4a\"}]")
                                           << QStringLiteral("não é um número");
-        QTest::newRow("mês repetido") << QByteArray("[{\"data\":\"01/01/2024\",\"valor\":\"0.4\"},{\"data\":\"01/01/2024\",\"valor\":\"0.4\"}]")
-                                      << QStringLiteral("fora de ordem ou repetido");
+        QTest::newRow("mês repetido")
+            << QByteArray("[{\"data\":\"01/01/2024\",\"valor\":\"0.4\"},{\"data\":\"01/01/"
+                          "2024\",\"valor\":\"0.4\"}]")
+            << QStringLiteral("fora de ordem ou repetido");
     }
 
     void readerRefuses() {
@@ -181,7 +190,8 @@ class TestSgsClient : public QObject {
         const IndexSeries::Store store = IndexSeries::Store::load(QString());
         for (const IndexSeries::Definition& made : IndexSeries::all()) {
             const IndexSeries::Series& series = store.series(made.id);
-            const IndexSeries::Series again = IndexSeries::parse(IndexSeries::encode(series), made.id, made.file);
+            const IndexSeries::Series again =
+                IndexSeries::parse(IndexSeries::encode(series), made.id, made.file);
             QCOMPARE(again.values, series.values);
             QCOMPARE(again.first, series.first);
             QVERIFY(!series.source.isEmpty());
@@ -194,11 +204,15 @@ class TestSgsClient : public QObject {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("why");
         const QByteArray head = "serie: IPCA\nsgs: 433\nfonte: teste\n";
-        QTest::newRow("outra série") << QByteArray("serie: INPC\nsgs: 188\n") << QStringLiteral("a série não é IPCA");
-        QTest::newRow("mês faltando") << head + "2024-01;0.42\n2024-03;0.16\n" << QStringLiteral("falta o mês 02/2024");
-        QTest::newRow("fora de ordem") << head + "2024-02;0.42\n2024-01;0.16\n" << QStringLiteral("fora de ordem");
+        QTest::newRow("outra série") << QByteArray("serie: INPC\nsgs: 188\n")
+                                     << QStringLiteral("a série não é IPCA");
+        QTest::newRow("mês faltando") << head + "2024-01;0.42\n2024-03;0.16\n"
+                                      << QStringLiteral("falta o mês 02/2024");
+        QTest::newRow("fora de ordem") << head + "2024-02;0.42\n2024-01;0.16\n"
+                                       << QStringLiteral("fora de ordem");
         QTest::newRow("valor") << head + "2024-01;abc\n" << QStringLiteral("não é um percentual");
-        QTest::newRow("sete decimais") << head + "2024-01;0.1234567\n" << QStringLiteral("não é um percentual");
+        QTest::newRow("sete decimais") << head + "2024-01;0.1234567\n"
+                                       << QStringLiteral("não é um percentual");
         QTest::newRow("sem cabeçalho") << QByteArray("2024-01;0.42\n") << QStringLiteral("faltam as linhas");
     }
 

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const IndexSeries::Definition& definition : {IndexSeries::definition(IndexSeries::Id::Ipca),
                                                       IndexSeries::definition(IndexSeries::Id::Savings)}) {
         try {
-            const IndexSeries::Series series = IndexSeries::parse(bytes, definition.id, QStringLiteral("fuzz.txt"));
+            const IndexSeries::Series series =
+                IndexSeries::parse(bytes, definition.id, QStringLiteral("fuzz.txt"));
             const IndexSeries::Series again =
                 IndexSeries::parse(IndexSeries::encode(series), definition.id, QStringLiteral("fuzz.txt"));
             if (again.values != series.values || again.first != series.first)
