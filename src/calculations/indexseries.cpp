@@ -1,6 +1,7 @@
 #include "indexseries.h"
 
 #include "common/apperror.h"
+#include "common/settingsfiles.h"
 #include "common/textfile.h"
 #include "exact.h"
 
@@ -16,7 +17,7 @@ const QList<Definition>& all() {
         {Id::IpcaE, QStringLiteral("IPCA-E"), 7478, QStringLiteral("ipcae.txt")},
         {Id::Inpc, QStringLiteral("INPC"), 188, QStringLiteral("inpc.txt")},
         {Id::Igpm, QStringLiteral("IGP-M"), 189, QStringLiteral("igpm.txt")},
-        {Id::Selic, QStringLiteral("SELIC"), 4390, QStringLiteral("selic.txt")},
+        {Id::Selic, QStringLiteral("SELIC"), 4390, QStringLiteral("selic.txt"), false, true},
         {Id::Tr, QStringLiteral("TR"), 226, QStringLiteral("tr.txt"), true},
         {Id::Savings, QStringLiteral("Poupança"), 195, QStringLiteral("poupanca.txt"), true},
         {Id::LegalRate, QStringLiteral("Taxa legal"), 29543, QStringLiteral("taxalegal.txt")},
@@ -150,7 +151,7 @@ Added append(Series& series, const QList<std::pair<QDate, qint64>>& months) {
 }
 
 QString Store::folder(const QString& settingsFolder) {
-    return settingsFolder + QStringLiteral("indices/");
+    return settingsFolder + SettingsFiles::kIndicesFolder;
 }
 
 Store Store::of(const QList<Series>& series) {

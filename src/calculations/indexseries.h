@@ -31,6 +31,9 @@ struct Definition {
     // Its SGS series gives a value for every day, the month's being the one of its first day
     // (the TR and the poupança's return); the others give one a month.
     bool daily = false;
+    // The SGS shows the month in progress, whose value is not yet the month's (the SELIC
+    // accumulated in the month): only months already ended are taken.
+    bool endedMonthsOnly = false;
 };
 const QList<Definition>& all();
 const Definition& definition(Id id);

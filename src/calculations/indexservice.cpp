@@ -48,10 +48,14 @@ void IndexService::calculationMade() {
 void IndexService::fetched(const SgsFetch& fetch) {
     QStringList added;
     QStringList problems = fetch.problems;
+    const QDate thisMonth(m_clock.today().year(), m_clock.today().month(), 1);
     for (const SgsFetch::Fetched& came : fetch.fetched) {
         try {
             IndexSeries::Series series = store().series(came.id);
-            const IndexSeries::Added result = IndexSeries::append(series, came.months);
+            QList<std::pair<QDate, qint64>> months = came.months;
+            if (IndexSeries::definition(came.id).endedMonthsOnly)
+                months.removeIf([&](const auto& month) { return month.first >= thisMonth; });
+            const IndexSeries::Added result = IndexSeries::append(series, months);
             if (result.added > 0) {
                 IndexSeries::Store::save(m_folders.meudir, series);
                 m_store->replace(series);

@@ -3,6 +3,7 @@
 #include "sgsreader.h"
 
 #include "common/apperror.h"
+#include "common/settingsfiles.h"
 #include "common/textfile.h"
 #include "exact.h"
 
@@ -13,7 +14,7 @@
 #include <QUrlQuery>
 
 QUrl sgsAddress(const QString& settingsFolder) {
-    const QString path = settingsFolder + QStringLiteral("indices.ini");
+    const QString path = settingsFolder + SettingsFiles::kIndices;
     if (!TextFile::exists(path))
         return SgsClient::officialAddress();
     const QString line = TextFile::readLines(path).value(0).trimmed();

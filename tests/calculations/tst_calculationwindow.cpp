@@ -9,14 +9,14 @@
 #include "app/mainwindow.h"
 #include "calculations/calculationstore.h"
 #include "calculations/calculationwindow.h"
+#include "common/textfile.h"
 #include "controls.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "prefs/officesettings.h"
-#include "common/textfile.h"
 #include "scripteddialogs.h"
-#include "testwebservice.h"
 #include "testenvironment.h"
+#include "testwebservice.h"
 #include "windowsupport.h"
 
 #include <QAction>

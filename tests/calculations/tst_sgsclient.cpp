@@ -134,6 +134,8 @@ class TestSgsClient : public QObject {
                 return TestWebService::answer(200, monthly({{"01/02/2026", "0.70"}, {"01/03/2026", "0.56"}}));
             case 188: // skips 10/2025
                 return TestWebService::answer(200, monthly({{"01/11/2025", "0.20"}}));
+            case 4390: // the month in progress too, as the SGS shows it
+                return TestWebService::answer(200, monthly({{"01/11/2025", "1.05"}, {"01/12/2026", "0.41"}}));
             default:
                 return TestWebService::answer(200, "[]");
             }
@@ -152,6 +154,8 @@ class TestSgsClient : public QObject {
         QCOMPARE(again.series(Id::Ipca).last(), QDate(2026, 3, 1));
         QCOMPARE(again.series(Id::Ipca).value(QDate(2026, 2, 1)), qint64(700000));
         QCOMPARE(again.series(Id::Inpc).last(), QDate(2025, 9, 1));
+        // The SELIC of December 2026, the month in progress, is not a month's SELIC yet.
+        QCOMPARE(again.series(Id::Selic).last(), QDate(2025, 11, 1));
     }
 
     void readerRefuses_data() {
