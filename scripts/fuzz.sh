@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the fuzz targets of the file readers and of the gazette's and DataJud's answers with clang's
+# Builds the fuzz targets of the file readers, of the gazette's, DataJud's and the SGS's answers and of the series of indices with clang's
 # libFuzzer, the address and undefined-behaviour sanitizers into ./build-fuzz, and runs each
 # for SECONDS (60 unless given) from seeds made of the test fixtures. Fails on any crash,
 # leak, input that takes longer than 30 s, or single allocation beyond 1 GB.

@@ -1,7 +1,8 @@
 // Judicial debts updated on the series the program ships, each case worked by hand from the
 // published monthly values (the factors multiplied month by month and rounded to eight places,
 // the interest percents added) and written beside its row. Where a published figure exists it
-// is matched to the centavo: the IBGE's IPCA of 2020 (4,52%) and 2021 (10,06%), and the
+// is matched to the centavo: the IBGE's IPCA of 2016 (6,29%), 2019 (4,31%), 2020 (4,52%) and
+// 2021 (10,06%) and INPC of 2020 (5,45%), as the IBGE published them on closing each year, and the
 // Banco Central's taxa legal of January and February 2025 (SGS 29543: 0,589427% and 0,902209%).
 
 #include "calculations/debtcalculation.h"
@@ -61,6 +62,18 @@ class TestDebtCalculation : public QObject {
         year.end = day("31/12/2021");
         // IBGE: IPCA of 2021, 10,06%. 1,10061056.
         QTest::newRow("IPCA de 2021") << year << qint64(11006);
+        // IBGE: IPCA of 2019, 4,31%, and of 2016, 6,29%. 1,04306039 and 1,06288055.
+        year.installments = {{10000, day("01/01/2019")}};
+        year.end = day("31/12/2019");
+        QTest::newRow("IPCA de 2019") << year << qint64(10431);
+        year.installments = {{10000, day("01/01/2016")}};
+        year.end = day("31/12/2016");
+        QTest::newRow("IPCA de 2016") << year << qint64(10629);
+        // IBGE: INPC of 2020, 5,45%. 1,05447326.
+        year.index = Index::Inpc;
+        year.installments = {{10000, day("01/01/2020")}};
+        year.end = day("31/12/2020");
+        QTest::newRow("INPC de 2020") << year << qint64(10545);
 
         // 01/2020 to 12/2024 by the courts' count (the end month left out): 1,33461420.
         QTest::newRow("IPCA em cinco anos")
