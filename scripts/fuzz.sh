@@ -1,15 +1,15 @@
 #!/bin/sh
-# Builds the fuzz targets of the file readers and of the gazette's and DataJud's answers with clang's
+# Builds the fuzz targets of the file readers, of the gazette's, DataJud's and the SGS's answers and of the series of indices with clang's
 # libFuzzer, the address and undefined-behaviour sanitizers into ./build-fuzz, and runs each
 # for SECONDS (60 unless given) from seeds made of the test fixtures. Fails on any crash,
 # leak, input that takes longer than 30 s, or single allocation beyond 1 GB.
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: packet unpacker paradox jetstream courtact documents djen datajud
+#   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: packet unpacker paradox jetstream courtact documents djen datajud indices
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-packet unpacker paradox jetstream courtact documents djen datajud}
+targets=${*:-packet unpacker paradox jetstream courtact documents djen datajud indices}
 
 scripts/packages.sh --for-fuzzing
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVELMORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -19,10 +19,11 @@ cmake --build build-fuzz -j"$(nproc)"
 seeds=build-fuzz/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/packet" "$seeds/unpacker" "$seeds/paradox" "$seeds/jetstream" "$seeds/courtact" \
-    "$seeds/documents" "$seeds/djen" "$seeds/datajud"
+    "$seeds/documents" "$seeds/djen" "$seeds/datajud" "$seeds/indices"
 cp tests/fixtures/transfer/*.xml "$seeds/packet/"
 cp tests/fixtures/publications/* "$seeds/djen/"
 cp tests/fixtures/datajud/* "$seeds/datajud/"
+cp src/calculations/indices/*.txt tests/fixtures/sgs/* "$seeds/indices/"
 cp tests/fixtures/transfer/*.zip "$seeds/unpacker/"
 cp src/courts/calendarios/*.txt "$seeds/courtact/"
 # A Paradox input is the table's length in four bytes, the table, then its memo file.
@@ -30,7 +31,7 @@ size=$(stat -c %s tests/fixtures/transfer/pro60.db)
 byte() { printf "\\$(printf %03o "$1")"; }
 { byte $((size & 255)); byte $((size >> 8 & 255)); byte $((size >> 16 & 255)); byte 0
   cat tests/fixtures/transfer/pro60.db tests/fixtures/transfer/pro60.mb; } > "$seeds/paradox/pro60"
-for target in packet unpacker paradox jetstream courtact documents djen datajud; do
+for target in packet unpacker paradox jetstream courtact documents djen datajud indices; do
     cp tests/fixtures/fuzz/$target/* "$seeds/$target/" 2>/dev/null || true
 done
 

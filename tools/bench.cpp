@@ -31,6 +31,7 @@
 // reused, so a large base is generated only once.
 
 #include "backup/databasebackup.h"
+#include "benchcalculations.h"
 #include "benchdeadlines.h"
 #include "benchdocuments.h"
 #include "benchgazette.h"
@@ -289,6 +290,9 @@ int main(int argc, char* argv[]) {
          QStringLiteral(
              "Only check the cases' movements of the first records of this base (used internally)."),
          QStringLiteral("CONNECTION")});
+    parser.addOption(
+        {QStringLiteral("calculos"),
+         QStringLiteral("Only time a five-year calculation of 60 installments and show its memory.")});
     parser.addOption({QStringLiteral("andamentos"),
                       QStringLiteral("Records whose movements the \"datajud\" step checks."),
                       QStringLiteral("N"), QStringLiteral("10000")});
@@ -353,6 +357,8 @@ int main(int argc, char* argv[]) {
             return agendaIcs(folder);
         if (parser.isSet(QStringLiteral("djen-only")))
             return gazetteOnly(parser.value(QStringLiteral("djen-only")), publications);
+        if (parser.isSet(QStringLiteral("calculos")))
+            return Bench::calculations();
         if (parser.isSet(QStringLiteral("datajud-only")))
             return checkOnly(parser.value(QStringLiteral("datajud-only")),
                              parser.value(QStringLiteral("andamentos")).toInt());

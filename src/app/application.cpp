@@ -8,6 +8,8 @@
 #include "smallwindows.h"
 
 #include "backup/backupwindow.h"
+#include "calculations/calculationwindow.h"
+#include "calculations/indexservice.h"
 #include "calendar/calendarpublisher.h"
 #include "calendar/calendarwindow.h"
 #include "data/changewatcher.h"
@@ -74,6 +76,7 @@ Application::Application(const QString& programFolder) {
     m_gazette = std::make_unique<GazetteService>(m_folders, m_clock, m_dataModule->ADOConnection1);
     m_movements = std::make_unique<MovementsService>(m_folders, m_clock, m_dataModule->ADOConnection1);
     m_publisher = std::make_unique<CalendarPublisher>(m_dataModule->ADOConnection1);
+    m_indices = std::make_unique<IndexService>(m_folders, m_clock);
     m_cab = create<StyleSheetHolder>(owner);
     m_trans = create<TransferWindow>(m_folders, owner);
     m_espere = create<WaitBox>(owner);
@@ -93,6 +96,7 @@ Application::Application(const QString& programFolder) {
     m_publicacoes = create<PublicationsWindow>(m_clock, m_gazette.get(), owner);
     m_andamentos = create<MovementsWindow>(m_folders, m_clock, owner);
     m_andamentosNovos = create<NewMovementsWindow>(m_clock, m_movements.get(), owner);
+    m_calculos = create<CalculationWindow>(m_clock, m_indices.get(), owner);
 
     // Windows made before the data module are bound to it now that it exists.
     m_form3->attachData(m_dataModule);
@@ -116,6 +120,7 @@ Application::Application(const QString& programFolder) {
     m_publicacoes->attachData(m_dataModule);
     m_andamentos->attachData(m_dataModule);
     m_andamentosNovos->attachData(m_dataModule);
+    m_calculos->attachData(m_dataModule);
     Progress::install(m_espere);
     m_changes = std::make_unique<ChangeWatcher>(m_dataModule->ADOConnection1);
     connectWindows();
@@ -243,6 +248,7 @@ void Application::connectWindows() {
     m_prazosLancados->setOfficeName(officeName);
     m_recontados->setOfficeName(officeName);
     m_prazos->setOfficeName(officeName);
+    m_calculos->setOfficeName(officeName);
     QObject::connect(m_prazosSemana, &WeekWindow::entrySheetRequested, m_prazosLancados,
                      &EntrySheetWindow::open);
     QObject::connect(m_prazosSemana, &WeekWindow::warningDaysChanged, m_prazos,

@@ -14,6 +14,7 @@
 class AboutWindow;
 class AccentsDialog;
 class BackupWindow;
+class CalculationWindow;
 class CalendarPublisher;
 class CalendarWindow;
 class ChangeWatcher;
@@ -23,6 +24,7 @@ class DeadlinesWindow;
 class DocumentsWindow;
 class EntrySheetWindow;
 class HistoryWindow;
+class IndexService;
 class DriveDialog;
 class FieldChooser;
 class GazetteService;
@@ -104,6 +106,8 @@ class Application {
     PublicationsWindow* publicacoes() const { return m_publicacoes; }
     MovementsWindow* andamentos() const { return m_andamentos; }
     NewMovementsWindow* andamentosNovos() const { return m_andamentosNovos; }
+    // "Cálculos judiciais"; a record's money window opens it for that record (openForRecord).
+    CalculationWindow* calculos() const { return m_calculos; }
     // At start: the gazette's fetch and the day's check of the movements follow the office's
     // choices, each shortly after start when it is on.
     void startBackgroundWork();
@@ -112,6 +116,8 @@ class Application {
     GazetteService* gazette() const { return m_gazette.get(); }
     MovementsService* movements() const { return m_movements.get(); }
     CalendarPublisher* publisher() const { return m_publisher.get(); }
+    // The series the calculations use and their newer months fetched from the SGS.
+    IndexService* indices() const { return m_indices.get(); }
     StyleSheetHolder* cab() const { return m_cab; }
     TransferWindow* trans() const { return m_trans; }
     WaitBox* espere() const { return m_espere; }
@@ -191,9 +197,11 @@ class Application {
     PublicationsWindow* m_publicacoes = nullptr;
     MovementsWindow* m_andamentos = nullptr;
     NewMovementsWindow* m_andamentosNovos = nullptr;
+    CalculationWindow* m_calculos = nullptr;
     std::unique_ptr<GazetteService> m_gazette;
     std::unique_ptr<MovementsService> m_movements;
     std::unique_ptr<CalendarPublisher> m_publisher;
+    std::unique_ptr<IndexService> m_indices;
     std::unique_ptr<ChangeWatcher> m_changes;
     // The title of the last listing, kept when a font change makes it again.
     QString m_listingTitle;

@@ -12,6 +12,7 @@
 #include "ui_mainwindow.h"
 
 #include "backup/backupwindow.h"
+#include "calculations/calculationwindow.h"
 #include "calendar/calendarwindow.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
@@ -99,6 +100,7 @@ MainWindow::MainWindow(Application& app, ProgramFolders& folders, const QString&
     ui->ActAndamentos->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ui->SpeedButtonAndamentos->setDefaultAction(ui->ActAndamentos);
     connect(ui->ActAndamentos, &QAction::triggered, this, [this] { m_app.andamentosNovos()->open(); });
+    connect(ui->ActCalculos, &QAction::triggered, this, [this] { m_app.calculos()->open(); });
     connect(ui->Transferircadastros1, &QAction::triggered, this, [this] { m_app.trans()->show(); });
     connect(ui->Backupdabasededados1, &QAction::triggered, this, &MainWindow::SpeedButton7Click);
     connect(ui->LocalizarBase1, &QAction::triggered, this, &MainWindow::LocalizarBase1Click);

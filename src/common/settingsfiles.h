@@ -45,6 +45,10 @@ inline const QString kPublicacoes = QStringLiteral("publicacoes.ini");
 // when empty), its key on the second (the public key the CNJ publishes when empty), the
 // seconds between two requests on the third.
 inline const QString kDatajud = QStringLiteral("datajud.ini");
+// The Banco Central's series (SGS): its API's address on the first line (the official one when
+// empty); the months fetched are kept in the folder beside it.
+inline const QString kIndices = QStringLiteral("indices.ini");
+inline const QString kIndicesFolder = QStringLiteral("indices/");
 // The movements window's preferences: whether this station checks every case once a day.
 inline const QString kAndamentos = QStringLiteral("andamentos.ini");
 // In a shared folder, held by the station doing the day's check of the movements.

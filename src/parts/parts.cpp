@@ -1,5 +1,6 @@
 // The parts of the base, in the order the versions of the schema added them: a new part is one
 // line here, its steps' versions after every version above.
+#include "calculations/calculationtables.h"
 #include "data/recordspart.h"
 #include "deadlines/deadlinetables.h"
 #include "movements/movementtables.h"
@@ -13,6 +14,7 @@ const QList<const BasePart*>& BaseParts::all() {
         &PublicationTables::part(), // 8: the office's lawyers and their publications
         &WordIndex::part(),         // 9: every word of the records
         &MovementTables::part(),    // 12: the cases' movements
+        &CalculationTables::part(), // 16: the calculations kept with a record
     };
     return parts;
 }

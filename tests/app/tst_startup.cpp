@@ -84,7 +84,8 @@ class TestStartup : public QObject {
                                                    "TFRM_Advogados",
                                                    "TFRM_Publicacoes",
                                                    "TFRM_Andamentos",
-                                                   "TFRM_AndamentosNovos"}));
+                                                   "TFRM_AndamentosNovos",
+                                                   "TFRM_Calculo"}));
         QVERIFY(app.principal()->isVisible());
         QVERIFY(!app.cadastro()->isVisible());
         // Shown before start-up: only the backup button can be used.
