@@ -13,7 +13,7 @@ const QList<const BasePart*>& BaseParts::all() {
         &DeadlineTables::part(),    // 7: the deadlines and the office's court days
         &PublicationTables::part(), // 8: the office's lawyers and their publications
         &WordIndex::part(),         // 9: every word of the records
-        &MovementTables::part(),    // 12: the cases' movements
+        &MovementTables::part(),    // 12, 14: the cases' movements
         &CalculationTables::part(), // 16: the calculations kept with a record
     };
     return parts;
